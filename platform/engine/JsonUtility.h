@@ -1,0 +1,22 @@
+// Object to JSON text and JSON text onto an object's fields, through the object's field table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/SettingsAsset.h"
+
+namespace engine {
+
+class JsonUtility {
+ public:
+  // The asset's fields as one JSON object, in declaration order.
+  static std::string ToJson(const SettingsAsset& asset);
+  static Json ToJsonValue(const SettingsAsset& asset);
+  // Sets every field the text names. Members that name no field are ignored. Text that is not a
+  // JSON object, or a member of the wrong type or out of range, rejects the whole text and leaves
+  // every field as it was; the reason goes to *error when given.
+  static bool FromJsonOverwrite(std::string_view text, SettingsAsset& asset, std::string* error = nullptr);
+};
+
+}  // namespace engine

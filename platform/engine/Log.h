@@ -1,0 +1,39 @@
+// The engine's log: plain lines, no level or prefix. Lines go to stderr (and an optional file);
+// tests capture them with Log::Capture.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Log {
+ public:
+  // Writes one line. Safe from any thread.
+  static void Write(std::string_view line);
+  // Also appends every line to this file (empty path: stop). Used for the desktop game's log.
+  static void SetFile(const std::string& path);
+  // Silences stderr output (the headless summary keeps stdout clean either way).
+  static void SetQuiet(bool quiet);
+
+  // While alive, collects every written line (in addition to the normal outputs).
+  class Capture {
+   public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool Contains(std::string_view fragment) const;
+    size_t Count(std::string_view fragment) const;
+    void Clear() { lines_.clear(); }
+
+   private:
+    friend class Log;
+    std::vector<std::string> lines_;
+    Capture* previous_ = nullptr;
+  };
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Colliders and bodies. Colliders only raise trigger contacts (no solid response); a body that is
+// not kinematic falls under gravity.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Rigidbody;
+
+// World-space axis-aligned box.
+struct Bounds {
+  Vec3 min{0}, max{0};
+  bool Overlaps(const Bounds& o) const {
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+           max.z >= o.min.z;
+  }
+};
+
+class Collider : public Component {
+ public:
+  Collider();
+  Collider(const Collider& o);
+
+  bool isTrigger = true;  // at least one side of a contact must be a trigger
+  Vec3 center{0, 0, 0};   // local offset
+
+  // The world box of this collider, recomputed only when its transform moved.
+  const Bounds& worldBounds();
+  // The body this collider moves with: on its object or the nearest ancestor (cached).
+  Rigidbody* attachedRigidbody();
+  uint32_t serial() const { return serial_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  virtual Bounds ComputeBounds() const = 0;
+
+ private:
+  friend class TriggerPass;
+  uint32_t serial_;
+  Bounds bounds_;
+  uint32_t boundsVersion_ = UINT32_MAX;
+  Rigidbody* body_ = nullptr;
+  uint64_t bodyEpoch_ = UINT64_MAX;
+};
+
+class BoxCollider : public ComponentOf<BoxCollider, Collider> {
+ public:
+  Vec3 size{1, 1, 1};  // local size, scaled by the transform
+
+ protected:
+  Bounds ComputeBounds() const override;
+};
+
+class SphereCollider : public ComponentOf<SphereCollider, Collider> {
+ public:
+  float radius = 0.5f;  // scaled by the largest axis of the transform's scale
+
+  // World centre and radius, for exact sphere tests.
+  Vec3 worldCenter() const;
+  float worldRadius() const;
+
+ protected:
+  Bounds ComputeBounds() const override;
+};
+
+class Rigidbody : public ComponentOf<Rigidbody> {
+ public:
+  bool isKinematic = true;  // kinematic bodies move only when the game moves them
+  bool useGravity = true;
+  Vec3 velocity{0, 0, 0};
+};
+
+}  // namespace engine

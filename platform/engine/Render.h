@@ -1,0 +1,78 @@
+// What the renderer draws and the state the game drives on it: camera, shapes with colours,
+// animators, particles, trails and the splash video. Headless runs keep the state and draw nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Camera : public ComponentOf<Camera> {
+ public:
+  bool orthographic = true;
+  float orthographicSize = 5;  // half the view height in world units
+  float fieldOfView = 60;
+  Color background{0.55f, 0.75f, 0.95f, 1};
+
+  // The camera tagged "MainCamera" in the world, or nullptr.
+  static Camera* main();
+};
+
+// A flat-shaded shape made in code.
+class MeshRenderer : public ComponentOf<MeshRenderer> {
+ public:
+  enum class Shape { Box, Cylinder, Sphere, Belt, Cone };
+  Shape shape = Shape::Box;
+  Color color{0.8f, 0.8f, 0.8f, 1};
+  Vec2 textureOffset{0, 0};  // scrolls the stripes of a belt
+};
+
+// Records the triggers set on it; the renderer plays the matching motion.
+class Animator : public ComponentOf<Animator> {
+ public:
+  void SetTrigger(const std::string& name) {
+    lastTrigger = name;
+    ++triggerCount;
+    triggerTime = 0;
+  }
+  std::string lastTrigger;
+  int triggerCount = 0;
+  float triggerTime = 0;  // seconds since the last trigger, advanced by the renderer
+};
+
+class ParticleSystem : public ComponentOf<ParticleSystem> {
+ public:
+  void Play() { ++playCount; }
+  void Stop() {}
+  int playCount = 0;
+  Color color{1, 0.85f, 0.2f, 1};
+};
+
+class TrailRenderer : public ComponentOf<TrailRenderer> {
+ public:
+  float time = 0;  // seconds of motion the trail shows
+  Color color{1, 1, 1, 0.6f};
+};
+
+// Plays a clip of a given length in game time and then reports its end.
+class VideoPlayer : public ComponentOf<VideoPlayer> {
+ public:
+  double length = 2;       // seconds
+  bool reportsEnd = true;  // false stands for a clip whose end notification never comes
+  void Play();
+  bool isPlaying() const { return playing_; }
+  double playedSeconds() const { return played_; }
+  void AddEndListener(std::function<void()> f) { onEnd_.push_back(std::move(f)); }
+  void Update() override;
+
+ private:
+  bool playing_ = false;
+  double played_ = 0;
+  std::vector<std::function<void()>> onEnd_;
+};
+
+}  // namespace engine

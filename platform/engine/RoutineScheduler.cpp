@@ -1,0 +1,211 @@
+#include "platform/engine/RoutineScheduler.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+namespace {
+// Waits are compared with a little slack so that a wait of exactly N frames takes N frames.
+constexpr double kSlack = 1e-7;
+
+// Free lists of coroutine frames by 64-byte size class. Routines live on the main thread only.
+struct FramePool {
+  static constexpr size_t kClass = 64, kClasses = 32;
+  std::array<std::vector<void*>, kClasses> free;
+  ~FramePool() {
+    for (auto& list : free)
+      for (void* p : list) ::operator delete(p);
+  }
+};
+FramePool& Pool() {
+  static thread_local FramePool pool;
+  return pool;
+}
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Write(std::string("Routine stopped by an error: ") + e.what());
+  } catch (...) {
+    Log::Write("Routine stopped by an unknown error");
+  }
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const size_t cls = (size + FramePool::kClass - 1) / FramePool::kClass;
+  if (cls < FramePool::kClasses) {
+    auto& list = Pool().free[cls];
+    if (!list.empty()) {
+      void* p = list.back();
+      list.pop_back();
+      return p;
+    }
+    return ::operator new(cls * FramePool::kClass);
+  }
+  return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+  const size_t cls = (size + FramePool::kClass - 1) / FramePool::kClass;
+  if (cls < FramePool::kClasses && Pool().free[cls].size() < 4096) {
+    Pool().free[cls].push_back(p);
+    return;
+  }
+  ::operator delete(p);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].used) slots_[i].h.destroy();
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, double gameTime, double realTime,
+                                      int64_t frame) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[slot];
+  s.h = h;
+  s.object = &owner.gameObject();
+  s.owner = &owner;
+  s.used = true;
+  s.stopped = false;
+  s.object->routines_.push_back(slot);
+  ++live_;
+  const RoutineHandle handle{slot, s.generation};
+  Step(slot, gameTime, realTime, frame);
+  return handle;
+}
+
+bool RoutineScheduler::Running(RoutineHandle handle) const {
+  return handle.slot < slots_.size() && slots_[handle.slot].used &&
+         slots_[handle.slot].generation == handle.generation && !slots_[handle.slot].stopped;
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+  if (!Running(handle)) return;
+  Slot& s = slots_[handle.slot];
+  if (s.running)
+    s.stopped = true;
+  else
+    Free(handle.slot);
+}
+
+void RoutineScheduler::StopAllOf(const GameObject& object) {
+  // Copy: Free edits the object's list.
+  const std::vector<uint32_t> list = object.routines_;
+  for (uint32_t slot : list) Stop({slot, slots_[slot].generation});
+}
+
+void RoutineScheduler::StopAllOf(const Component& owner) {
+  const std::vector<uint32_t> list = owner.gameObject().routines_;
+  for (uint32_t slot : list)
+    if (slots_[slot].owner == &owner) Stop({slot, slots_[slot].generation});
+}
+
+void RoutineScheduler::Step(uint32_t slot, double gameTime, double realTime, int64_t frame) {
+  slots_[slot].running = true;
+  Routine::Handle h = slots_[slot].h;
+  h.resume();  // may start routines and grow slots_: index, never hold references across this
+  slots_[slot].running = false;
+  if (h.done() || slots_[slot].stopped)
+    Free(slot);
+  else
+    Park(slot, gameTime, realTime, frame);
+}
+
+void RoutineScheduler::Park(uint32_t slot, double gameTime, double realTime, int64_t frame) {
+  Slot& s = slots_[slot];
+  const Wait& w = s.h.promise().wait;
+  s.scheduledFrame = frame;
+  const uint32_t gen = s.generation;
+  switch (w.kind) {
+    case Wait::Kind::Seconds:
+      if (w.seconds > 0) {
+        s.deadline = gameTime + w.seconds;
+        gameHeap_.push({s.deadline, order_++, slot, gen});
+        return;
+      }
+      break;
+    case Wait::Kind::Realtime:
+      if (w.seconds > 0) {
+        s.deadline = realTime + w.seconds;
+        realHeap_.push({s.deadline, order_++, slot, gen});
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  perFrame_.emplace_back(slot, gen);
+}
+
+void RoutineScheduler::Free(uint32_t slot) {
+  Slot& s = slots_[slot];
+  s.h.destroy();
+  s.h = {};
+  auto& list = s.object->routines_;
+  list.erase(std::find(list.begin(), list.end(), slot));
+  s.used = false;
+  s.stopped = false;
+  s.object = nullptr;
+  s.owner = nullptr;
+  ++s.generation;
+  freeSlots_.push_back(slot);
+  --live_;
+}
+
+void RoutineScheduler::ResumeHeap(std::priority_queue<Due, std::vector<Due>, std::greater<>>& heap, double now,
+                                  double gameTime, double realTime, int64_t frame) {
+  std::vector<Due> later;  // due, but parked during this very frame: they wait for the next one
+  while (!heap.empty() && heap.top().deadline <= now + kSlack) {
+    const Due d = heap.top();
+    heap.pop();
+    if (!Running({d.slot, d.generation})) continue;
+    if (slots_[d.slot].scheduledFrame >= frame) {
+      later.push_back(d);
+      continue;
+    }
+    Step(d.slot, gameTime, realTime, frame);
+  }
+  for (const Due& d : later) heap.push(d);
+}
+
+void RoutineScheduler::ResumeDue(double gameTime, double realTime, int64_t frame) {
+  ResumeHeap(gameHeap_, gameTime, gameTime, realTime, frame);
+  ResumeHeap(realHeap_, realTime, gameTime, realTime, frame);
+  if (perFrame_.empty()) return;
+  perFrameNext_.clear();
+  perFrameNext_.swap(perFrame_);
+  for (auto [slot, gen] : perFrameNext_) {
+    if (!Running({slot, gen})) continue;
+    Slot& s = slots_[slot];
+    if (s.scheduledFrame >= frame) {
+      perFrame_.emplace_back(slot, gen);
+      continue;
+    }
+    const Wait& w = s.h.promise().wait;
+    if (w.kind == Wait::Kind::While && w.holds && w.holds()) {
+      perFrame_.emplace_back(slot, gen);
+      continue;
+    }
+    Step(slot, gameTime, realTime, frame);
+  }
+}
+
+}  // namespace engine

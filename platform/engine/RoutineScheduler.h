@@ -1,0 +1,70 @@
+// Runs the timed routines: keeps each suspended routine with what it waits for and resumes it
+// once the wait is over. Timed waits sit in a heap ordered by deadline, so a frame costs
+// nothing for routines that are not due.
+#pragma once
+
+#include <cstdint>
+#include <queue>
+#include <vector>
+
+#include "platform/engine/Routine.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+class RoutineScheduler {
+ public:
+  RoutineScheduler() = default;
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // Runs the first step now; keeps the routine if it is not finished yet.
+  RoutineHandle Start(Component& owner, Routine routine, double gameTime, double realTime, int64_t frame);
+  // Ends the routine if it still runs; a routine may stop itself (it ends at its next suspension).
+  void Stop(RoutineHandle handle);
+  void StopAllOf(const GameObject& object);
+  void StopAllOf(const Component& owner);
+  // Resumes every routine whose wait is over, in order of deadline then start.
+  void ResumeDue(double gameTime, double realTime, int64_t frame);
+  bool Running(RoutineHandle handle) const;
+  size_t runningCount() const { return live_; }
+
+ private:
+  struct Slot {
+    Routine::Handle h;
+    GameObject* object = nullptr;
+    const Component* owner = nullptr;
+    uint32_t generation = 0;
+    double deadline = 0;
+    int64_t scheduledFrame = 0;
+    bool used = false;
+    bool running = false;   // inside its own step right now
+    bool stopped = false;   // stopped while running: freed when the step returns
+  };
+  struct Due {
+    double deadline;
+    uint64_t order;
+    uint32_t slot;
+    uint32_t generation;
+    bool operator>(const Due& o) const { return deadline != o.deadline ? deadline > o.deadline : order > o.order; }
+  };
+
+  void Step(uint32_t slot, double gameTime, double realTime, int64_t frame);
+  void Park(uint32_t slot, double gameTime, double realTime, int64_t frame);
+  void Free(uint32_t slot);
+  void ResumeHeap(std::priority_queue<Due, std::vector<Due>, std::greater<>>& heap, double now,
+                  double gameTime, double realTime, int64_t frame);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::priority_queue<Due, std::vector<Due>, std::greater<>> gameHeap_, realHeap_;
+  std::vector<std::pair<uint32_t, uint32_t>> perFrame_;  // slot, generation: Frame and While waits
+  std::vector<std::pair<uint32_t, uint32_t>> perFrameNext_;
+  uint64_t order_ = 0;
+  size_t live_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "platform/engine/SettingsAsset.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/JsonUtility.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+
+namespace engine {
+
+FieldTable::FieldTable(const FieldTable& base, std::vector<FieldInfo> more) : fields_(base.fields_) {
+  for (auto& f : more) fields_.push_back(std::move(f));
+}
+
+const FieldInfo* FieldTable::Find(const std::string& name) const {
+  for (const auto& f : fields_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+namespace field {
+bool From(const Json& j, int& out) {
+  if (j.is_number_integer()) {
+    const auto v = j.get<int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
+  }
+  if (j.is_number_unsigned()) {
+    const auto v = j.get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(v);
+    return true;
+  }
+  return false;
+}
+bool From(const Json& j, double& out) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+bool From(const Json& j, float& out) {
+  double d;
+  if (!From(j, d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+bool From(const Json& j, bool& out) {
+  if (!j.is_boolean()) return false;
+  out = j.get<bool>();
+  return true;
+}
+bool From(const Json& j, std::string& out) {
+  if (!j.is_string()) return false;
+  out = j.get<std::string>();
+  return true;
+}
+bool From(const Json& j, Color& out) {
+  if (!j.is_object()) return false;
+  Color c = out;
+  float* parts[] = {&c.r, &c.g, &c.b, &c.a};
+  const char* names[] = {"r", "g", "b", "a"};
+  for (int i = 0; i < 4; ++i)
+    if (j.contains(names[i]) && !From(j[names[i]], *parts[i])) return false;
+  out = c;
+  return true;
+}
+bool From(const Json& j, Vec3& out) {
+  if (!j.is_object()) return false;
+  Vec3 v = out;
+  const char* names[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i)
+    if (j.contains(names[i]) && !From(j[names[i]], v[i])) return false;
+  out = v;
+  return true;
+}
+Json To(int v) { return v; }
+Json To(float v) { return v; }
+Json To(double v) { return v; }
+Json To(bool v) { return v; }
+Json To(const std::string& v) { return v; }
+Json To(const Color& c) { return Json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
+Json To(const Vec3& v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+
+template <> const char* TypeName<int>() { return "int"; }
+template <> const char* TypeName<float>() { return "float"; }
+template <> const char* TypeName<double>() { return "double"; }
+template <> const char* TypeName<bool>() { return "bool"; }
+template <> const char* TypeName<std::string>() { return "string"; }
+template <> const char* TypeName<Color>() { return "color"; }
+template <> const char* TypeName<Vec3>() { return "vector3"; }
+template <> const char* TypeName<std::vector<int>>() { return "int[]"; }
+template <> const char* TypeName<std::vector<float>>() { return "float[]"; }
+template <> const char* TypeName<std::vector<double>>() { return "double[]"; }
+template <> const char* TypeName<std::vector<bool>>() { return "bool[]"; }
+template <> const char* TypeName<std::vector<std::string>>() { return "string[]"; }
+template <> const char* TypeName<std::vector<Vec3>>() { return "vector3[]"; }
+}  // namespace field
+
+namespace {
+std::vector<std::unique_ptr<SettingsAsset>>& Registry() {
+  static std::vector<std::unique_ptr<SettingsAsset>> r;
+  return r;
+}
+}  // namespace
+
+SettingsAsset* Assets::Find(const std::string& name) {
+  for (auto& a : Registry())
+    if (a->name == name) return a.get();
+  return nullptr;
+}
+
+void Assets::Put(std::unique_ptr<SettingsAsset> asset) { Registry().push_back(std::move(asset)); }
+
+void Assets::Clear() { Registry().clear(); }
+
+void Assets::LoadFromContent(SettingsAsset& asset) {
+  const std::string path = "settings/" + asset.name + ".json";
+  if (!Resources::Exists(path)) return;  // an asset with no file keeps its values from code
+  std::string error;
+  if (!JsonUtility::FromJsonOverwrite(Resources::ReadText(path), asset, &error))
+    throw ContentError("content file " + (Resources::contentRoot() / path).string() + " is invalid: " + error);
+}
+
+void Assets::Mismatch(const std::string& name) {
+  throw ContentError("settings asset " + name + " was asked for as two different kinds");
+}
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+#include "platform/engine/TriggerPass.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Physics.h"
+
+namespace engine {
+namespace {
+uint64_t g_epoch = 1;
+
+uint64_t Key(const Collider* a, const Collider* b) {
+  uint64_t x = a->serial(), y = b->serial();
+  if (x > y) std::swap(x, y);
+  return (x << 32) | y;
+}
+
+// Exact test behind the box test, where a sphere is involved.
+bool Touch(Collider* a, Collider* b) {
+  auto* sa = dynamic_cast<SphereCollider*>(a);
+  auto* sb = dynamic_cast<SphereCollider*>(b);
+  if (!sa && !sb) return true;
+  if (sa && sb) {
+    const float r = sa->worldRadius() + sb->worldRadius();
+    const Vec3 d = sa->worldCenter() - sb->worldCenter();
+    return glm::dot(d, d) <= r * r;
+  }
+  SphereCollider* s = sa ? sa : sb;
+  const Bounds& box = (sa ? b : a)->worldBounds();
+  const Vec3 c = s->worldCenter();
+  const Vec3 p = glm::clamp(c, box.min, box.max);
+  const float r = s->worldRadius();
+  return glm::dot(c - p, c - p) <= r * r;
+}
+}  // namespace
+
+void TriggerPass::HierarchyChanged() { ++g_epoch; }
+uint64_t TriggerPass::hierarchyEpoch() { return g_epoch; }
+
+void TriggerPass::Add(Collider& c) {
+  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+}
+
+void TriggerPass::Remove(Collider& c) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  // A collider switched off ends its contacts: switched on again, it enters again.
+  const uint64_t s = c.serial();
+  contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
+                                 [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
+                  contacts_.end());
+  for (auto& e : enters_)
+    if (e.first == &c || e.second == &c) e = {nullptr, nullptr};
+}
+
+void TriggerPass::Step(float dt) {
+  MoveBodies(dt);
+  FindContacts();
+  RaiseEnters();
+}
+
+void TriggerPass::MoveBodies(float dt) {
+  if (dt <= 0) return;
+  for (Collider* c : colliders_) {
+    Rigidbody* body = c->attachedRigidbody();
+    if (!body || body->isKinematic || !body->isActiveAndEnabled()) continue;
+    // One collider per body moves it: the one on the body's own object, or the first found.
+    if (&body->gameObject() != &c->gameObject() && body->gameObject().GetComponent<Collider>()) continue;
+    if (body->useGravity) body->velocity += gravity * dt;
+    Transform& t = body->transform();
+    t.SetPosition(t.position() + body->velocity * dt);
+  }
+}
+
+void TriggerPass::FindContacts() {
+  // Insertion sort: the order barely changes from frame to frame.
+  for (size_t i = 1; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    const float x = c->worldBounds().min.x;
+    size_t j = i;
+    while (j > 0 && colliders_[j - 1]->worldBounds().min.x > x) {
+      colliders_[j] = colliders_[j - 1];
+      --j;
+    }
+    colliders_[j] = c;
+  }
+  found_.clear();
+  enters_.clear();
+  struct Hit {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+  };
+  static thread_local std::vector<Hit> hits;
+  hits.clear();
+  const size_t n = colliders_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Collider* a = colliders_[i];
+    const Bounds& ba = a->worldBounds();
+    Rigidbody* bodyA = a->attachedRigidbody();
+    for (size_t j = i + 1; j < n; ++j) {
+      Collider* b = colliders_[j];
+      const Bounds& bb = b->worldBounds();
+      if (bb.min.x > ba.max.x) break;
+      if (!a->isTrigger && !b->isTrigger) continue;
+      Rigidbody* bodyB = b->attachedRigidbody();
+      if ((!bodyA && !bodyB) || bodyA == bodyB) continue;
+      if (!ba.Overlaps(bb) || !Touch(a, b)) continue;
+      hits.push_back({Key(a, b), a, b});
+    }
+  }
+  std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
+  for (const Hit& h : hits) {
+    found_.push_back(h.key);
+    if (!std::binary_search(contacts_.begin(), contacts_.end(), h.key)) enters_.emplace_back(h.a, h.b);
+  }
+  contacts_.swap(found_);
+}
+
+void TriggerPass::RaiseEnters() {
+  // Handlers may switch colliders off (Remove clears their pending entries) or add colliders.
+  for (size_t i = 0; i < enters_.size(); ++i) {
+    auto [a, b] = enters_[i];
+    if (!a || !b) continue;
+    for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+      if (!enters_[i].first) break;
+      GameObject& go = self->gameObject();
+      if (!go.activeInHierarchy()) continue;
+      const size_t count = go.components().size();
+      for (size_t k = 0; k < count && k < go.components().size(); ++k) {
+        Component* comp = go.components()[k].get();
+        if (comp->enabled()) comp->OnTriggerEnter(*other);
+        if (!enters_[i].first) break;
+      }
+    }
+  }
+  enters_.clear();
+}
+
+Collider* TriggerPass::Raycast(Vec3 origin, Vec3 dir) const {
+  Collider* best = nullptr;
+  float bestT = std::numeric_limits<float>::max();
+  for (Collider* c : colliders_) {
+    const Bounds& b = c->worldBounds();
+    float t0 = 0, t1 = bestT;
+    bool hit = true;
+    for (int k = 0; k < 3 && hit; ++k) {
+      if (std::abs(dir[k]) < 1e-9f) {
+        hit = origin[k] >= b.min[k] && origin[k] <= b.max[k];
+        continue;
+      }
+      float ta = (b.min[k] - origin[k]) / dir[k], tb = (b.max[k] - origin[k]) / dir[k];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      hit = t0 <= t1;
+    }
+    if (hit && t0 < bestT) {
+      bestT = t0;
+      best = c;
+    }
+  }
+  return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include "platform/engine/TweenRunner.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/tween.h"
+
+namespace engine {
+
+uint64_t TweenRunner::Start(Transform& t, Kind kind, Vec3 target, float duration) {
+  Tween tw{nextId_++, Ref<GameObject>(&t.gameObject()), kind, {}, target, {}, {}, duration, 0, advances_};
+  Begin(tw, t);
+  if (duration <= 0) {
+    Apply(tw, t, 1);
+    return tw.id;
+  }
+  tweens_.push_back(tw);
+  return tw.id;
+}
+
+void TweenRunner::Begin(Tween& tw, Transform& t) {
+  // The start value is taken when the tween is made, as tween libraries do.
+  switch (tw.kind) {
+    case Kind::Move: tw.from = t.position(); break;
+    case Kind::MoveLocalX: tw.from = Vec3(t.localPosition().x, 0, 0); break;
+    case Kind::RotateLocal:
+      tw.fromRot = t.localRotation();
+      tw.toRot = QuatFromEuler(tw.to);
+      break;
+    case Kind::Scale: tw.from = t.localScale(); break;
+  }
+}
+
+void TweenRunner::Apply(Tween& tw, Transform& t, float k) {
+  switch (tw.kind) {
+    case Kind::Move: t.SetPosition(k >= 1 ? tw.to : glm::mix(tw.from, tw.to, k)); break;
+    case Kind::MoveLocalX: {
+      Vec3 p = t.localPosition();
+      p.x = k >= 1 ? tw.to.x : tw.from.x + (tw.to.x - tw.from.x) * k;
+      t.SetLocalPosition(p);
+      break;
+    }
+    case Kind::RotateLocal:
+      if (k >= 1)
+        t.SetLocalEulerAngles(tw.to);
+      else
+        t.SetLocalRotation(glm::slerp(tw.fromRot, tw.toRot, k));
+      break;
+    case Kind::Scale: t.SetLocalScale(k >= 1 ? tw.to : glm::mix(tw.from, tw.to, k)); break;
+  }
+}
+
+void TweenRunner::Advance(float dt) {
+  size_t w = 0;
+  // Tweens started while advancing are appended and first stepped next frame.
+  const size_t n = tweens_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Tween tw = tweens_[i];
+    GameObject* go = tw.target.get();
+    if (!go || go->destroying()) continue;  // its transform is gone: end quietly
+    if (tw.born == advances_) {
+      tweens_[w++] = tw;
+      continue;
+    }
+    tw.elapsed += dt;
+    const float k = tw.elapsed >= tw.duration ? 1.0f : tw.elapsed / tw.duration;
+    Apply(tw, go->transform(), k);
+    if (k < 1) tweens_[w++] = tw;
+  }
+  for (size_t i = n; i < tweens_.size(); ++i) tweens_[w++] = tweens_[i];
+  tweens_.resize(w);
+  ++advances_;
+}
+
+void TweenRunner::Kill(uint64_t id) {
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; }),
+                tweens_.end());
+}
+
+void TweenRunner::KillAll(const Transform& t) {
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                               [&t](const Tween& tw) { return tw.target.get() == &t.gameObject(); }),
+                tweens_.end());
+}
+
+bool TweenRunner::IsRunning(uint64_t id) const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
+}
+
+}  // namespace engine
+
+namespace tween {
+using engine::TweenRunner;
+using engine::World;
+
+TweenId Move(engine::Transform& t, engine::Vec3 target, float d) {
+  return World::Current().tweens().Start(t, TweenRunner::Kind::Move, target, d);
+}
+TweenId MoveLocalX(engine::Transform& t, float x, float d) {
+  return World::Current().tweens().Start(t, TweenRunner::Kind::MoveLocalX, engine::Vec3(x, 0, 0), d);
+}
+TweenId RotateLocal(engine::Transform& t, engine::Vec3 euler, float d) {
+  return World::Current().tweens().Start(t, TweenRunner::Kind::RotateLocal, euler, d);
+}
+TweenId Scale(engine::Transform& t, engine::Vec3 target, float d) {
+  return World::Current().tweens().Start(t, TweenRunner::Kind::Scale, target, d);
+}
+void Kill(TweenId id) { World::Current().tweens().Kill(id); }
+void KillAll(engine::Transform& t) { World::Current().tweens().KillAll(t); }
+bool IsRunning(TweenId id) { return World::Current().tweens().IsRunning(id); }
+}  // namespace tween

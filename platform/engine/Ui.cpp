@@ -1,0 +1,20 @@
+#include "platform/engine/Ui.h"
+
+#include "platform/engine/CloneMap.h"
+#include "platform/engine/GameObject.h"
+
+namespace engine {
+
+bool Button::CanPress() const { return interactable && isActiveAndEnabled(); }
+
+bool Button::Press() {
+  if (!CanPress()) return false;
+  // Copy: a listener may add or clear listeners.
+  auto listeners = onClick_;
+  for (auto& f : listeners) f();
+  return true;
+}
+
+void Button::VisitRefs(CloneMap& map) { map(image); }
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// Screen-space widgets. Layout: each widget object has a RectTransform placing it by anchor and
+// offset inside its parent's rectangle (or the screen). The desktop renderer draws them; tests
+// read their state.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// Placement of a widget: the anchor is a point of the parent rectangle (0,0 bottom left, 1,1 top
+// right), offset and size are in reference pixels (1280 x 720 layout, scaled to the window).
+class RectTransform : public ComponentOf<RectTransform> {
+ public:
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset{0, 0};
+  Vec2 size{100, 40};
+};
+
+class Image : public ComponentOf<Image> {
+ public:
+  Color color{1, 1, 1, 1};
+  float fillAmount = 1;   // 0..1, drawn from the left
+  std::string sprite;     // name of the picture the renderer draws (a plain panel when empty)
+};
+
+class Text : public ComponentOf<Text> {
+ public:
+  std::string text;
+  Color color{1, 1, 1, 1};
+  int fontSize = 24;
+  enum class Align { Left, Center, Right } align = Align::Center;
+};
+
+class Button : public ComponentOf<Button> {
+ public:
+  bool interactable = true;
+  Image* image = nullptr;  // the picture the button tints; usually on the same object
+
+  void AddListener(std::function<void()> f) { onClick_.push_back(std::move(f)); }
+  void RemoveAllListeners() { onClick_.clear(); }
+  // Runs the listeners if the button can be pressed now; returns whether it could.
+  bool Press();
+  bool CanPress() const;
+  void VisitRefs(CloneMap& map) override;
+
+ private:
+  std::vector<std::function<void()>> onClick_;
+};
+
+class Slider : public ComponentOf<Slider> {
+ public:
+  float minValue = 0, maxValue = 1, value = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,353 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/CloneMap.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PreferenceStore.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+void CloneMap::operator()(Transform*& t) const {
+  if (!t) return;
+  GameObject* g = &t->gameObject();
+  (*this)(g);
+  t = &g->transform();
+}
+
+World::World() : objects_(this, true), scenes_(*this) {
+  previous_ = g_current;
+  g_current = this;
+}
+
+World::~World() {
+  // Members go in reverse order: routines and tweens end before the objects they refer to.
+  if (prefs_) prefs_->CommitFrame();
+  g_current = previous_;
+}
+
+World& World::Current() {
+  assert(g_current && "no engine::World exists: create one (tests: a World on the stack) first");
+  return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+
+PreferenceStore& World::prefs() {
+  if (!prefs_) prefs_ = MakeMemoryPreferenceStore();
+  return *prefs_;
+}
+
+void World::SetPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
+
+// ---- the frame --------------------------------------------------------------------------------
+
+void World::Step(double realSeconds) {
+  Time::State& t = time_;
+  t.unscaledDeltaTime = realSeconds;
+  t.realtime += realSeconds;
+  t.deltaTime = std::min(realSeconds, t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+  ++t.frameCount;
+  const float dt = static_cast<float>(t.deltaTime);
+
+  mainThread_.RunPosted();
+  input_.BeginFrame();
+  triggers_.Step(dt);
+  RunPendingStarts();
+  RunUpdates();
+  routines_.ResumeDue(t.time, t.realtime, t.frameCount);
+  tweens_.Advance(dt);
+  FlushDestroyed();
+  scenes_.ApplyPendingLoad();
+  objects_.Compact();
+  prefs().CommitFrame();
+}
+
+void World::RunPendingStarts() {
+  // Components made by a Start start in this same pass, before any Update.
+  while (!pendingStarts_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStarts_);
+    for (Component* c : batch) {
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void World::RunUpdates() {
+  const size_t n = updates_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updates_[i];
+    if (c && c->started_) c->Update();
+  }
+  if (updatesHoles_) {
+    size_t w = 0;
+    for (Component* c : updates_)
+      if (c) {
+        c->updateIndex_ = static_cast<int32_t>(w);
+        updates_[w++] = c;
+      }
+    updates_.resize(w);
+    updatesHoles_ = false;
+  }
+}
+
+// ---- lifecycle plumbing -----------------------------------------------------------------------
+
+void World::OnAttached(Component& c) {
+  byType_[typeid(c)].push_back(&c);
+  if (batchDepth_ > 0) {
+    c.awaitingBatch_ = true;
+    pendingAwakes_.push_back(&c);
+    return;
+  }
+  Activate(c);
+}
+
+void World::Activate(Component& c) {
+  if (c.destroyed_ || c.awaitingBatch_ || !c.owner_->activeInHierarchy()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+    if (c.destroyed_ || !c.owner_->activeInHierarchy()) return;
+  }
+  if (!c.enabled_ || c.enabledCalled_) return;
+  c.enabledCalled_ = true;
+  JoinUpdates(c);
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    pendingStarts_.push_back(&c);
+  }
+  c.OnEnable();
+}
+
+void World::Deactivate(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  LeaveUpdates(c);
+  c.OnDisable();
+}
+
+void World::JoinUpdates(Component& c) {
+  if (!c.wantsUpdate_ || c.updateIndex_ >= 0) return;
+  c.updateIndex_ = static_cast<int32_t>(updates_.size());
+  updates_.push_back(&c);
+  ++updateCount_;
+}
+
+void World::LeaveUpdates(Component& c) {
+  if (c.updateIndex_ < 0) return;
+  updates_[static_cast<size_t>(c.updateIndex_)] = nullptr;
+  c.updateIndex_ = -1;
+  updatesHoles_ = true;
+  --updateCount_;
+}
+
+World::Batch::Batch(World& w) : world_(w) { ++world_.batchDepth_; }
+
+World::Batch::~Batch() {
+  if (--world_.batchDepth_ == 0) world_.RunPendingAwakes();
+}
+
+void World::RunPendingAwakes() {
+  std::vector<Component*> list;
+  list.swap(pendingAwakes_);
+  for (Component* c : list) c->awaitingBatch_ = false;
+  for (Component* c : list) Activate(*c);
+}
+
+// ---- objects ----------------------------------------------------------------------------------
+
+GameObject& World::CreateObject(std::string name, Transform* parent) { return objects_.Create(std::move(name), parent); }
+
+namespace {
+// A copy of one object without its components or children.
+GameObject& CloneObject(ObjectSpace& space, const GameObject& src, Transform* parent, CloneMap& map) {
+  GameObject& dst = space.Create(src.name(), parent);
+  map.Add(&src, &dst);
+  dst.SetTag(src.tag().name());
+  Transform& t = dst.transform();
+  t.SetLocalPosition(src.transform().localPosition());
+  t.SetLocalRotation(src.transform().localRotation());
+  t.SetLocalScale(src.transform().localScale());
+  if (!src.activeSelf()) dst.SetActive(false);
+  return dst;
+}
+}  // namespace
+
+GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+  Batch batch(*this);
+  CloneMap map;
+  // Objects first (pre-order), then components, so every reference has a target to map to.
+  struct Item {
+    const GameObject* src;
+    GameObject* dst;
+  };
+  std::vector<Item> items;
+  std::vector<std::pair<const GameObject*, Transform*>> stack{{&original, parent}};
+  while (!stack.empty()) {
+    auto [src, par] = stack.back();
+    stack.pop_back();
+    GameObject& dst = CloneObject(objects_, *src, par, map);
+    items.push_back({src, &dst});
+    const auto& kids = src->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), &dst.transform());
+  }
+  items.front().dst->SetName(original.name() + "(Clone)");
+  std::vector<Component*> copies;
+  for (const Item& it : items) {
+    for (const auto& c : it.src->components()) {
+      std::unique_ptr<Component> copy = c->Clone();
+      copy->wantsUpdate_ = c->wantsUpdate_;
+      Component* raw = copy.get();
+      map.Add(c.get(), raw);
+      copies.push_back(raw);
+      it.dst->Attach(std::move(copy));
+    }
+  }
+  for (Component* c : copies) c->VisitRefs(map);
+  return *items.front().dst;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+  GameObject* made = nullptr;
+  {
+    // Place the copy before its Awake runs, as engines do.
+    Batch batch(*this);
+    made = &Instantiate(original, parent);
+    made->transform().SetPosition(position);
+    made->transform().SetRotation(rotation);
+  }
+  return *made;
+}
+
+void World::Destroy(GameObject& object) {
+  if (object.destroying_ || !object.live_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->destroying_ = true;
+    for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
+  }
+  toDestroy_.push_back(&object);
+}
+
+void World::Destroy(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyed_ = true;
+  componentsToDestroy_.push_back(&c);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  if (object.transform().parent()) object.transform().SetParent(nullptr);
+  object.persistent_ = true;
+}
+
+void World::Unregister(Component& c) {
+  c.destroyed_ = true;
+  auto& list = byType_[typeid(c)];
+  list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+  LeaveUpdates(c);
+  if (c.startQueued_) std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c, static_cast<Component*>(nullptr));
+}
+
+void World::FreeTree(GameObject& root) {
+  std::vector<GameObject*> order;  // pre-order
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    order.push_back(o);
+    for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
+  }
+  for (GameObject* o : order) {
+    o->destroying_ = true;
+    routines_.StopAllOf(*o);
+    for (auto& c : o->components_) Deactivate(*c);
+  }
+  for (GameObject* o : order)
+    for (auto& c : o->components_)
+      if (c->awoken_) c->OnDestroy();
+  for (GameObject* o : order)
+    for (auto& c : o->components_) Unregister(*c);
+  root.transform().DetachFromParent();
+  TriggerPass::HierarchyChanged();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    (*it)->transform_.children_.clear();
+    (*it)->transform_.parent_ = nullptr;
+    objects_.Free(**it);
+  }
+}
+
+void World::FlushDestroyed() {
+  for (size_t i = 0; i < componentsToDestroy_.size(); ++i) {
+    Component* c = componentsToDestroy_[i];
+    GameObject& o = *c->owner_;
+    if (o.destroying_) continue;  // goes with its object
+    routines_.StopAllOf(*c);
+    Deactivate(*c);
+    if (c->awoken_) c->OnDestroy();
+    Unregister(*c);
+    auto& list = o.components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+  }
+  componentsToDestroy_.clear();
+  // OnDestroy may destroy more; a root inside an already freed tree is skipped by its Ref.
+  std::vector<Ref<GameObject>> roots;
+  while (!toDestroy_.empty()) {
+    roots.clear();
+    for (GameObject* g : toDestroy_) roots.emplace_back(g);
+    toDestroy_.clear();
+    for (auto& r : roots)
+      if (GameObject* g = r.get()) FreeTree(*g);
+  }
+}
+
+void World::DestroySceneObjectsNow() {
+  FlushDestroyed();
+  std::vector<Ref<GameObject>> roots;
+  for (const auto& o : objects_.objects())
+    if (o && !o->transform().parent() && !o->persistent_) roots.emplace_back(o.get());
+  for (auto& r : roots)
+    if (GameObject* g = r.get()) FreeTree(*g);
+  FlushDestroyed();
+}
+
+Component* World::FindByType(std::type_index t, bool (*is)(Component*), bool includeInactive) {
+  auto usable = [includeInactive](Component* c) {
+    return !c->destroyed_ && !c->owner_->destroying() && (includeInactive || c->owner_->activeInHierarchy());
+  };
+  auto it = byType_.find(t);
+  if (it != byType_.end())
+    for (Component* c : it->second)
+      if (usable(c)) return c;
+  for (auto& [type, list] : byType_) {
+    if (type == t || list.empty() || !is(list.front())) continue;
+    for (Component* c : list)
+      if (usable(c)) return c;
+  }
+  return nullptr;
+}
+
+std::vector<Component*> World::AllOfType(std::type_index t, bool (*is)(Component*), bool includeInactive) {
+  std::vector<Component*> out;
+  for (auto& [type, list] : byType_) {
+    if (list.empty() || (type != t && !is(list.front()))) continue;
+    for (Component* c : list)
+      if (!c->destroyed_ && !c->owner_->destroying() && (includeInactive || c->owner_->activeInHierarchy()))
+        out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace engine

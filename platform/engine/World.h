@@ -1,0 +1,160 @@
+// The running engine: live objects, the frame loop and its subsystems. One World is current at a
+// time (the game's, or a test's); the static helpers (Time, Input, PlayerPrefs, FindObjectOfType,
+// Instantiate, Destroy) act on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/ObjectSpace.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/TriggerPass.h"
+#include "platform/engine/TweenRunner.h"
+
+namespace engine {
+
+class PreferenceStore;
+class Prefab;
+
+class World {
+ public:
+  // Becomes the current world; the previous one is current again when this one goes.
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // One frame of realSeconds of real time, in the order: time, posted work, input, triggers,
+  // pending Starts, Updates, routines, tweens, destruction, scene load, preference commit.
+  void Step(double realSeconds);
+
+  // objects
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Deep copy of original's tree (live or prefab) with its components; references inside the
+  // tree point at the copies. Awake and OnEnable of the copies run before this returns.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // Marks the object and its subtree; they are freed at the end of the frame.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  void DontDestroyOnLoad(GameObject& object);
+
+  // The first live component of type T on an active object, or nullptr.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) {
+    return static_cast<T*>(FindByType(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+                                      includeInactive));
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : AllOfType(typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; },
+                                  includeInactive))
+      out.push_back(static_cast<T*>(c));
+    return out;
+  }
+
+  // While a Batch lives, Awake/OnEnable of new components wait; they run, in creation order, when
+  // the last Batch ends. Scene builders use it so that wiring is complete before Awake.
+  class Batch {
+   public:
+    explicit Batch(World& w);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    World& world_;
+  };
+
+  // subsystems
+  Time::State& time() { return time_; }
+  Input& input() { return input_; }
+  RoutineScheduler& routines() { return routines_; }
+  TweenRunner& tweens() { return tweens_; }
+  TriggerPass& triggers() { return triggers_; }
+  SceneManager& scenes() { return scenes_; }
+  MainThread& mainThread() { return mainThread_; }
+  ObjectSpace& objects() { return objects_; }
+  // The preference store; a world without one set uses an in-memory store.
+  PreferenceStore& prefs();
+  void SetPrefs(std::unique_ptr<PreferenceStore> store);
+
+  size_t updateListSize() const { return updateCount_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class SceneManager;
+
+  // lifecycle plumbing, called by GameObject
+  void OnAttached(Component& c);
+  void Activate(Component& c);    // object became active in hierarchy (or component enabled)
+  void Deactivate(Component& c);  // the reverse
+  void JoinUpdates(Component& c);
+  void LeaveUpdates(Component& c);
+  void RunPendingAwakes();
+  void RunPendingStarts();
+  void RunUpdates();
+  void FlushDestroyed();
+  void FreeTree(GameObject& object);
+  void Unregister(Component& c);
+  // Destroys every non-persistent root now; used by scene loads.
+  void DestroySceneObjectsNow();
+
+  Component* FindByType(std::type_index t, bool (*is)(Component*), bool includeInactive);
+  std::vector<Component*> AllOfType(std::type_index t, bool (*is)(Component*), bool includeInactive);
+
+  World* previous_ = nullptr;
+  Time::State time_;
+  ObjectSpace objects_;
+  Input input_;
+  RoutineScheduler routines_;
+  TweenRunner tweens_;
+  TriggerPass triggers_;
+  SceneManager scenes_;
+  MainThread mainThread_;
+  std::unique_ptr<PreferenceStore> prefs_;
+
+  std::vector<Component*> updates_;  // entries become null when they leave; compacted per frame
+  size_t updateCount_ = 0;
+  bool updatesHoles_ = false;
+  std::vector<Component*> pendingStarts_;
+  std::vector<Component*> pendingAwakes_;
+  int batchDepth_ = 0;
+  std::vector<GameObject*> toDestroy_;
+  std::vector<Component*> componentsToDestroy_;
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+};
+
+// Shorthands on the current world.
+inline GameObject& CreateObject(std::string name, Transform* parent = nullptr) {
+  return World::Current().CreateObject(std::move(name), parent);
+}
+inline GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr) {
+  return World::Current().Instantiate(original, parent);
+}
+inline GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation) {
+  return World::Current().Instantiate(original, position, rotation);
+}
+inline void Destroy(GameObject& object) { World::Current().Destroy(object); }
+inline void DontDestroyOnLoad(GameObject& object) { World::Current().DontDestroyOnLoad(object); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Current().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace engine
