@@ -1,0 +1,22 @@
+// What the executables set up around the engine: services, scenes, the bot and the summary.
+#pragma once
+
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class World;
+}
+
+// Installs the desktop stand-ins of the outside services for this run (remote config, ads,
+// analytics, attribution), writing their files under the data folder.
+void StartServices(const Options& options);
+// Registers every scene of the build with the world's scene manager.
+void RegisterScenes(engine::World& world, const Options& options);
+// Loads the first scene: the boot scene, or the one --scene names.
+void LoadFirstScene(engine::World& world, const Options& options);
+// Called once per frame before the world steps (the autoplay bot).
+void BeforeFrame(engine::World& world, const Options& options);
+// The one JSON line printed at the end of a headless run.
+std::string SummaryLine(engine::World& world);
