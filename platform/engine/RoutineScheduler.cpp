@@ -100,10 +100,13 @@ bool RoutineScheduler::Running(RoutineHandle handle) const {
 void RoutineScheduler::Stop(RoutineHandle handle) {
   if (!Running(handle)) return;
   Slot& s = slots_[handle.slot];
-  if (s.running)
+  if (s.running) {
+    // It is freed when its step returns; by then its object may be gone (a scene loaded at once).
     s.stopped = true;
-  else
+    Detach(handle.slot);
+  } else {
     Free(handle.slot);
+  }
 }
 
 void RoutineScheduler::StopAllOf(const GameObject& object) {
@@ -159,15 +162,21 @@ void RoutineScheduler::Free(uint32_t slot) {
   Slot& s = slots_[slot];
   s.h.destroy();
   s.h = {};
-  auto& list = s.object->routines_;
-  list.erase(std::find(list.begin(), list.end(), slot));
+  Detach(slot);
   s.used = false;
   s.stopped = false;
-  s.object = nullptr;
-  s.owner = nullptr;
   ++s.generation;
   freeSlots_.push_back(slot);
   --live_;
+}
+
+void RoutineScheduler::Detach(uint32_t slot) {
+  Slot& s = slots_[slot];
+  if (!s.object) return;
+  auto& list = s.object->routines_;
+  list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+  s.object = nullptr;
+  s.owner = nullptr;
 }
 
 void RoutineScheduler::ResumeHeap(std::priority_queue<Due, std::vector<Due>, std::greater<>>& heap, double now,

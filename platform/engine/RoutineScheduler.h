@@ -55,6 +55,8 @@ class RoutineScheduler {
   void Step(uint32_t slot, double gameTime, double realTime, int64_t frame);
   void Park(uint32_t slot, double gameTime, double realTime, int64_t frame);
   void Free(uint32_t slot);
+  // Unlinks the routine from its object, which then no longer ends it.
+  void Detach(uint32_t slot);
   void ResumeHeap(std::priority_queue<Due, std::vector<Due>, std::greater<>>& heap, double now,
                   double gameTime, double realTime, int64_t frame);
 

@@ -7,9 +7,14 @@
 #include "platform/tween.h"
 
 namespace engine {
+namespace {
+// Frame times do not add up exactly (60 x 1/60 s falls short of 1 s in float): a tween within this
+// of its duration has arrived, so that it lands on the frame its duration names, not the one after.
+constexpr double kSlack = 1e-6;
+}  // namespace
 
-uint64_t TweenRunner::Start(Transform& t, Kind kind, Vec3 target, float duration) {
-  Tween tw{nextId_++, Ref<GameObject>(&t.gameObject()), kind, {}, target, {}, {}, duration, 0, advances_};
+uint64_t TweenRunner::Start(Transform& t, Kind kind, Vec3 target, float duration, int64_t frame) {
+  Tween tw{nextId_++, Ref<GameObject>(&t.gameObject()), kind, {}, target, {}, {}, duration, 0, frame};
   Begin(tw, t);
   if (duration <= 0) {
     Apply(tw, t, 1);
@@ -51,26 +56,23 @@ void TweenRunner::Apply(Tween& tw, Transform& t, float k) {
   }
 }
 
-void TweenRunner::Advance(float dt) {
+void TweenRunner::Advance(double dt, int64_t frame) {
+  // Applying a tween runs no game code, so the list cannot change under this loop.
   size_t w = 0;
-  // Tweens started while advancing are appended and first stepped next frame.
-  const size_t n = tweens_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Tween tw = tweens_[i];
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    Tween& tw = tweens_[i];
     GameObject* go = tw.target.get();
     if (!go || go->destroying()) continue;  // its transform is gone: end quietly
-    if (tw.born == advances_) {
-      tweens_[w++] = tw;
-      continue;
+    if (tw.born < frame) {
+      tw.elapsed += dt;
+      const bool arrived = tw.elapsed + kSlack >= tw.duration;
+      Apply(tw, go->transform(), arrived ? 1.0f : static_cast<float>(tw.elapsed / tw.duration));
+      if (arrived) continue;
     }
-    tw.elapsed += dt;
-    const float k = tw.elapsed >= tw.duration ? 1.0f : tw.elapsed / tw.duration;
-    Apply(tw, go->transform(), k);
-    if (k < 1) tweens_[w++] = tw;
+    if (w != i) tweens_[w] = std::move(tw);
+    ++w;
   }
-  for (size_t i = n; i < tweens_.size(); ++i) tweens_[w++] = tweens_[i];
   tweens_.resize(w);
-  ++advances_;
 }
 
 void TweenRunner::Kill(uint64_t id) {
@@ -93,18 +95,21 @@ bool TweenRunner::IsRunning(uint64_t id) const {
 namespace tween {
 using engine::TweenRunner;
 using engine::World;
+namespace {
+int64_t Frame() { return World::Current().time().frameCount; }
+}  // namespace
 
 TweenId Move(engine::Transform& t, engine::Vec3 target, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::Move, target, d);
+  return World::Current().tweens().Start(t, TweenRunner::Kind::Move, target, d, Frame());
 }
 TweenId MoveLocalX(engine::Transform& t, float x, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::MoveLocalX, engine::Vec3(x, 0, 0), d);
+  return World::Current().tweens().Start(t, TweenRunner::Kind::MoveLocalX, engine::Vec3(x, 0, 0), d, Frame());
 }
 TweenId RotateLocal(engine::Transform& t, engine::Vec3 euler, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::RotateLocal, euler, d);
+  return World::Current().tweens().Start(t, TweenRunner::Kind::RotateLocal, euler, d, Frame());
 }
 TweenId Scale(engine::Transform& t, engine::Vec3 target, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::Scale, target, d);
+  return World::Current().tweens().Start(t, TweenRunner::Kind::Scale, target, d, Frame());
 }
 void Kill(TweenId id) { World::Current().tweens().Kill(id); }
 void KillAll(engine::Transform& t) { World::Current().tweens().KillAll(t); }

@@ -17,12 +17,14 @@ class TweenRunner {
  public:
   enum class Kind : uint8_t { Move, MoveLocalX, RotateLocal, Scale };
 
-  uint64_t Start(Transform& t, Kind kind, Vec3 target, float duration);
+  // A tween made during (or after) frame `frame` first moves in the next frame's Advance, so that
+  // it lands when the game time has grown by its duration.
+  uint64_t Start(Transform& t, Kind kind, Vec3 target, float duration, int64_t frame);
   void Kill(uint64_t id);
   void KillAll(const Transform& t);
   bool IsRunning(uint64_t id) const;
-  // Steps every tween by dt; finished ones land exactly on their targets.
-  void Advance(float dt);
+  // Steps every tween by dt of frame `frame`; finished ones land exactly on their targets.
+  void Advance(double dt, int64_t frame);
   size_t runningCount() const { return tweens_.size(); }
 
  private:
@@ -32,15 +34,14 @@ class TweenRunner {
     Kind kind;
     Vec3 from, to;
     Quat fromRot, toRot;
-    float duration, elapsed;
-    uint64_t born;  // Advance count when made: a tween first moves in the frame after it was made
+    double duration, elapsed;
+    int64_t born;  // frame it was made in
   };
   void Begin(Tween& tw, Transform& t);
   static void Apply(Tween& tw, Transform& t, float k);
 
   std::vector<Tween> tweens_;
   uint64_t nextId_ = 1;
-  uint64_t advances_ = 0;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ void World::Step(double realSeconds) {
   RunPendingStarts();
   RunUpdates();
   routines_.ResumeDue(t.time, t.realtime, t.frameCount);
-  tweens_.Advance(dt);
+  tweens_.Advance(t.deltaTime, t.frameCount);
   FlushDestroyed();
   scenes_.ApplyPendingLoad();
   objects_.Compact();
@@ -272,14 +272,16 @@ void World::FreeTree(GameObject& root) {
   }
   for (GameObject* o : order) {
     o->destroying_ = true;
-    routines_.StopAllOf(*o);
     for (auto& c : o->components_) Deactivate(*c);
   }
   for (GameObject* o : order)
     for (auto& c : o->components_)
       if (c->awoken_) c->OnDestroy();
-  for (GameObject* o : order)
+  // Routines go last: OnDisable and OnDestroy may still start some.
+  for (GameObject* o : order) {
+    routines_.StopAllOf(*o);
     for (auto& c : o->components_) Unregister(*c);
+  }
   root.transform().DetachFromParent();
   TriggerPass::HierarchyChanged();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -294,9 +296,9 @@ void World::FlushDestroyed() {
     Component* c = componentsToDestroy_[i];
     GameObject& o = *c->owner_;
     if (o.destroying_) continue;  // goes with its object
-    routines_.StopAllOf(*c);
     Deactivate(*c);
     if (c->awoken_) c->OnDestroy();
+    routines_.StopAllOf(*c);
     Unregister(*c);
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
