@@ -42,6 +42,13 @@ Json JsonUtility::ToJsonValue(const SettingsAsset& asset) {
 
 std::string JsonUtility::ToJson(const SettingsAsset& asset) { return ToJsonValue(asset).dump(); }
 
+bool JsonUtility::ParseObject(std::string_view text, Json& out, std::string* error) {
+  std::string why;
+  if (ParseStrict(text, out, why)) return true;
+  if (error) *error = why;
+  return false;
+}
+
 bool JsonUtility::FromJsonOverwrite(std::string_view text, SettingsAsset& asset, std::string* error) {
   std::string why;
   Json j;

@@ -17,6 +17,9 @@ class JsonUtility {
   // JSON object, or a member of the wrong type or out of range, rejects the whole text and leaves
   // every field as it was; the reason goes to *error when given.
   static bool FromJsonOverwrite(std::string_view text, SettingsAsset& asset, std::string* error = nullptr);
+  // Parses text that must be one JSON object, refusing duplicate member names at any depth and
+  // very deep nesting, the same checks FromJsonOverwrite makes; the reason goes to *error.
+  static bool ParseObject(std::string_view text, Json& out, std::string* error = nullptr);
 };
 
 }  // namespace engine

@@ -2,22 +2,36 @@
 
 namespace engine {
 
-void MainThread::Post(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(work));
+MainThread::MainThread() : inbox_(std::make_shared<Inbox>()) {}
+
+MainThread::~MainThread() {
+  std::vector<std::function<void()>> dropped;
+  std::lock_guard lock(inbox_->mutex);
+  inbox_->closed = true;
+  dropped.swap(inbox_->queue);
 }
 
+bool MainThread::Poster::Post(std::function<void()> work) const {
+  if (!inbox_) return false;
+  std::lock_guard lock(inbox_->mutex);
+  if (inbox_->closed) return false;
+  inbox_->queue.push_back(std::move(work));
+  return true;
+}
+
+void MainThread::Post(std::function<void()> work) { poster().Post(std::move(work)); }
+
 bool MainThread::HasPending() {
-  std::lock_guard lock(mutex_);
-  return !queue_.empty();
+  std::lock_guard lock(inbox_->mutex);
+  return !inbox_->queue.empty();
 }
 
 void MainThread::RunPosted() {
   std::vector<std::function<void()>> run;
   {
-    std::lock_guard lock(mutex_);
-    if (queue_.empty()) return;
-    run.swap(queue_);
+    std::lock_guard lock(inbox_->mutex);
+    if (inbox_->queue.empty()) return;
+    run.swap(inbox_->queue);
   }
   for (auto& w : run) w();
 }

@@ -115,6 +115,12 @@ SettingsAsset* Assets::Find(const std::string& name) {
 
 void Assets::Put(std::unique_ptr<SettingsAsset> asset) { Registry().push_back(std::move(asset)); }
 
+std::vector<SettingsAsset*> Assets::All() {
+  std::vector<SettingsAsset*> out;
+  for (auto& a : Registry()) out.push_back(a.get());
+  return out;
+}
+
 void Assets::Clear() { Registry().clear(); }
 
 void Assets::LoadFromContent(SettingsAsset& asset) {

@@ -114,6 +114,8 @@ class Assets {
   }
   static SettingsAsset* Find(const std::string& name);
   static void Put(std::unique_ptr<SettingsAsset> asset);
+  // Every asset held, in the order they were made.
+  static std::vector<SettingsAsset*> All();
   // Forgets every asset (tests; a fresh process).
   static void Clear();
 
