@@ -18,11 +18,17 @@ Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), ce
 void Collider::OnEnable() { World::Current().triggers().Add(*this); }
 void Collider::OnDisable() { World::Current().triggers().Remove(*this); }
 
+void Rigidbody::OnEnable() { World::Current().triggers().AddBody(*this); }
+void Rigidbody::OnDisable() { World::Current().triggers().RemoveBody(*this); }
+
 const Bounds& Collider::worldBounds() {
   const uint32_t v = transform().worldVersion();
-  if (v != boundsVersion_) {
+  const Vec3 size = ShapeSize();
+  if (v != boundsVersion_ || center != boundsCenter_ || size != boundsSize_) {
     bounds_ = ComputeBounds();
     boundsVersion_ = v;
+    boundsCenter_ = center;
+    boundsSize_ = size;
   }
   return bounds_;
 }

@@ -28,7 +28,7 @@ class Collider : public Component {
   bool isTrigger = true;  // at least one side of a contact must be a trigger
   Vec3 center{0, 0, 0};   // local offset
 
-  // The world box of this collider, recomputed only when its transform moved.
+  // The world box of this collider, recomputed only when its transform moved or its shape changed.
   const Bounds& worldBounds();
   // The body this collider moves with: on its object or the nearest ancestor (cached).
   Rigidbody* attachedRigidbody();
@@ -39,12 +39,15 @@ class Collider : public Component {
 
  protected:
   virtual Bounds ComputeBounds() const = 0;
+  // The shape's own measure (a box's size, a sphere's radius): a change of it renews the box.
+  virtual Vec3 ShapeSize() const = 0;
 
  private:
   friend class TriggerPass;
   uint32_t serial_;
   Bounds bounds_;
   uint32_t boundsVersion_ = UINT32_MAX;
+  Vec3 boundsCenter_{0}, boundsSize_{0};  // the shape the cached box was made from
   Rigidbody* body_ = nullptr;
   uint64_t bodyEpoch_ = UINT64_MAX;
 };
@@ -55,6 +58,7 @@ class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 
  protected:
   Bounds ComputeBounds() const override;
+  Vec3 ShapeSize() const override { return size; }
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
@@ -67,13 +71,18 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
 
  protected:
   Bounds ComputeBounds() const override;
+  Vec3 ShapeSize() const override { return Vec3(radius); }
 };
 
+// Falls under gravity unless kinematic, whether or not it has colliders.
 class Rigidbody : public ComponentOf<Rigidbody> {
  public:
   bool isKinematic = true;  // kinematic bodies move only when the game moves them
   bool useGravity = true;
   Vec3 velocity{0, 0, 0};
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

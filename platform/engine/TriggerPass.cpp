@@ -53,6 +53,12 @@ void TriggerPass::Remove(Collider& c) {
     if (e.first == &c || e.second == &c) e = {nullptr, nullptr};
 }
 
+void TriggerPass::AddBody(Rigidbody& b) {
+  if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
+}
+
+void TriggerPass::RemoveBody(Rigidbody& b) { std::erase(bodies_, &b); }
+
 void TriggerPass::Step(float dt) {
   MoveBodies(dt);
   FindContacts();
@@ -61,11 +67,8 @@ void TriggerPass::Step(float dt) {
 
 void TriggerPass::MoveBodies(float dt) {
   if (dt <= 0) return;
-  for (Collider* c : colliders_) {
-    Rigidbody* body = c->attachedRigidbody();
-    if (!body || body->isKinematic || !body->isActiveAndEnabled()) continue;
-    // One collider per body moves it: the one on the body's own object, or the first found.
-    if (&body->gameObject() != &c->gameObject() && body->gameObject().GetComponent<Collider>()) continue;
+  for (Rigidbody* body : bodies_) {
+    if (body->isKinematic) continue;
     if (body->useGravity) body->velocity += gravity * dt;
     Transform& t = body->transform();
     t.SetPosition(t.position() + body->velocity * dt);

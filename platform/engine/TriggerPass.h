@@ -11,6 +11,7 @@
 namespace engine {
 
 class Collider;
+class Rigidbody;
 
 class TriggerPass {
  public:
@@ -20,6 +21,8 @@ class TriggerPass {
 
   void Add(Collider& c);
   void Remove(Collider& c);
+  void AddBody(Rigidbody& b);
+  void RemoveBody(Rigidbody& b);
   // Falling bodies, contact search and enter events.
   void Step(float dt);
   // Bumped by any re-parenting, so colliders re-find their body.
@@ -39,6 +42,7 @@ class TriggerPass {
   void RaiseEnters();
 
   std::vector<Collider*> colliders_;  // kept sorted by min X between frames (insertion sort)
+  std::vector<Rigidbody*> bodies_;    // enabled bodies on active objects
   std::vector<uint64_t> contacts_, found_;
   std::vector<std::pair<Collider*, Collider*>> enters_;
 };
