@@ -1,0 +1,57 @@
+// The economy holder inside a factory template: copies the current factory's economy group once,
+// before the factory starts, and is what the factory, products, taps and turns read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class EconomySettings;
+
+class EconomyManager : public engine::ComponentOf<EconomyManager> {
+ public:
+  // Selection and copy; runs at start, or earlier when the factory asks for it first.
+  void Start() override;
+  // Picks EconomySettings[FactoryValue] and copies it; does the work once per holder.
+  void SelectAndCopy();
+  // Speeds the line up one step (bound in the scene).
+  void SpeedUp();
+  // Puts the speed fields back to their fixed resting values (bound in the scene).
+  void SpeedReset();
+  void VisitRefs(engine::CloneMap& map) override;
+
+  engine::Text* _speedText = nullptr;  // no behaviour
+  // copied values, the same as the group's
+  double opPriceVar = 0;
+  double upgradeVar = 0;
+  double standPriceVar = 0;
+  int opVar1 = 0;
+  int opVar2 = 0;
+  int upVar1 = 0;
+  int upVar2 = 0;
+  std::vector<int> payment = std::vector<int>(6, 0);  // keeps the template's length
+  double paymentMultiplier = 1;
+  int opClickCapacity = 0;
+  int upClickCapacity = 0;
+  float speedDown = 2;
+  float speedUp = 4;
+  float turnTime = 0.4f;
+  float productSpeed = 1;
+  float productSpeedUp = 1;
+  float productSpeedDown = 2;
+  double yuzdeOp = 0;
+  double yuzdeMerge = 0;
+  double yuzdeStand = 0;
+  std::vector<double> newMapPrice = std::vector<double>(4, 0);  // keeps the template's length
+  int economyValue = 0;  // no behaviour
+  std::vector<::EconomySettings*> EconomySettings;  // the four groups, index = factory index
+  ::EconomySettings* economySettings = nullptr;     // the group chosen at start
+  std::string _keyMoneyPer;
+  std::string _keyCurrentOpPrice;
+  std::string _keyCurrentUpPrice;
+  std::string _keyCurrentStandPrice;
+
+ private:
+  bool copied_ = false;  // the copy is made once per holder
+};

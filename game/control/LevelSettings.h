@@ -1,0 +1,16 @@
+// The level group: which factory templates are played in which order, and whether taps on the
+// line vibrate the device. Its fields can be overridden remotely under "<asset name>_<field>".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/remoteconfig/VariableGroup.h"
+
+class LevelSettings : public Velmora::GameOps::VariableGroup {
+ public:
+  const engine::FieldTable& Fields() const override;
+
+  std::vector<std::string> LevelOrder;  // template names; element i is factory i ("Levels/" + name)
+  bool vibrationOn = true;              // taps on the line vibrate the device
+};

@@ -1,0 +1,196 @@
+// One factory floor: its stands and 28 slots, the workers of six tiers, the one wallet of the
+// game, the three purchase prices, merges, product spawning, idle income and its saved state.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class EconomyManager;
+class GameManager;
+class SlotManager;
+class StandManager;
+class TutorialManager;
+
+class FactoryManager : public engine::ComponentOf<FactoryManager> {
+ public:
+  FactoryManager();
+
+  // lifecycle
+  void Awake() override;   // gameManager = GameManager::Instance
+  void Start() override;   // Load, income copy, routines, slot numbering, income estimate
+  void Update() override;  // zoom, speeds, income estimate, purchase buttons, debug keys, labels
+
+  // persistence
+  void Load();
+  void Save();
+
+  // purchases; each runs after the purchase animation in progress, if one is running
+  void AddOperator();
+  void AddFreeOperator();
+  void AddStand();
+  void AddFreeStand();
+  void Upgrade();
+  void UpgradeFree();
+
+  // "$" price label: B, M, K or plain, with one optional decimal.
+  static void ButtonText(double price, engine::Text* text);
+  static std::string PriceLabel(double price);
+
+  // money icon pulse, called for every processed product; one pulse at a time
+  void MoneyInflate();
+  // debug: adds 1,000,000
+  void MoneyUp();
+
+  // The slot list and count of a tier code 1..6.
+  std::vector<SlotManager*>& TierList(int code);
+  int& TierCount(int code);
+  // A purchase animation runs or is queued behind the running one.
+  bool purchaseBusy() const { return purchaseRunning_; }
+
+  void VisitRefs(engine::CloneMap& map) override;
+
+  // camera
+  std::vector<engine::Vec3> PosCam;   // not read
+  std::vector<engine::Vec3> PosCam2;  // camera position per StandValue
+  std::vector<engine::Vec3> RotCam;   // not read
+  engine::Camera* _mainCam = nullptr;  // the scene's main camera, taken at start
+  std::vector<float> _camSize;        // orthographic size per StandValue
+  // stands and slots
+  std::vector<StandManager*> Stand;   // in build order
+  std::vector<SlotManager*> Slot;     // the 28 slots; index = hierarchy
+  std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
+  std::vector<SlotManager*> EmptySlot;    // free slots on built stands; a new worker takes entry 0
+  std::vector<SlotManager*> OpActiveSlot;        // tier 1 Operator
+  std::vector<SlotManager*> OpMacActiveSlot;     // tier 2 Machine
+  std::vector<SlotManager*> OpLaserActiveSlot;   // tier 3 Laser
+  std::vector<SlotManager*> OpHexaActiveSlot;    // tier 4 Hexa
+  std::vector<SlotManager*> OpPressActiveSlot;   // tier 5 Press
+  std::vector<SlotManager*> OpTermalActiveSlot;  // tier 6 Termal
+  int StandValue = 0;                 // index of the last built stand
+  std::vector<int> SlotValue;         // per stand: index in Slot of its first slot
+  int OpCount = 0;
+  int OpMacCount = 0;
+  int OpLaserCount = 0;
+  int OpHexaCount = 0;
+  int OpPressCount = 0;
+  int OpTermalCount = 0;
+  // line speed
+  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
+  engine::Transform* _enter = nullptr;   // where products appear
+  engine::GameObject* _product = nullptr;  // product template cloned at each spawn
+  float productSpeed = 2;             // seconds between two spawned products
+  float productSpeedDown = 2;         // resting interval productSpeed eases back to
+  // money and prices (double precision: pay must not round away at billions)
+  double money = 0;                   // the one wallet of the game
+  int64_t moneyPer = 0;               // income estimate: workers of each tier x pay of the tier
+  int n = 0;                          // worker purchases (first-factory formula)
+  int n1 = 0;                         // paid merges (first-factory formula)
+  int nVar = 0, z = 0, nVar1 = 0;     // not used
+  int z1 = 0;                         // addend of the first-factory merge formula
+  double opPriceVar = 0;              // copies of the economy's base prices
+  double standPriceVar = 0;
+  double upgradePriceVar = 0;
+  int opVar1 = 0, opVar2 = 0;         // first-factory worker formula
+  int upVar1 = 0, upVar2 = 0;         // first-factory merge formula
+  int standVar1 = 0, standVar2 = 0;   // not used
+  double _currentOpPrice = 0;
+  double _currentUpPrice = 0;
+  double _currentStandPrice = 0;
+  bool progress = false;              // a purchase animation runs
+  bool progress2 = false;             // a merge animation runs
+  int opClickCapacity = 0;            // alternate floor only
+  int upClickCapacity = 0;
+  // handed over by the game controller
+  engine::Text* _opText = nullptr;
+  engine::Text* _mergeText = nullptr;
+  engine::Text* _standText = nullptr;
+  engine::Transform* moneyImage = nullptr;
+  TutorialManager* tutorial = nullptr;
+  // effects
+  engine::ParticleSystem* spawnParticle = nullptr;
+  bool inflateMoney = false;          // the money icon pulse runs
+  engine::Animator* _enterAnim = nullptr;
+  // box state (the box components change it)
+  int boxCapacity = 0;
+  int x = 0;                          // growth step of the box capacity
+  int boxMultp = 0;
+  float productBoxCount = 0;
+  // false only while the purchase is possible but the money is short
+  bool canBuyOp = true;
+  bool canBuyStand = true;
+  bool canBuyUp = true;
+  // storage keys
+  std::string _keyMoney;
+  std::string _keyN;
+  std::string _keyN1;
+  std::string _keyCurrentOpPrice;
+  std::string _keyCurrentUpPrice;
+  std::string _keyCurrentStandPrice;
+  std::string _keyStandValue;
+  std::string _keyBoxCapacity;
+  std::string _keyX;
+  std::string _keyMoneyPer;
+  EconomyManager* economy = nullptr;
+  std::vector<double> MoneyPer = std::vector<double>(4, 0);  // income per second of each factory
+  int factoryNum = 0;                 // which factory (0 to 3) this template is
+  GameManager* gameManager = nullptr;
+  double yuzdeOp = 0;                 // price growth per purchase on factories 1 to 3
+  double yuzdeMerge = 0;
+  double yuzdeStand = 0;
+  int fontValue = 0;                  // background shown for this factory
+
+ private:
+  // loading
+  void LoadPrices(int factoryValue);
+  void RestoreStands();
+  void RestoreSlots();
+  void StartFresh();
+  int64_t IncomeEstimate() const;
+  // purchases
+  void RunOrQueue(std::function<void()> purchase);
+  void StartPurchase(engine::Routine routine);
+  void PurchaseEnded();
+  void DoAddOperator(bool paid);
+  void DoAddStand(bool paid);
+  void DoUpgrade(bool paid);
+  void BuildNextStand();
+  void GrowOpPrice();
+  void GrowStandPrice();
+  void GrowUpPrice();
+  int MergeableTier() const;
+  // buttons
+  void ButtonClose0();
+  void ButtonClose();
+  void ButtonOpen();
+  void RefreshButtons();
+  void RefreshLabels();
+  bool TutorialShown() const;
+  // merge selection, by tier
+  void HierarchyOp();
+  void HierarchyOpMac();
+  void HierarchyOpLaser();
+  void HierarchyOpHexa();
+  void HierarchyOpPress();
+  void SelectForMerge(const std::vector<SlotManager*>& list);
+  // purchase animations
+  engine::Routine AddingOperator();
+  engine::Routine AddingStand();
+  engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingLaser(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingMerged(int sourceCode, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  // running on their own
+  engine::Routine Spawning();
+  engine::Routine MoneyEnter();
+  engine::Routine MoneyInflating();
+
+  bool purchaseRunning_ = false;                    // a purchase animation is under way
+  std::deque<std::function<void()>> queuedPurchases_;  // started while one ran; run in order after it
+};

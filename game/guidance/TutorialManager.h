@@ -1,0 +1,39 @@
+// The three pulsing tutorial hints (add a worker, merge, tap the line). It decides nothing: the
+// factory opens and closes the hints and hides the whole tutorial.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+
+class TutorialManager : public engine::ComponentOf<TutorialManager> {
+ public:
+  // Starts the three pulses.
+  void Start() override;
+  void OpImageOpen();
+  void OpImageClose();
+  void MergeImageOpen();
+  void MergeImageClose();
+  void TapImageOpen();
+  void TapImageClose();
+  // Open: child 0 shown and child 1's image drawn.
+  static bool IsOpen(const engine::Transform* hint);
+  void VisitRefs(engine::CloneMap& map) override;
+
+  engine::Transform* OpTutorial = nullptr;     // worker hint
+  engine::Transform* MergeTutorial = nullptr;  // merge hint
+  engine::Transform* TapTutorial = nullptr;    // tap hint
+  engine::GameObject* OpText = nullptr;        // no behaviour
+  engine::GameObject* MergeText = nullptr;     // no behaviour
+  engine::GameObject* TapText = nullptr;       // no behaviour
+  float y = 0;                                 // no behaviour
+  std::vector<engine::Vec3> posFirst;          // no behaviour
+
+ private:
+  static void SetOpen(engine::Transform* hint, bool open);
+  // Pulse routines, step time d.
+  engine::Routine Op();
+  engine::Routine Merge();
+  engine::Routine Tap();
+  engine::Routine Pulse(engine::Transform* hint, float d);
+};

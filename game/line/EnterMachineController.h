@@ -1,0 +1,20 @@
+// The entry machine: keeps the name of the work animation its two flags call for. Its animator
+// is triggered by the factory's spawning routine.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+class EnterMachineController : public engine::ComponentOf<EnterMachineController> {
+ public:
+  void Update() override;
+  // Recomputes animString from fast and tapFast.
+  void Product();
+  void VisitRefs(engine::CloneMap& map) override;
+
+  engine::Animator* animator = nullptr;  // nothing assigns or reads it
+  static bool fast;                      // latched from OperatorController::fast
+  static bool tapFast;                   // latched from OperatorController::tapFast
+  std::string animString;
+};

@@ -1,0 +1,38 @@
+// A placement slot on a stand: owns one worker object per tier, records which tier stands on it
+// in its type code and keeps that code in the preference store under its own key.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+class OperatorController;
+class FactoryManager;
+
+class SlotManager : public engine::ComponentOf<SlotManager> {
+ public:
+  // Suffixes the key with the factory number, binds the tier objects and restores the type.
+  void Awake() override;
+  // Stores type under typeString.
+  void SaveType();
+  // The worker object of a tier code 1..6 (nullptr for other codes).
+  OperatorController* TierObject(int code) const;
+  void VisitRefs(engine::CloneMap& map) override;
+
+  engine::Transform* slotTransform = nullptr;  // own transform, taken on waking
+  bool empty = false;                          // no behaviour
+  OperatorController* Operator = nullptr;      // tier 1
+  OperatorController* OpMachine = nullptr;     // tier 2
+  OperatorController* OpLaser = nullptr;       // tier 3
+  OperatorController* OpHexa = nullptr;        // tier 4
+  OperatorController* OpPress = nullptr;       // tier 5
+  OperatorController* OpTermal = nullptr;      // tier 6
+  int hierarchy = 0;                           // index in the factory's Slot array; orders merges
+  engine::ParticleSystem* mergeParticle = nullptr;  // played on the slot that receives a merge
+  int type = 0;                                // 0 empty, 1..6 the tier placed here
+  std::string typeString;                      // storage key; waking appends "_" + factory number
+
+ private:
+  void BindTierObjects(const FactoryManager& factory);
+  void RestoreType(FactoryManager& factory);
+};
