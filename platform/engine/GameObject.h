@@ -29,6 +29,7 @@ class GameObject : public Object {
   void SetName(std::string n) { name_ = std::move(n); }
   Tag tag() const { return tag_; }
   void SetTag(std::string_view t) { tag_ = Tag(t); }
+  void SetTag(Tag t) { tag_ = t; }
   bool CompareTag(Tag t) const { return tag_ == t; }
 
   // Own flag, and own flag plus every ancestor's.

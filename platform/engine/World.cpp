@@ -174,7 +174,7 @@ namespace {
 GameObject& CloneObject(ObjectSpace& space, const GameObject& src, Transform* parent, CloneMap& map) {
   GameObject& dst = space.Create(src.name(), parent);
   map.Add(&src, &dst);
-  dst.SetTag(src.tag().name());
+  dst.SetTag(src.tag());
   Transform& t = dst.transform();
   t.SetLocalPosition(src.transform().localPosition());
   t.SetLocalRotation(src.transform().localRotation());
@@ -190,17 +190,24 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   // Objects first (pre-order), then components, so every reference has a target to map to.
   struct Item {
     const GameObject* src;
+    size_t parent;  // index of its parent's item; the root has none
     GameObject* dst;
   };
+  constexpr size_t kRoot = SIZE_MAX;
+  // The tree is listed before anything is made, so a copy placed inside it is not copied again.
   std::vector<Item> items;
-  std::vector<std::pair<const GameObject*, Transform*>> stack{{&original, parent}};
+  std::vector<Item> stack{{&original, kRoot, nullptr}};
   while (!stack.empty()) {
-    auto [src, par] = stack.back();
+    Item item = stack.back();
     stack.pop_back();
-    GameObject& dst = CloneObject(objects_, *src, par, map);
-    items.push_back({src, &dst});
-    const auto& kids = src->transform().children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), &dst.transform());
+    const size_t self = items.size();
+    items.push_back(item);
+    const auto& kids = item.src->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->gameObject(), self, nullptr});
+  }
+  for (Item& it : items) {
+    Transform* par = it.parent == kRoot ? parent : &items[it.parent].dst->transform();
+    it.dst = &CloneObject(objects_, *it.src, par, map);
   }
   items.front().dst->SetName(original.name() + "(Clone)");
   std::vector<Component*> copies;
