@@ -1,15 +1,28 @@
-// The remote-configuration service client, as the framework needs it: a default instance, keys
-// by prefix in a stable order, and a key's active value as raw bytes. Starting the client
-// (settings, fetch and activate, defaults) is added by the framework's start-up.
+// The remote-configuration service client, as the framework needs it: a default instance, client
+// settings, fetch-and-activate, defaults, keys by prefix in a stable order, and a key's value as
+// raw bytes. Long calls hand back a PendingTask whose continuations run on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/pending_task.h"
+
 namespace services {
+
+// Longest value text a service hands out; longer remote values are refused as bad input.
+inline constexpr size_t kMaxRemoteValueBytes = 64 * 1024;
+
+// Client settings; Initialize applies its own values over these.
+struct ConfigSettings {
+  uint64_t fetchTimeoutInMilliseconds = 60000;
+  uint64_t minimumFetchIntervalInMilliseconds = 12 * 3600 * 1000;
+};
 
 class RemoteConfigService {
  public:
@@ -19,14 +32,23 @@ class RemoteConfigService {
   static RemoteConfigService& DefaultInstance();
   static void SetDefaultInstance(std::unique_ptr<RemoteConfigService> service);
 
-  // The active keys that begin with prefix, sorted; nullopt when the service fails.
+  // Applies the settings used by later fetches.
+  virtual PendingTask<NoValue> SetConfigSettings(const ConfigSettings& settings) = 0;
+  // Fetches the remote values and makes them the active ones. True when fetched values were
+  // activated; false when no fetch was due (minimum interval) or there is nothing to fetch from.
+  // Fails on any bad input, and the active values then stay as they were. Main thread only.
+  virtual PendingTask<bool> FetchAndActivate() = 0;
+  // Replaces the defaults: key to JSON literal text, served for keys that have no active value.
+  virtual PendingTask<NoValue> SetDefaults(const std::map<std::string, std::string>& defaults) = 0;
+
+  // The active and default keys that begin with prefix, sorted; nullopt when the service fails.
   virtual std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) = 0;
-  // The active value of key as raw bytes; nullopt when the key is unknown or the service fails.
+  // The value of key (active, else default) as raw bytes; nullopt when unknown or on a failure.
   virtual std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) = 0;
 };
 
 // Active values held in memory, set directly (tests) or from a JSON file of
-// "<group>_<field>": "<JSON literal text>" pairs.
+// "<group>_<field>": "<JSON literal text>" pairs. Fetching activates nothing new.
 class StaticRemoteConfigService : public RemoteConfigService {
  public:
   StaticRemoteConfigService() = default;
@@ -37,11 +59,18 @@ class StaticRemoteConfigService : public RemoteConfigService {
   void Set(const std::string& key, std::string value);
   void SetFailing(bool failing) { failing_ = failing; }
 
+  PendingTask<NoValue> SetConfigSettings(const ConfigSettings& settings) override;
+  PendingTask<bool> FetchAndActivate() override;
+  PendingTask<NoValue> SetDefaults(const std::map<std::string, std::string>& defaults) override;
   std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) override;
   std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) override;
 
+  const ConfigSettings& settings() const { return settings_; }
+
  private:
-  std::vector<std::pair<std::string, std::string>> values_;  // kept sorted by key
+  std::map<std::string, std::string> values_;  // active values
+  std::map<std::string, std::string> defaults_;
+  ConfigSettings settings_;
   bool failing_ = false;
 };
 

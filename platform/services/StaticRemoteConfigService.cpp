@@ -1,4 +1,5 @@
-#include <algorithm>
+// The in-memory remote-config service (tests, and fixed values read from a file), and the slot
+// that holds the default instance.
 #include <fstream>
 #include <sstream>
 
@@ -45,27 +46,35 @@ std::unique_ptr<StaticRemoteConfigService> StaticRemoteConfigService::FromFile(c
   return service;
 }
 
-void StaticRemoteConfigService::Set(const std::string& key, std::string value) {
-  auto it = std::lower_bound(values_.begin(), values_.end(), key,
-                             [](const auto& p, const std::string& k) { return p.first < k; });
-  if (it != values_.end() && it->first == key)
-    it->second = std::move(value);
-  else
-    values_.insert(it, {key, std::move(value)});
+void StaticRemoteConfigService::Set(const std::string& key, std::string value) { values_[key] = std::move(value); }
+
+PendingTask<NoValue> StaticRemoteConfigService::SetConfigSettings(const ConfigSettings& settings) {
+  settings_ = settings;
+  return PendingTask<NoValue>::Completed({});
+}
+
+PendingTask<bool> StaticRemoteConfigService::FetchAndActivate() { return PendingTask<bool>::Completed(false); }
+
+PendingTask<NoValue> StaticRemoteConfigService::SetDefaults(const std::map<std::string, std::string>& defaults) {
+  defaults_ = defaults;
+  return PendingTask<NoValue>::Completed({});
 }
 
 std::optional<std::vector<std::string>> StaticRemoteConfigService::KeysWithPrefix(const std::string& prefix) {
   if (failing_) return std::nullopt;
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : values_)
-    if (k.rfind(prefix, 0) == 0) keys.push_back(k);
-  return keys;
+  std::map<std::string, bool> keys;
+  for (const auto* table : {&values_, &defaults_})
+    for (auto it = table->lower_bound(prefix); it != table->end() && it->first.rfind(prefix, 0) == 0; ++it)
+      keys[it->first] = true;
+  std::vector<std::string> out;
+  for (const auto& [k, unused] : keys) out.push_back(k);
+  return out;
 }
 
 std::optional<std::vector<uint8_t>> StaticRemoteConfigService::ValueBytes(const std::string& key) {
   if (failing_) return std::nullopt;
-  for (const auto& [k, v] : values_)
-    if (k == key) return std::vector<uint8_t>(v.begin(), v.end());
+  for (const auto* table : {&values_, &defaults_})
+    if (auto it = table->find(key); it != table->end()) return std::vector<uint8_t>(it->second.begin(), it->second.end());
   return std::nullopt;
 }
 

@@ -1,0 +1,279 @@
+// The desktop remote-config client against a server on 127.0.0.1 and against files: fetching off
+// the main thread, the time-out, the minimum interval across runs, values kept between runs, and
+// bad input that must never change the active values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/engine.h"
+#include "platform/services/RemoteConfigClient.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ServiceRuns.h"
+
+using namespace std::chrono_literals;
+using services::ConfigSettings;
+using services::PendingTask;
+using services::RemoteConfigClient;
+using testing_support::LoopbackHttpServer;
+
+namespace {
+constexpr int64_t kMinute = 60 * 1000;
+const ConfigSettings kBootSettings{3000, 1800000};
+const std::string kTwoValues = R"({"LevelSettings_vibrationOn":"false","LevelSettings_LevelOrder":"[\"A\",\"B\"]"})";
+
+struct RemoteConfigClientTest : ::testing::Test {
+  engine::Log::Capture log;
+  std::shared_ptr<engine::PreferenceStore> disk = engine::MakeMemoryPreferenceStore();
+  int64_t nowMs = 1'700'000'000'000;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<RemoteConfigClient> client;
+
+  // Ends the previous run (client, then world) and starts a new one on the same store.
+  void StartRun(const std::string& source, ConfigSettings settings = kBootSettings) {
+    client.reset();
+    world.reset();
+    world = std::make_unique<engine::World>();
+    world->SetPrefs(std::make_unique<testing_support::SharedPreferenceStore>(disk));
+    client = std::make_unique<RemoteConfigClient>(source, [this] { return nowMs; });
+    client->SetConfigSettings(settings);
+  }
+  PendingTask<bool> Fetch(std::chrono::milliseconds limit = 5s) {
+    auto task = client->FetchAndActivate();
+    EXPECT_TRUE(testing_support::StepUntil(*world, [&] { return task.IsCompleted(); }, limit));
+    world->Step(1.0 / 60);  // the frame's preference writes commit at its end
+    return task;
+  }
+  std::vector<std::string> Keys(const std::string& prefix = "") { return client->KeysWithPrefix(prefix).value(); }
+  std::string Value(const std::string& key) {
+    const auto bytes = client->ValueBytes(key);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+  }
+  std::string TempFile(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / ("remoteconfig-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path, std::ios::binary) << text;
+    files.push_back(path);
+    return path.string();
+  }
+  void TearDown() override {
+    client.reset();
+    world.reset();
+    for (const auto& f : files) std::filesystem::remove(f);
+  }
+  std::vector<std::filesystem::path> files;
+};
+}  // namespace
+
+TEST_F(RemoteConfigClientTest, FetchedValuesBecomeActiveOnlyOnceTheFetchHasEnded) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  auto task = client->FetchAndActivate();
+  EXPECT_TRUE(Keys().empty());
+  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return task.IsCompleted(); }, 5s));
+  EXPECT_TRUE(task.Result());
+  EXPECT_EQ(Keys("LevelSettings"), (std::vector<std::string>{"LevelSettings_LevelOrder", "LevelSettings_vibrationOn"}));
+  EXPECT_EQ(Value("LevelSettings_LevelOrder"), R"(["A","B"])");
+  EXPECT_EQ(Value("LevelSettings_vibrationOn"), "false");
+  EXPECT_EQ(log.Count("fetched 2 values"), 1u);
+}
+
+TEST_F(RemoteConfigClientTest, ContinuationsOfTheFetchRunOnTheMainThread) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  std::thread::id ranOn;
+  auto after = client->FetchAndActivate().ContinueWithOnMainThread(
+      [&](const PendingTask<bool>&) { ranOn = std::this_thread::get_id(); });
+  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return after.IsCompleted(); }, 5s));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(RemoteConfigClientTest, ALocalFileServesAsTheSource) {
+  StartRun(TempFile("file-source.json", kTwoValues));
+  EXPECT_TRUE(Fetch().Result());
+  EXPECT_EQ(Value("LevelSettings_vibrationOn"), "false");
+}
+
+TEST_F(RemoteConfigClientTest, AServerThatNeverAnswersFailsTheFetchAtTheTimeOut) {
+  LoopbackHttpServer server(LoopbackHttpServer::Reply::Hang());
+  StartRun(server.url());
+  const auto start = std::chrono::steady_clock::now();
+  const auto task = Fetch(10s);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(task.IsFaulted());
+  EXPECT_GE(elapsed, 2900ms);
+  EXPECT_LT(elapsed, 4500ms);
+  EXPECT_EQ(log.Count("no answer within 3000 ms"), 1u);
+  EXPECT_EQ(server.requests(), 1);
+}
+
+TEST_F(RemoteConfigClientTest, ActivatedValuesAreSeenByTheNextRunBeforeAnyFetch) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  ASSERT_TRUE(Fetch().Result());
+  server.SetReply(LoopbackHttpServer::Reply::Hang());
+  nowMs += 31 * kMinute;
+  StartRun(server.url());
+  client->FetchAndActivate();  // in flight, never answered
+  EXPECT_EQ(Value("LevelSettings_LevelOrder"), R"(["A","B"])");
+  EXPECT_EQ(Keys("LevelSettings").size(), 2u);
+}
+
+TEST_F(RemoteConfigClientTest, TheMinimumIntervalHoldsAcrossRuns) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  ASSERT_TRUE(Fetch().Result());
+
+  nowMs += 29 * kMinute;
+  StartRun(server.url());
+  const auto skipped = client->FetchAndActivate();
+  EXPECT_TRUE(skipped.IsCompleted());
+  EXPECT_FALSE(skipped.Result());
+  EXPECT_EQ(log.Count("Remote config fetch skipped: the last fetch was 1740 s ago"), 1u);
+
+  nowMs += 1 * kMinute;
+  StartRun(server.url());
+  EXPECT_TRUE(Fetch().Result());
+  EXPECT_EQ(server.requests(), 2);
+}
+
+TEST_F(RemoteConfigClientTest, AFailedFetchOrANewSourceDoesNotWaitForTheInterval) {
+  LoopbackHttpServer failing({500, "{}"});
+  LoopbackHttpServer other({200, kTwoValues});
+  StartRun(failing.url());
+  EXPECT_TRUE(Fetch().IsFaulted());
+  nowMs += kMinute;
+  StartRun(failing.url());
+  EXPECT_TRUE(Fetch().IsFaulted());
+  EXPECT_EQ(failing.requests(), 2);
+
+  StartRun(other.url());
+  ASSERT_TRUE(Fetch().Result());
+  StartRun(TempFile("new-source.json", "{}"));
+  EXPECT_TRUE(Fetch().Result());  // a new source, fetched within a minute of the last fetch
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(RemoteConfigClientTest, ASecondCallDuringAFetchSharesIt) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  auto first = client->FetchAndActivate();
+  auto second = client->FetchAndActivate();
+  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return first.IsCompleted() && second.IsCompleted(); }, 5s));
+  EXPECT_TRUE(second.Result());
+  EXPECT_EQ(server.requests(), 1);
+}
+
+TEST_F(RemoteConfigClientTest, DestroyingTheClientAbandonsAFetchInFlightAtOnce) {
+  LoopbackHttpServer server(LoopbackHttpServer::Reply::Hang());
+  StartRun(server.url());
+  auto task = client->FetchAndActivate();
+  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return server.requests() == 1; }, 2s));
+  const auto start = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  for (int i = 0; i < 5; ++i) world->Step(1.0 / 60);
+  EXPECT_FALSE(task.IsCompleted());
+  EXPECT_EQ(log.Count("Remote config fetch from"), 0u);
+}
+
+TEST_F(RemoteConfigClientTest, StoredValuesThatCannotBeReadAreDroppedWithOneLine) {
+  disk->SetString(RemoteConfigClient::kActiveValuesKey, R"({"A_x":"1",)");
+  StartRun("");
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(log.Count("Stored remote config values cannot be read"), 1u);
+}
+
+TEST_F(RemoteConfigClientTest, DefaultsAreServedForKeysWithoutAnActiveValue) {
+  disk->SetString(RemoteConfigClient::kActiveValuesKey, R"({"A_x":"5","B_x":"7"})");
+  StartRun("");
+  client->SetDefaults({{"A_x", "1"}, {"A_y", "2"}, {"C_z", "3"}});
+  EXPECT_EQ(Keys("A"), (std::vector<std::string>{"A_x", "A_y"}));
+  EXPECT_EQ(Value("A_x"), "5");
+  EXPECT_EQ(Value("A_y"), "2");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"A_x", "A_y", "B_x", "C_z"}));
+  EXPECT_EQ(Value("Z"), "<none>");
+}
+
+TEST_F(RemoteConfigClientTest, WithNoSourceAFetchEndsAtOnceAndActivatesNothing) {
+  StartRun("");
+  const auto task = client->FetchAndActivate();
+  EXPECT_TRUE(task.IsCompleted());
+  EXPECT_FALSE(task.Result());
+}
+
+// ---- bad input ---------------------------------------------------------------------------------
+
+namespace {
+struct BadReply {
+  const char* name;
+  LoopbackHttpServer::Reply reply;
+  const char* reason;  // part of the one log line
+};
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::vector<BadReply> BadReplies() {
+  return {
+      {"an HTTP error", {500, R"({"A_x":"2"})"}, "the server answered HTTP 500"},
+      {"a missing document", {404, ""}, "the server answered HTTP 404"},
+      {"a body cut short of its length", {200, R"({"A_x":"2"})", 100}, "the connection ended before the reply was complete"},
+      {"a truncated document", {200, R"({"A_x":"2")"}, "not valid JSON"},
+      {"an empty body", {200, ""}, "the body is empty"},
+      {"an array", {200, R"(["A_x","2"])"}, "not a JSON object"},
+      {"a bare string", {200, R"("A_x")"}, "not a JSON object"},
+      {"a number value", {200, R"({"A_x":2})"}, "the value of A_x is not a string"},
+      {"an object value", {200, R"({"A_x":{"v":"2"}})"}, "the value of A_x is not a string"},
+      {"a null value", {200, R"({"A_x":null})"}, "the value of A_x is not a string"},
+      {"NaN", {200, R"({"A_x":NaN})"}, "not valid JSON"},
+      {"Infinity", {200, R"({"A_x":Infinity})"}, "not valid JSON"},
+      {"a duplicate key", {200, R"({"A_x":"2","A_x":"3"})"}, "a member appears twice"},
+      {"deep nesting", {200, R"({"A_x":)" + Nested(5000) + "}"}, "nested too deeply"},
+      {"invalid UTF-8", {200, "{\"A_x\":\"\xff\xfe\"}"}, "not valid JSON"},
+      {"a huge value", {200, R"({"A_x":")" + std::string(70000, 'a') + "\"}"}, "the value of A_x is longer than 65536"},
+      {"a huge body", {200, R"({"A_x":")" + std::string(2 << 20, 'a') + "\"}"}, "larger than 1048576 bytes"},
+      {"a server that hangs", LoopbackHttpServer::Reply::Hang(), "no answer within 300 ms"},
+  };
+}
+}  // namespace
+
+TEST_F(RemoteConfigClientTest, BadRepliesNeverChangeTheActiveValues) {
+  for (const BadReply& bad : BadReplies()) {
+    SCOPED_TRACE(bad.name);
+    disk->SetString(RemoteConfigClient::kActiveValuesKey, R"({"A_x":"1"})");
+    disk->DeleteKey(RemoteConfigClient::kLastFetchTimeKey);
+    LoopbackHttpServer server(bad.reply);
+    StartRun(server.url(), {300, 0});
+    log.Clear();
+    const auto task = Fetch();
+    EXPECT_TRUE(task.IsFaulted());
+    EXPECT_EQ(Keys("A"), std::vector<std::string>{"A_x"});
+    EXPECT_EQ(Value("A_x"), "1");
+    EXPECT_EQ(disk->GetString(RemoteConfigClient::kActiveValuesKey), R"({"A_x":"1"})");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.Count(bad.reason), 1u) << (log.lines().empty() ? "" : log.lines().front());
+  }
+}
+
+TEST_F(RemoteConfigClientTest, SourcesThatCannotBeReadFailWithOneLine) {
+  const struct {
+    std::string source, reason;
+  } cases[] = {
+      {"/nonexistent/remote-config.json", "the file cannot be opened"},
+      {std::filesystem::temp_directory_path().string(), "the file cannot be read"},
+      {"https://127.0.0.1/remote-config.json", "only http:// URLs and local files"},
+      {"http://127.0.0.1:99999/", "port is not a number"},
+      {"http:///remote-config.json", "names no host"},
+      {"http://127.0.0.1:1/remote-config.json", "the server cannot be reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    StartRun(c.source, {300, 0});
+    log.Clear();
+    EXPECT_TRUE(Fetch().IsFaulted());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.Count(c.reason), 1u) << (log.lines().empty() ? "" : log.lines().front());
+  }
+}

@@ -1,0 +1,19 @@
+#include "tests/support/ServiceRuns.h"
+
+#include <thread>
+
+#include "platform/engine/World.h"
+
+namespace testing_support {
+
+bool StepUntil(engine::World& world, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    world.Step(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace testing_support
