@@ -1,0 +1,46 @@
+// A product riding the line: moves along its parent's -Z every frame, is processed by each worker
+// it touches (pay, form lift, short block) and falls once it reaches the last stand's box.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+
+class GameManager;
+
+class ProductController : public engine::ComponentOf<ProductController> {
+ public:
+  void Start() override;   // copies pay and speeds from the economy
+  void Update() override;  // pay multiplier, travel, speed and trail
+  // A worker tag processes the product (one at a time); the box tag makes it fall.
+  void OnTriggerEnter(engine::Collider& other) override;
+  void VisitRefs(engine::CloneMap& map) override;
+
+  // The worker tier a tag stands for, 0 Operator .. 5 Termal, or -1 for any other tag.
+  static int TierOfTag(engine::Tag tag);
+
+  std::vector<engine::Transform*> Form;      // visual forms 0..6; only Form[currentForm] is shown
+  engine::Transform* _enter = nullptr;       // no behaviour
+  int currentForm = 0;                       // after processing by tier k it is at least k + 1
+  std::vector<engine::Vec3> Scale{engine::Vec3(1)};  // resting scale; only entry 0 is used
+  float speed = 0;                           // travel speed of the last frame
+  float speedUp = 0;                         // travel speed while the player taps
+  float speedDown = 0;                       // normal travel speed
+  bool falling = false;                      // dropped into a box; never clears
+  engine::TrailRenderer* _trail = nullptr;   // motion trail
+  std::vector<int> Payment = std::vector<int>(6, 0);  // pay per tier, overwritten at start
+  double PaymentMultp = 1;                   // economy multiplier x double-pay multiplier
+  double currentPayment = 0;                 // pay of the last processing
+  bool upgrading = false;                    // a processing runs; workers are ignored meanwhile
+  GameManager* gameManager = nullptr;        // the game controller, taken at start
+
+ private:
+  // Starts the processing of worker tier k on `worker` (the worker object's collider).
+  void Process(int k, engine::Collider& worker);
+  // Swaps the shown form for Form[i] and starts its pop back to the resting scale.
+  void ShowForm(int i);
+  engine::Routine Upgrading0();
+  engine::Routine Upgrading(int i);
+  engine::Routine UpgradingUp(int i);
+  engine::Routine Falling(engine::GameObject* other);
+};
