@@ -113,7 +113,11 @@ SettingsAsset* Assets::Find(const std::string& name) {
   return nullptr;
 }
 
-void Assets::Put(std::unique_ptr<SettingsAsset> asset) { Registry().push_back(std::move(asset)); }
+void Assets::Put(std::unique_ptr<SettingsAsset> asset) {
+  SettingsAsset& held = *asset;
+  Registry().push_back(std::move(asset));
+  held.OnEnable();  // may load further assets
+}
 
 std::vector<SettingsAsset*> Assets::All() {
   std::vector<SettingsAsset*> out;

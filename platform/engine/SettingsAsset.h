@@ -93,6 +93,8 @@ class SettingsAsset {
   virtual ~SettingsAsset() = default;
   std::string name;  // the asset's name in the project; its identity for remote values
   virtual const FieldTable& Fields() const = 0;
+  // Runs once when the asset is loaded (or put in from code), after its fields are set.
+  virtual void OnEnable() {}
 };
 
 // Settings assets by name, created on first request from content/settings/<name>.json and kept for
@@ -113,6 +115,7 @@ class Assets {
     return ref;
   }
   static SettingsAsset* Find(const std::string& name);
+  // Holds the asset from now on and enables it.
   static void Put(std::unique_ptr<SettingsAsset> asset);
   // Every asset held, in the order they were made.
   static std::vector<SettingsAsset*> All();
