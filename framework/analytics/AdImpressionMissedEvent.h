@@ -1,0 +1,14 @@
+// The channel of ads that were wanted but had none ready.
+#pragma once
+
+#include "framework/analytics/AdImpressionMissedEventData.h"
+#include "framework/analytics/Event.h"
+
+namespace Velmora::Analytics {
+
+class AdImpressionMissedEvent : public Event<AdImpressionMissedEventData> {
+ public:
+  using Data = AdImpressionMissedEventData;
+};
+
+}  // namespace Velmora::Analytics

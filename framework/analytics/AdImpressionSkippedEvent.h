@@ -1,0 +1,14 @@
+// The channel of ads withheld by the pacing rules.
+#pragma once
+
+#include "framework/analytics/AdImpressionSkippedEventData.h"
+#include "framework/analytics/Event.h"
+
+namespace Velmora::Analytics {
+
+class AdImpressionSkippedEvent : public Event<AdImpressionSkippedEventData> {
+ public:
+  using Data = AdImpressionSkippedEventData;
+};
+
+}  // namespace Velmora::Analytics

@@ -1,0 +1,24 @@
+// The slot of the installed native telemetry stream and the class handle that publishes to it.
+#include <stdexcept>
+
+#include "platform/telemetry_stream.h"
+
+namespace services {
+namespace {
+std::unique_ptr<TelemetryStream>& Slot() {
+  static std::unique_ptr<TelemetryStream> s;
+  return s;
+}
+}  // namespace
+
+TelemetryStream* TelemetryStream::Native() { return Slot().get(); }
+
+void TelemetryStream::Install(std::unique_ptr<TelemetryStream> stream) { Slot() = std::move(stream); }
+
+void TelemetryClass::CallStaticPublish(const std::string& name, const std::optional<std::string>& data) const {
+  TelemetryStream* stream = TelemetryStream::Native();
+  if (!stream) throw std::logic_error("no native stream behind " + qualifiedName_);
+  stream->Publish(name, data);
+}
+
+}  // namespace services
