@@ -1,5 +1,6 @@
 #include "platform/engine/SettingsAsset.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -78,12 +79,20 @@ bool From(const Json& j, Vec3& out) {
   return true;
 }
 Json To(int v) { return v; }
-Json To(float v) { return v; }
+Json To(float v) {
+  // Through the shortest text that reads back as this float, so 0.1f is written 0.1 rather than
+  // the 0.10000000149011612 its double widening would print.
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, v);
+  double d = v;
+  std::from_chars(text, written.ptr, d);
+  return d;
+}
 Json To(double v) { return v; }
 Json To(bool v) { return v; }
 Json To(const std::string& v) { return v; }
-Json To(const Color& c) { return Json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
-Json To(const Vec3& v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+Json To(const Color& c) { return Json{{"r", To(c.r)}, {"g", To(c.g)}, {"b", To(c.b)}, {"a", To(c.a)}}; }
+Json To(const Vec3& v) { return Json{{"x", To(v.x)}, {"y", To(v.y)}, {"z", To(v.z)}}; }
 
 template <> const char* TypeName<int>() { return "int"; }
 template <> const char* TypeName<float>() { return "float"; }

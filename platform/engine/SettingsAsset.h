@@ -81,7 +81,8 @@ FieldInfo Field(std::string name, T C::*member) {
   return FieldInfo{std::move(name), field::TypeName<T>(),
                    [member](const SettingsAsset& a) { return field::To(static_cast<const C&>(a).*member); },
                    [member](SettingsAsset& a, const Json& j, bool dryRun) {
-                     T tmp{};
+                     // From the current value: an object naming some parts (a vector's "y") keeps the rest.
+                     T tmp = static_cast<const C&>(a).*member;
                      if (!field::From(j, tmp)) return false;
                      if (!dryRun) static_cast<C&>(a).*member = std::move(tmp);
                      return true;
