@@ -1,0 +1,14 @@
+// The game-analytics stand-in.
+#include "platform/services/DesktopGameAnalytics.h"
+
+#include "platform/engine/Log.h"
+
+namespace services {
+
+void DesktopGameAnalytics::Initialize() {
+  if (initialized_) return;
+  initialized_ = true;
+  engine::Log::Write("Game analytics initialized");
+}
+
+}  // namespace services

@@ -1,0 +1,16 @@
+// The haptics stand-in.
+#include "platform/services/DesktopHaptics.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace services {
+
+void DesktopHaptics::Vibrate(int64_t milliseconds, int amplitude, bool cancelRunning) {
+  engine::Log::Write("Haptics: vibrate " + std::to_string(milliseconds) + " ms at amplitude " +
+                     std::to_string(std::clamp(amplitude, 1, 255)) + (cancelRunning ? ", cancelling the running one" : ""));
+}
+
+}  // namespace services

@@ -1,0 +1,10 @@
+// Telemetry events as JSON lines: {"name":..,"parameters":{"data":..},"time":..}.
+#include "platform/services/JsonLinesTelemetryStream.h"
+
+namespace services {
+
+void JsonLinesTelemetryStream::Publish(const std::string& name, const std::optional<std::string>& data) {
+  writer_.Write(name, engine::Json{{"data", data ? engine::Json(*data) : engine::Json(nullptr)}});
+}
+
+}  // namespace services
