@@ -1,11 +1,14 @@
-// Applies remote values to variable groups, once per group name and per run.
+// The remote-configuration asset: starts the service client during boot, registers its groups'
+// values as defaults, and applies remote values to variable groups once per group name and run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/remoteconfig/VariableGroup.h"
+#include "platform/remote_config_service.h"
 
 namespace Velmora::GameOps {
 
@@ -17,10 +20,28 @@ class RemoteConfig : public engine::SettingsAsset {
   // recorded, one line is logged, and onLoaded still runs so that callers go on.
   static void Load(VariableGroup& v, const std::function<void()>& onLoaded = {});
 
-  // Names of the groups loaded so far in this process.
-  static std::vector<std::string> _loaded;
+  // Applies the client settings, then starts a fetch-and-activate, and calls onCompleted on the
+  // main thread as soon as the fetch has been started; its end is not awaited and its outcome not
+  // read, so onCompleted comes whether or not the device is online. Call once, early in boot.
+  void Initialize(std::function<void()> onCompleted = {});
+  // Applies the client settings alone.
+  services::PendingTask<services::NoValue> InitializeRemoteConfigSettings();
+  // Registers every attached group's values as the service's defaults under "<name>_<field>".
+  // Fails, registering nothing, when two attached groups share a name.
+  services::PendingTask<services::NoValue> SetDefaults();
+  // Rebuilds variableGroups from every variable group held in memory.
+  void AttachVariableGroups();
 
   const engine::FieldTable& Fields() const override;
+
+  // groups whose values SetDefaults registers; filled only by AttachVariableGroups
+  std::vector<VariableGroup*> variableGroups;
+  // client settings that Initialize applies
+  int fetchTimeoutMs = 3000;               // a fetch that takes longer fails
+  int minimumFetchIntervalMs = 30 * 60 * 1000;  // fetches closer together, across runs, are skipped
+
+  // Names of the groups loaded so far in this process.
+  static std::vector<std::string> _loaded;
 };
 
 }  // namespace Velmora::GameOps

@@ -1,9 +1,38 @@
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 
+#include "platform/engine/GameObject.h"
+#include "platform/engine/JsonUtility.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+
 namespace Velmora::GameOps {
 
 RemoteConfigTracker* RemoteConfigTracker::_instance = nullptr;
 
-void RemoteConfigTracker::TrackLoad(VariableGroup& /*v*/) {}
+void RemoteConfigTracker::Awake() {
+  if (_instance && _instance != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  _instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+}
+
+void RemoteConfigTracker::OnDestroy() {
+  if (_instance == this) _instance = nullptr;
+}
+
+void RemoteConfigTracker::TrackLoad(VariableGroup& v) {
+  if (_instance) _instance->StartRoutine(_instance->PublishEvent(&v));
+}
+
+engine::Routine RemoteConfigTracker::PublishEvent(VariableGroup* v) {
+  co_await engine::NextFrame();
+  if (!variableGroupLoaded) {
+    engine::Log::Write("The group tracker has no loaded-group event; " + v->name + " was not published");
+    co_return;
+  }
+  variableGroupLoaded->Raise(engine::JsonUtility::ToJson(*v), true, v->name);
+}
 
 }  // namespace Velmora::GameOps

@@ -1,0 +1,155 @@
+// RemoteConfig::Load: remote values over a group's fields once per run, and bad remote values
+// that must leave the group as it was with one log line while the game goes on.
+#include "tests/framework/remoteconfig/remote_config_fixture.h"
+
+using namespace remoteconfigtest;
+using Velmora::GameOps::RemoteConfig;
+
+namespace {
+struct LoadTest : RemoteConfigFixture {
+  void SetUp() override {
+    RemoteConfigFixture::SetUp();
+    MakeTracker();
+  }
+  // Loads g and reports whether onLoaded ran before Load returned.
+  bool Load(TestGroup& g) {
+    bool called = false;
+    RemoteConfig::Load(g, [&] { called = true; });
+    return called;
+  }
+  bool IsLoaded(const std::string& name) {
+    return std::find(RemoteConfig::_loaded.begin(), RemoteConfig::_loaded.end(), name) != RemoteConfig::_loaded.end();
+  }
+};
+}  // namespace
+
+TEST_F(LoadTest, RemoteValuesOverwriteTheNamedFieldsAndLeaveTheOthers) {
+  service->Set("Level_count", "7");
+  service->Set("Level_on", "False");
+  service->Set("Level_order", "[3,4,5]");
+  service->Set("Level_unknown", "\"ignored\"");
+  TestGroup g = Group("Level");
+  EXPECT_TRUE(Load(g));
+  EXPECT_EQ(g.count, 7);
+  EXPECT_FALSE(g.on);
+  EXPECT_EQ(g.order, (std::vector<int>{3, 4, 5}));
+  EXPECT_FLOAT_EQ(g.speed, 1.5f);
+  EXPECT_EQ(g.label, "plain");
+  EXPECT_TRUE(IsLoaded("Level"));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LoadTest, AGroupWithNoRemoteKeyIsStillLoadedAndTracked) {
+  TestGroup g = Group("Level");
+  EXPECT_TRUE(Load(g));
+  EXPECT_TRUE(IsLoaded("Level"));
+  Frames(2);
+  EXPECT_EQ(published.size(), 1u);
+}
+
+TEST_F(LoadTest, AGroupIsReadFromTheServiceOncePerRun) {
+  service->Set("Level_count", "7");
+  TestGroup first = Group("Level"), sameName = Group("Level");
+  Load(first);
+  service->Set("Level_count", "9");
+  EXPECT_TRUE(Load(sameName));
+  EXPECT_EQ(sameName.count, 3);
+  EXPECT_EQ(RemoteConfig::_loaded, std::vector<std::string>{"Level"});
+  Frames(2);
+  EXPECT_EQ(published.size(), 1u);
+}
+
+TEST_F(LoadTest, KeysOfALongerGroupNameSetOnlyFieldsTheirRestNames) {
+  service->Set("LevelX_count", "8");  // field name "X_count": no such field
+  service->Set("Level_count", "5");
+  TestGroup g = Group("Level");
+  Load(g);
+  EXPECT_EQ(g.count, 5);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LoadTest, DefaultsRegisteredWithTheServiceAreReadLikeRemoteValues) {
+  service->SetDefaults({{"Level_label", "\"from defaults\""}, {"Level_count", "4"}});
+  service->Set("Level_count", "6");
+  TestGroup g = Group("Level");
+  Load(g);
+  EXPECT_EQ(g.label, "from defaults");
+  EXPECT_EQ(g.count, 6);
+}
+
+namespace {
+struct BadValue {
+  const char* name;
+  std::string key, value;
+  const char* reason;  // part of the one log line
+};
+
+std::string Repeated(const std::string& part, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += part;
+  return s;
+}
+
+std::vector<BadValue> BadValues() {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  return {
+      {"a string for a number", "Level_count", "\"7\"", "member count is not a valid int"},
+      {"a number for a flag", "Level_on", "1", "member on is not a valid bool"},
+      {"a flag in another case", "Level_on", "TRUE", "the value of Level_on is not a JSON literal"},
+      {"yes for a flag", "Level_on", "yes", "not a JSON literal"},
+      {"an unquoted string", "Level_label", "plain words", "the value of Level_label is not a JSON literal"},
+      {"NaN", "Level_speed", "NaN", "not a JSON literal"},
+      {"Infinity", "Level_speed", "Infinity", "not a JSON literal"},
+      {"minus Infinity", "Level_speed", "-Infinity", "not a JSON literal"},
+      {"a float out of range", "Level_speed", "1e39", "member speed is not a valid float"},
+      {"a double out of range", "Level_speed", "1e400", "the value of Level_speed"},
+      {"an int out of range", "Level_count", "3000000000", "member count is not a valid int"},
+      {"a fraction for an int", "Level_count", "2.5", "member count is not a valid int"},
+      {"a list with a wrong element", "Level_order", "[1,\"2\"]", "member order is not a valid int[]"},
+      {"a huge array", "Level_order", "[1" + Repeated(",1", 40000) + "]", "the value of Level_order is longer than 65536 bytes"},
+      {"a huge string", "Level_label", "\"" + std::string(70000, 'x') + "\"", "the value of Level_label is longer than 65536 bytes"},
+      {"deep nesting", "Level_order", deep, "nested too deeply"},
+      {"invalid UTF-8", "Level_label", "\"\xc3\x28\"", "the value of Level_label is not a JSON literal"},
+      {"a duplicate member inside a value", "Level_at", R"({"x":1,"x":2})", "a member appears twice"},
+      {"a value that adds a member", "Level_count", R"(1,"label":"injected")", "the value of Level_count is not a JSON literal"},
+      {"a value that closes the object", "Level_count", R"(1},{"label":"injected")", "not a JSON literal"},
+      {"an empty value", "Level_count", "", "the value of Level_count is not a JSON literal"},
+      {"a key as long as the group name", "Level", "7", "key Level is shorter than the group name"},
+  };
+}
+}  // namespace
+
+TEST_F(LoadTest, BadRemoteValuesLeaveTheGroupAsItWasWithOneLine) {
+  for (const BadValue& bad : BadValues()) {
+    SCOPED_TRACE(bad.name);
+    FreshService();
+    service->Set("Level_speed", "9.5");  // a good value in the same load is not applied either
+    service->Set(bad.key, bad.value);
+    TestGroup g = Group("Level");
+    log.Clear();
+    EXPECT_TRUE(Load(g));  // the caller still goes on
+    EXPECT_EQ(g.count, 3);
+    EXPECT_FLOAT_EQ(g.speed, 1.5f);
+    EXPECT_TRUE(g.on);
+    EXPECT_EQ(g.label, "plain");
+    EXPECT_EQ(g.order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(IsLoaded("Level"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.Count("Remote values for Level were not applied"), 1u) << log.lines().front();
+    EXPECT_EQ(log.Count(bad.reason), 1u) << log.lines().front();
+    Frames(2);
+    EXPECT_TRUE(published.empty());
+  }
+}
+
+TEST_F(LoadTest, AFailingServiceLeavesTheGroupAsItWasAndTheCallerGoesOn) {
+  service->Set("Level_count", "7");
+  service->SetFailing(true);
+  TestGroup g = Group("Level");
+  EXPECT_TRUE(Load(g));
+  EXPECT_EQ(g.count, 3);
+  EXPECT_EQ(log.Count("the remote-config service failed"), 1u);
+  service->SetFailing(false);
+  Load(g);  // a failed group is not recorded, so a later load reads it
+  EXPECT_EQ(g.count, 7);
+}
