@@ -37,7 +37,7 @@ class ProductController : public engine::ComponentOf<ProductController> {
  private:
   // Starts the processing of worker tier k on `worker` (the worker object's collider).
   void Process(int k, engine::Collider& worker);
-  // Swaps the shown form for Form[i] and starts its pop back to the resting scale.
+  // Hides the current form, makes i current and shows Form[i].
   void ShowForm(int i);
   engine::Routine Upgrading0();
   engine::Routine Upgrading(int i);

@@ -1,0 +1,191 @@
+// Travel, processing by workers and the fall into the box of one product.
+#include "game/line/ProductController.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/control/RunTally.h"
+#include "game/factory/FactoryManager.h"
+#include "game/line/OperatorController.h"
+
+namespace {
+constexpr float kTrailTime = 0.15f;        // trail length while the line runs fast
+constexpr float kTrailFadeRate = 10;       // fraction of the trail dropped per second otherwise
+constexpr float kFallSpeedFactor = 2;      // a falling product runs at twice its last speed
+constexpr int kTopTier = 5;                // Termal: the one tier that needs a real tap to go fast
+constexpr double kBlockNoChange = 0.08;    // Upgrading0
+constexpr double kNormalGrowWait = 0.04;   // Upgrading: pause, then swell for kNormalSwell
+constexpr float kNormalSwell = 0.08f;
+constexpr float kNormalSettle = 0.08f;
+constexpr double kFastGrowWait = 0.02;     // UpgradingUp: the same steps, shorter
+constexpr float kFastSwell = 0.02f;
+constexpr float kFastSettle = 0.01f;
+constexpr float kPopTime = 0.02f;          // the new form pops to 1.5 x its rest scale
+constexpr float kPopFactor = 1.5f;
+const engine::Vec3 kSwellScale{2, 2, 2};
+constexpr double kFallCheck1 = 0.5;        // Falling: box checks after 0.5 s and 1 s, end at 1.2 s
+constexpr double kFallCheck2 = 0.5;
+constexpr double kFallEnd = 0.2;
+
+const std::array<engine::Tag, 6>& TierTags() {
+  static const std::array<engine::Tag, 6> tags{engine::Tag("Operator"), engine::Tag("Op1"), engine::Tag("Op2"),
+                                               engine::Tag("Op3"), engine::Tag("Op4"), engine::Tag("Op5")};
+  return tags;
+}
+
+const engine::Tag& BoxTag() {
+  static const engine::Tag tag("Box");
+  return tag;
+}
+
+FactoryManager* CurrentFactory(const GameManager* gm) { return gm ? gm->_currentFactory : nullptr; }
+
+// Form i of a template that may have fewer forms than the seven the line expects.
+engine::Transform* FormAt(const std::vector<engine::Transform*>& forms, int i) {
+  return i >= 0 && i < static_cast<int>(forms.size()) ? forms[static_cast<size_t>(i)] : nullptr;
+}
+}  // namespace
+
+int ProductController::TierOfTag(engine::Tag tag) {
+  const auto& tags = TierTags();
+  for (int k = 0; k < static_cast<int>(tags.size()); ++k)
+    if (tags[static_cast<size_t>(k)] == tag) return k;
+  return -1;
+}
+
+void ProductController::Start() {
+  gameManager = GameManager::Instance;
+  RunTally::ProductSpawned();
+  FactoryManager* f = CurrentFactory(gameManager);
+  const EconomyManager* e = f ? f->economy : nullptr;
+  if (!e) return;
+  for (size_t i = 0; i < Payment.size() && i < e->payment.size(); ++i) Payment[i] = e->payment[i];
+  PaymentMultp = e->paymentMultiplier;
+  speedUp = e->speedUp;
+  speedDown = e->speedDown;
+}
+
+void ProductController::Update() {
+  FactoryManager* f = CurrentFactory(gameManager);
+  const EconomyManager* e = f ? f->economy : nullptr;
+  if (!e) return;
+  const float dt = engine::Time::deltaTime();
+  PaymentMultp = e->paymentMultiplier * GameManager::RewardPriceMultp;
+  engine::Transform& t = transform();
+  engine::Vec3 p = t.localPosition();
+  if (falling) {
+    const float step = kFallSpeedFactor * speed * dt;
+    t.SetLocalPosition({p.x, p.y - step, p.z - step});
+    return;
+  }
+  p.z -= speed * dt;
+  t.SetLocalPosition(p);
+  if (f->tapSpeed > 1) {
+    speed = speedUp * GameManager::RewardSpeedMultp;
+    if (_trail) _trail->time = kTrailTime;
+    return;
+  }
+  speed = speedDown * GameManager::RewardSpeedMultp;
+  if (!_trail) return;
+  if (gameManager->rewardSpeedMultp == 2)
+    _trail->time = kTrailTime;
+  else
+    _trail->time -= _trail->time * std::min(kTrailFadeRate * dt, 1.0f);
+}
+
+void ProductController::OnTriggerEnter(engine::Collider& other) {
+  const engine::Tag tag = other.gameObject().tag();
+  const int k = TierOfTag(tag);
+  if (k >= 0 && !upgrading) Process(k, other);
+  if (tag == BoxTag()) StartRoutine(Falling(&other.gameObject()));
+}
+
+void ProductController::Process(int k, engine::Collider& worker) {
+  FactoryManager* f = CurrentFactory(gameManager);
+  if (!f) return;
+  upgrading = true;
+  const int base = k < static_cast<int>(Payment.size()) ? Payment[static_cast<size_t>(k)] : 0;
+  const double pay = PaymentMultp * base;
+  currentPayment = pay;
+  f->money += pay;
+  RunTally::Earned(pay);
+  if (auto* op = worker.gameObject().GetComponent<OperatorController>()) {
+    op->currentPayment = pay;
+    op->Product();
+  }
+  // Taps make the first five tiers fast from a tap speed of 1; Termal needs it above 1.
+  const bool tapFast = k < kTopTier ? f->tapSpeed >= 1 : f->tapSpeed > 1;
+  if (currentForm > k)
+    StartRoutine(Upgrading0());
+  else if (tapFast)
+    StartRoutine(UpgradingUp(k + 1));
+  else if (GameManager::RewardSpeedMultp != 2)
+    StartRoutine(Upgrading(k + 1));
+  else
+    StartRoutine(UpgradingUp(k + 1));
+}
+
+void ProductController::ShowForm(int i) {
+  if (engine::Transform* old = FormAt(Form, currentForm)) old->gameObject().SetActive(false);
+  currentForm = i;
+  if (engine::Transform* shown = FormAt(Form, i)) shown->gameObject().SetActive(true);
+}
+
+engine::Routine ProductController::Upgrading0() {
+  co_await engine::WaitSeconds(kBlockNoChange);
+  upgrading = false;
+}
+
+engine::Routine ProductController::Upgrading(int i) {
+  const engine::Vec3 rest = Scale.empty() ? engine::Vec3(1) : Scale[0];
+  co_await engine::WaitSeconds(kNormalGrowWait);
+  if (engine::Transform* old = FormAt(Form, currentForm)) tween::Scale(*old, kSwellScale, kNormalSwell);
+  co_await engine::WaitSeconds(kNormalSwell);
+  upgrading = false;
+  ShowForm(i);
+  engine::Transform* shown = FormAt(Form, i);
+  if (shown) tween::Scale(*shown, rest * kPopFactor, kPopTime);
+  co_await engine::WaitSeconds(kPopTime);
+  if (shown) tween::Scale(*shown, rest, kNormalSettle);
+  co_await engine::WaitSeconds(kNormalSettle);
+}
+
+engine::Routine ProductController::UpgradingUp(int i) {
+  const engine::Vec3 rest = Scale.empty() ? engine::Vec3(1) : Scale[0];
+  co_await engine::WaitSeconds(kFastGrowWait);
+  if (engine::Transform* old = FormAt(Form, currentForm)) tween::Scale(*old, kSwellScale, kFastSwell);
+  co_await engine::WaitSeconds(kFastSwell);
+  upgrading = false;
+  ShowForm(i);
+  engine::Transform* shown = FormAt(Form, i);
+  if (shown) tween::Scale(*shown, rest * kPopFactor, kPopTime);
+  co_await engine::WaitSeconds(kPopTime);
+  if (auto* c = gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
+  if (shown) tween::Scale(*shown, rest, kFastSettle);
+  co_await engine::WaitSeconds(kFastSettle);
+}
+
+engine::Routine ProductController::Falling(engine::GameObject* other) {
+  const engine::Ref<engine::GameObject> box(other);
+  const auto boxGone = [&box] { return !box || !box->activeInHierarchy(); };
+  falling = true;
+  co_await engine::WaitSeconds(kFallCheck1);
+  // A box switched off meanwhile (a newer stand was bought) takes the product with it.
+  if (boxGone()) gameObject().SetActive(false);
+  if (auto* body = gameObject().GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+  co_await engine::WaitSeconds(kFallCheck2);
+  if (boxGone()) gameObject().SetActive(false);
+  if (auto* body = gameObject().GetComponent<engine::Rigidbody>()) body->isKinematic = false;
+  co_await engine::WaitSeconds(kFallEnd);
+  // Still here: it missed the finish trigger and would fall for ever, so it leaves the scene.
+  engine::Destroy(gameObject());
+}
+
+void ProductController::VisitRefs(engine::CloneMap& map) {
+  map(Form);
+  map(_enter);
+  map(_trail);
+  map(gameManager);
+}

@@ -1,0 +1,57 @@
+// A tap on the line: tap speed, spawn interval, the income text pulse and paced vibration.
+#include "game/line/TapController.h"
+
+#include <string>
+
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/control/LevelSettings.h"
+#include "game/factory/FactoryManager.h"
+#include "platform/haptics.h"
+
+namespace {
+constexpr int kVibrateAfter = 4;         // vibrate once the counter has passed this
+constexpr int kVibrationMs = 45;
+constexpr int kVibrationAmplitude = 60;  // of 1..255
+constexpr float kTapSpeedCeiling = 2;    // taps raise the tap speed only while it is below this
+const engine::Vec3 kPulseScale{1.1f, 1.1f, 1.1f};
+constexpr float kPulseTime = 0.1f;
+
+FactoryManager* CurrentFactory(const GameManager* gm) { return gm ? gm->_currentFactory : nullptr; }
+}  // namespace
+
+void TapController::Start() { gameManager = GameManager::Instance; }
+
+void TapController::Update() {
+  if (const FactoryManager* f = CurrentFactory(gameManager); f && f->economy) productSpeedUp = f->economy->productSpeedUp;
+}
+
+void TapController::OnPointerDown() {
+  if (levelSettings && levelSettings->vibrationOn) {
+    if (_vibValue > kVibrateAfter) {
+      services::Haptics::Instance().Vibrate(kVibrationMs, kVibrationAmplitude, true);
+      _vibValue = 0;
+    } else {
+      _vibValue += 1;
+    }
+    engine::Log::Write("Vib: " + std::to_string(_vibValue));
+  }
+  FactoryManager* f = CurrentFactory(gameManager);
+  if (!f) return;
+  if (f->tapSpeed < kTapSpeedCeiling) f->tapSpeed += 1;
+  f->productSpeed = productSpeedUp;
+  StartRoutine(PerInflate());
+}
+
+engine::Routine TapController::PerInflate() {
+  const engine::Ref<engine::GameObject> target(perImage ? &perImage->gameObject() : nullptr);
+  if (target) tween::Scale(target->transform(), kPulseScale, kPulseTime);
+  co_await engine::WaitSeconds(kPulseTime);
+  if (target) tween::Scale(target->transform(), engine::Vec3(1), kPulseTime);
+  co_await engine::WaitSeconds(kPulseTime);
+}
+
+void TapController::VisitRefs(engine::CloneMap& map) {
+  map(perImage);
+  map(gameManager);
+}
