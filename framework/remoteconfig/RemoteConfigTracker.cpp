@@ -22,6 +22,11 @@ void RemoteConfigTracker::OnDestroy() {
   if (_instance == this) _instance = nullptr;
 }
 
+// A world that goes away frees its objects without OnDestroy; the instance must not dangle.
+RemoteConfigTracker::~RemoteConfigTracker() {
+  if (_instance == this) _instance = nullptr;
+}
+
 void RemoteConfigTracker::TrackLoad(VariableGroup& v) {
   if (_instance) _instance->StartRoutine(_instance->PublishEvent(&v));
 }

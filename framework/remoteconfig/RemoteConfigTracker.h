@@ -14,6 +14,7 @@ class RemoteConfigTracker : public engine::ComponentOf<RemoteConfigTracker> {
   // and survives scene changes.
   void Awake() override;
   void OnDestroy() override;
+  ~RemoteConfigTracker() override;
 
   // Schedules the publication of v's values; nothing happens while no tracker is alive.
   static void TrackLoad(VariableGroup& v);
