@@ -78,6 +78,7 @@ void SimulatedAdNetwork::Load(AdFormat format, const std::string& adUnitId) {
   }
   ++loadsRequested_;
   Unit& unit = units_[{format, adUnitId}];
+  ++unit.loads;
   if (unit.loading || unit.ready) return;  // one ad per unit at a time
   Fill fill;
   if (!initialized_)
@@ -93,6 +94,11 @@ void SimulatedAdNetwork::Load(AdFormat format, const std::string& adUnitId) {
     u.ready = AdInfo{adUnitId, Label(format), network, "", revenue};
     Notify(loaded_[format], adUnitId, *u.ready);
   });
+}
+
+int64_t SimulatedAdNetwork::loadsRequested(AdFormat format, const std::string& adUnitId) const {
+  auto it = units_.find({format, adUnitId});
+  return it == units_.end() ? 0 : it->second.loads;
 }
 
 bool SimulatedAdNetwork::IsReady(AdFormat format, const std::string& adUnitId) const {

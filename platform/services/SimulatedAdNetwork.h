@@ -77,6 +77,7 @@ class SimulatedAdNetwork : public AdMediation {
   const std::string& sdkKey() const { return sdkKey_; }
   // Loads requested so far (a failing network keeps retrying; tests watch it stay bounded).
   int64_t loadsRequested() const { return loadsRequested_; }
+  int64_t loadsRequested(AdFormat format, const std::string& adUnitId) const;
   size_t pendingNotifications() const { return pending_.size(); }
 
   // Delivers every notification due by game time now; the driver calls it once per frame.
@@ -89,6 +90,7 @@ class SimulatedAdNetwork : public AdMediation {
     std::function<void()> fire;
   };
   struct Unit {
+    int64_t loads = 0;
     bool loading = false;
     std::optional<AdInfo> ready;
   };
