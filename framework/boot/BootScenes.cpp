@@ -1,0 +1,110 @@
+#include "framework/boot/BootScenes.h"
+
+#include "framework/analytics/VariableGroupLoadedEvent.h"
+#include "framework/boot/SceneLoadScript.h"
+#include "framework/boot/VelmoraInitializationManager.h"
+#include "framework/boot/VersionManager.h"
+#include "framework/remoteconfig/RemoteConfig.h"
+#include "framework/remoteconfig/RemoteConfigTracker.h"
+#include "platform/engine.h"
+
+namespace Velmora::GameOps {
+namespace {
+constexpr const char* kBootContent = "scenes/BootScene.json";
+constexpr const char* kVersionContent = "scenes/VersionScene.json";
+
+// The authored data of the boot scene.
+struct BootSceneContent : engine::SettingsAsset {
+  float splashClipSeconds = 3;
+  float splashGraceSeconds = 2;
+  const engine::FieldTable& Fields() const override {
+    static const engine::FieldTable table({
+        engine::Field("splashClipSeconds", &BootSceneContent::splashClipSeconds),
+        engine::Field("splashGraceSeconds", &BootSceneContent::splashGraceSeconds),
+    });
+    return table;
+  }
+};
+
+// The authored data of scene 1.
+struct VersionSceneContent : engine::SettingsAsset {
+  bool versionButtons = false;  // true: choose between the two game scenes; false: straight on
+  const engine::FieldTable& Fields() const override {
+    static const engine::FieldTable table({engine::Field("versionButtons", &VersionSceneContent::versionButtons)});
+    return table;
+  }
+};
+
+void ReadContent(const char* path, engine::SettingsAsset& into) {
+  std::string why;
+  if (!engine::JsonUtility::FromJsonOverwrite(engine::Resources::ReadText(path), into, &why))
+    throw engine::ContentError("content file " + (engine::Resources::contentRoot() / path).string() +
+                               " is invalid: " + why);
+}
+
+// The objects that live for the whole run. Each is a singleton by the persistent-object rule, so
+// building the boot scene a second time leaves the first ones in charge.
+void CreatePersistentObjects() {
+  auto& tracker = engine::CreateObject("GroupTracker").AddComponent<RemoteConfigTracker>();
+  tracker.variableGroupLoaded = &engine::Assets::Get<Analytics::VariableGroupLoadedEvent>("VariableGroupLoadedEvent");
+  // The ads coordinator, the attribution tracker and the banner holder join here.
+}
+
+void BuildBootScene() {
+  BootSceneContent content;
+  ReadContent(kBootContent, content);
+  engine::World::Batch batch(engine::World::Current());
+  CreatePersistentObjects();
+  auto& splash = engine::CreateObject("Splash");
+  auto& clip = splash.AddComponent<engine::VideoPlayer>();
+  clip.length = content.splashClipSeconds;
+  auto& boot = splash.AddComponent<VelmoraInitializationManager>();
+  boot.remoteConfig = &engine::Assets::Get<RemoteConfig>("RemoteConfig");
+  boot.videoPlayer = &clip;
+  boot.splashGraceSeconds = content.splashGraceSeconds;
+}
+
+engine::GameObject& AddButton(engine::Transform& canvas, const std::string& label, float x,
+                              std::function<void()> onClick) {
+  auto& go = engine::CreateObject(label, &canvas);
+  auto& rect = go.AddComponent<engine::RectTransform>();
+  rect.offset = {x, 0};
+  rect.size = {320, 96};
+  auto& image = go.AddComponent<engine::Image>();
+  image.color = {0.18f, 0.45f, 0.85f, 1};
+  auto& button = go.AddComponent<engine::Button>();
+  button.image = &image;
+  button.AddListener(std::move(onClick));
+  auto& text = engine::CreateObject(label + " Label", &go.transform()).AddComponent<engine::Text>();
+  text.gameObject().AddComponent<engine::RectTransform>().size = rect.size;
+  text.text = label;
+  text.fontSize = 36;
+  return go;
+}
+
+void BuildVersionScene() {
+  VersionSceneContent content;
+  ReadContent(kVersionContent, content);
+  engine::World::Batch batch(engine::World::Current());
+  auto& root = engine::CreateObject("VersionScene");
+  if (!content.versionButtons) {
+    root.AddComponent<SceneLoadScript>();
+    return;
+  }
+  root.AddComponent<engine::RectTransform>().size = {1280, 720};
+  engine::Ref<VersionManager> versions(root.AddComponent<VersionManager>());
+  AddButton(root.transform(), "Version 1", -200, [versions] {
+    if (versions) versions->Version1();
+  });
+  AddButton(root.transform(), "Version 2", 200, [versions] {
+    if (versions) versions->Version2();
+  });
+}
+}  // namespace
+
+void RegisterBootScenes(engine::SceneManager& scenes) {
+  scenes.Register(0, "BootScene", BuildBootScene);
+  scenes.Register(1, "VersionScene", BuildVersionScene);
+}
+
+}  // namespace Velmora::GameOps

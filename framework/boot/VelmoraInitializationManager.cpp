@@ -1,0 +1,69 @@
+#include "framework/boot/VelmoraInitializationManager.h"
+
+#include <sstream>
+
+#include "framework/ads/VelmoraAds.h"
+#include "platform/engine/CloneMap.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/game_analytics.h"
+
+namespace Velmora {
+namespace {
+std::string Seconds(double s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+}  // namespace
+
+void VelmoraInitializationManager::Awake() {
+  services::GameAnalytics::Instance().Initialize();
+  if (!videoPlayer) {
+    engine::Log::Write("The boot has no splash clip; going on without it");
+    _clipEndReported = true;
+    StartRoutine(WaitForRemoteConfig());
+    return;
+  }
+  videoPlayer->AddEndListener([self = engine::Ref<VelmoraInitializationManager>(this)] {
+    if (self && self->videoPlayer) self->VideoPlayerOnLoopPointReached(*self->videoPlayer);
+  });
+  videoPlayer->Play();
+  StartRoutine(WatchSplashClip());
+}
+
+void VelmoraInitializationManager::Start() {
+  if (!remoteConfig) {
+    engine::Log::Write("The boot has no remote-config asset; going on without remote values");
+    _remoteConfigInitialized = true;
+    return;
+  }
+  remoteConfig->Initialize([self = engine::Ref<VelmoraInitializationManager>(this)] {
+    if (self) self->_remoteConfigInitialized = true;
+  });
+}
+
+void VelmoraInitializationManager::VisitRefs(engine::CloneMap& map) { map(videoPlayer); }
+
+void VelmoraInitializationManager::VideoPlayerOnLoopPointReached(engine::VideoPlayer& /*source*/) {
+  _clipEndReported = true;
+  StartRoutine(WaitForRemoteConfig());
+}
+
+engine::Routine VelmoraInitializationManager::WaitForRemoteConfig() {
+  engine::Log::Write("Waiting for remote config initialization");
+  while (!_remoteConfigInitialized) co_await engine::NextFrame();
+  engine::Log::Write("Remote config initialization completed");
+  Ads::VelmoraAds::Initialize();
+  engine::World::Current().scenes().LoadScene(1);
+}
+
+engine::Routine VelmoraInitializationManager::WatchSplashClip() {
+  const double limit = videoPlayer->length + splashGraceSeconds;
+  co_await engine::WaitRealtime(limit);
+  if (_clipEndReported || !videoPlayer) co_return;
+  engine::Log::Write("The splash clip did not report its end within " + Seconds(limit) + " s; the boot goes on");
+  VideoPlayerOnLoopPointReached(*videoPlayer);
+}
+
+}  // namespace Velmora

@@ -1,0 +1,11 @@
+#include "framework/boot/VersionManager.h"
+
+#include "platform/engine/World.h"
+
+namespace Velmora {
+
+void VersionManager::Version1() { engine::World::Current().scenes().LoadScene("MainScene"); }
+
+void VersionManager::Version2() { engine::World::Current().scenes().LoadScene("AlterScene"); }
+
+}  // namespace Velmora
