@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "game/control/GameManager.h"
+#include "game/control/MainSceneBuilder.h"
+#include "game/factory/FactoryManager.h"
 #include "platform/engine.h"
 #include "platform/remote_config_service.h"
 
@@ -10,19 +13,33 @@ void StartServices(const Options& options) {
     services::RemoteConfigService::SetDefaultInstance(services::StaticRemoteConfigService::FromFile(options.remoteConfig));
 }
 
+namespace {
+constexpr int kMainSceneIndex = 2;  // after the boot scene (0) and the chooser (1)
+}
+
 void RegisterScenes(engine::World& world, const Options& /*options*/) {
-  world.scenes().Register(0, "Empty", [] {});
+  MainSceneBuilder::Register(world.scenes(), kMainSceneIndex);
 }
 
 void LoadFirstScene(engine::World& world, const Options& options) {
   if (!options.scene.empty() && world.scenes().Has(options.scene))
     world.scenes().LoadSceneNow(options.scene);
-  else
-    world.scenes().LoadSceneNow(0);
+  else  // until the boot scene exists, the game starts straight in the main scene
+    world.scenes().LoadSceneNow(MainSceneBuilder::kName);
 }
 
 void BeforeFrame(engine::World& /*world*/, const Options& /*options*/) {}
 
-std::string SummaryLine(engine::World& world) {
-  return engine::Json{{"frames", world.time().frameCount}}.dump();
+std::string SummaryLine(engine::World& /*world*/) {
+  const GameManager* gm = GameManager::Instance;
+  const FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+  if (!f) return engine::Json{{"factory", nullptr}}.dump();
+  engine::Json line;
+  line["factory"] = gm->FactoryValue;
+  line["money"] = f->money;
+  line["moneyPer"] = f->moneyPer;
+  line["stands"] = f->StandValue;
+  line["workers"] = {f->OpCount, f->OpMacCount, f->OpLaserCount, f->OpHexaCount, f->OpPressCount, f->OpTermalCount};
+  line["prices"] = {{"worker", f->_currentOpPrice}, {"merge", f->_currentUpPrice}, {"stand", f->_currentStandPrice}};
+  return line.dump();
 }

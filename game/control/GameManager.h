@@ -181,5 +181,5 @@ class GameManager : public engine::ComponentOf<GameManager> {
 
   // A boost granted again restarts its effect and timer, so the later grant governs.
   engine::RoutineHandle speedRewardRun_, paymentRewardRun_, bustOpenRun_, bustOpen2Run_;
-  TapController* tapController_ = nullptr;            // the line's tap handler, looked up once
+  engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
 };

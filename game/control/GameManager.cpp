@@ -1,0 +1,158 @@
+// Start-up of the main scene from saved progress, the hand-over to the new factory and the moves
+// between factories.
+#include "game/control/GameManager.h"
+
+#include <algorithm>
+
+#include "framework/remoteconfig/RemoteConfig.h"
+#include "game/control/EconomySettings.h"
+#include "game/control/LevelSettings.h"
+#include "game/factory/FactoryManager.h"
+#include "game/guidance/TutorialManager.h"
+#include "game/line/OperatorController.h"
+#include "platform/game_analytics.h"
+#include "platform/social_sdk.h"
+
+GameManager* GameManager::Instance = nullptr;
+float GameManager::RewardSpeedMultp = 1;
+float GameManager::RewardPriceMultp = 1;
+
+namespace {
+constexpr int kTargetFrameRate = 60;
+constexpr double kLevelPriceDelay = 0.01;
+}  // namespace
+
+void GameManager::Awake() {
+  Instance = this;
+  services::GameAnalytics::Instance().Initialize();
+  if (_ADSCanvas) _ADSCanvas->SetActive(true);
+  services::SocialSdk& social = services::SocialSdk::Instance();
+  if (social.IsInitialized())
+    social.ActivateApp();
+  else
+    social.Init([] {
+      if (GameManager::Instance) GameManager::Instance->InitCallback();
+    });
+}
+
+void GameManager::InitCallback() {
+  services::SocialSdk& social = services::SocialSdk::Instance();
+  if (social.IsInitialized())
+    social.ActivateApp();
+  else
+    engine::Log::Write("Failed to Initialize the Facebook SDK");
+}
+
+void GameManager::Start() {
+  engine::Time::SetTimeScale(1);
+  if (!levelSettings) {
+    engine::Log::Write("GameManager has no level group; no factory is opened");
+    return;
+  }
+  // A failed load still calls back, so the factory opens with the authored values.
+  Velmora::GameOps::RemoteConfig::Load(*levelSettings, [this] { LoadGame(); });
+  for (size_t i = 0; i < 4 && i < economySettings.size(); ++i)
+    if (economySettings[i]) Velmora::GameOps::RemoteConfig::Load(*economySettings[i]);
+}
+
+void GameManager::LoadGame() {
+  using engine::PlayerPrefs;
+  const int factories = static_cast<int>(levelSettings->LevelOrder.size());
+  if (factories == 0) {
+    engine::Log::Write("Level group " + levelSettings->name + " lists no factory; no factory is opened");
+    return;
+  }
+  FactoryValue = PlayerPrefs::GetInt("FactoryValue");
+  if (FactoryValue < 0 || FactoryValue >= factories) {
+    const int fixed = std::clamp(FactoryValue, 0, factories - 1);
+    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
+                       std::to_string(fixed));
+    FactoryValue = fixed;
+    PlayerPrefs::SetInt("FactoryValue", FactoryValue);
+  }
+  if (PlayerPrefs::GetInt("LastFactory") < FactoryValue) PlayerPrefs::SetInt("LastFactory", FactoryValue);
+  if (FactoryValue >= 1 && _tutorial) _tutorial->SetActive(false);
+  const std::string path = "Levels/" + levelSettings->LevelOrder[static_cast<size_t>(FactoryValue)];
+  engine::GameObject* templ = engine::Resources::Load(path);
+  engine::Log::Write("FactoryValue; " + std::to_string(FactoryValue));
+  if (templ) {
+    engine::GameObject& made = engine::World::Current().Instantiate(*templ, engine::Vec3(0), engine::Quat(1, 0, 0, 0));
+    _currentFactory = made.GetComponent<FactoryManager>();
+  }
+  if (!_currentFactory) engine::Log::Write("Factory template " + path + " has no FactoryManager; the floor stays empty");
+  LoadFactory();
+  for (int i = 0; i < 4 && i < static_cast<int>(MoneyPer.size()); ++i)
+    MoneyPer[static_cast<size_t>(i)] = PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
+  money = PlayerPrefs::GetFloat("MainMoney");
+  engine::Time::SetTargetFrameRate(kTargetFrameRate);
+  StartRoutine(LevelPriceDelay());
+  rewardValue = _currentFactory && _currentFactory->StandValue >= 1 ? 3 : 0;
+  if (_currentFactory && _currentFactory->fontValue >= 0 && _currentFactory->fontValue < static_cast<int>(Fon.size()) &&
+      Fon[static_cast<size_t>(_currentFactory->fontValue)])
+    Fon[static_cast<size_t>(_currentFactory->fontValue)]->SetActive(true);
+  if (static_cast<size_t>(FactoryValue) < MoneyPer.size()) moneyPer = MoneyPer[static_cast<size_t>(FactoryValue)];
+  if (PlayerPrefs::GetInt("x4") == 1 && x4Button) x4Button->SetActive(true);
+  if (PlayerPrefs::GetInt("x2") == 1 && x2Button) x2Button->SetActive(true);
+  _interstitialAdTime = _interstitialAdTimeValue;
+  _bustTime = _bustTimeValue;
+}
+
+void GameManager::LoadFactory() {
+  if (!_currentFactory) return;
+  _currentFactory->_opText = _opText;
+  _currentFactory->_mergeText = _mergeText;
+  _currentFactory->_standText = _standText;
+  _currentFactory->moneyImage = moneyImage;
+  _currentFactory->tutorial = tutorial;
+}
+
+void GameManager::FactorySwitch() {
+  if (!_currentFactory || (_currentFactory->progress && _currentFactory->progress2)) return;
+  // The last factory has no next one: its button stays locked.
+  if (!levelSettings || FactoryValue + 1 >= static_cast<int>(levelSettings->LevelOrder.size())) return;
+  const bool unlocked = engine::PlayerPrefs::GetInt("LastFactory") > FactoryValue;
+  const double price =
+      static_cast<size_t>(FactoryValue) < newMapPrice.size() ? newMapPrice[static_cast<size_t>(FactoryValue)] : 0;
+  // The button is locked while the money is short; a direct call must not buy on credit either.
+  if (!unlocked && _currentFactory->money < price) return;
+  if (_ADSCanvas) _ADSCanvas->SetActive(false);
+  _currentFactory->Save();
+  OperatorController::fast = false;
+  OperatorController::doublePay = false;
+  if (!unlocked) _currentFactory->money -= price;
+  // The wallet, not the display copy that may still be gliding toward it.
+  money = _currentFactory->money;
+  engine::PlayerPrefs::SetFloat("MainMoney", money);
+  FactoryValue += 1;
+  engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
+  StartRoutine(DelayRes());
+}
+
+void GameManager::FactorySwitchPrevious() {
+  if (!_currentFactory || (_currentFactory->progress && _currentFactory->progress2)) return;
+  if (FactoryValue <= 0) return;
+  if (_ADSCanvas) _ADSCanvas->SetActive(false);
+  _currentFactory->Save();
+  money = _currentFactory->money;
+  engine::PlayerPrefs::SetFloat("MainMoney", money);
+  OperatorController::fast = false;
+  OperatorController::doublePay = false;
+  FactoryValue -= 1;
+  engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
+  StartRoutine(DelayRes());
+}
+
+void GameManager::RestartGame() { StartRoutine(DelayRes()); }
+
+engine::Routine GameManager::DelayRes() {
+  co_await engine::NextFrame();
+  engine::SceneManager& scenes = engine::World::Current().scenes();
+  scenes.LoadScene(scenes.activeBuildIndex());
+}
+
+engine::Routine GameManager::LevelPriceDelay() {
+  co_await engine::WaitSeconds(kLevelPriceDelay);
+  if (economySettings.empty() || !economySettings[0]) co_return;
+  const std::vector<double>& prices = economySettings[0]->newMapPrice;
+  for (size_t i = 0; i < newMapPrice.size() && i < prices.size(); ++i) newMapPrice[i] = prices[i];
+}

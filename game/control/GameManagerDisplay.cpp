@@ -1,0 +1,142 @@
+// The game controller's frame update: interstitial counter, boost timers, factory lock, income
+// rows, the gliding money counter and the free-offer buttons; and the short money form.
+#include <algorithm>
+#include <cmath>
+
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/control/LevelSettings.h"
+#include "game/control/MoneyText.h"
+#include "game/factory/FactoryManager.h"
+#include "game/line/TapController.h"
+
+namespace {
+constexpr float kMoneyGlideRate = 8;  // the shown money closes 8 x dt of the gap per frame
+constexpr int kTimerTwoDigits = 10;
+
+engine::GameObject* ParentOf(engine::Text* text) {
+  engine::Transform* p = text ? text->transform().parent() : nullptr;
+  return p ? &p->gameObject() : nullptr;
+}
+}  // namespace
+
+std::string GameManager::ShortMoney(double x) {
+  if (x >= 1e9) return OneDecimalText(x / 1e9) + "B";
+  if (x >= 1e6) return OneDecimalText(x / 1e6) + "M";
+  if (x >= 1e3) return OneDecimalText(x / 1e3) + "K";
+  return DefaultDecimalText(x);
+}
+
+void GameManager::ButtonText(double price, engine::Text* text) {
+  if (text) text->text = ShortMoney(price);
+}
+
+void GameManager::ButtonPerText(double price, engine::Text* text) {
+  if (text) text->text = "$" + ShortMoney(price) + "/sec";
+}
+
+std::string GameManager::TimerText(float secondsLeft) {
+  const int n = static_cast<int>(std::trunc(secondsLeft)) + 1;
+  return (secondsLeft + 1 >= kTimerTwoDigits ? "00:" : "00:0") + std::to_string(n);
+}
+
+std::string GameManager::UnlockPriceText(double price) {
+  if (price >= 1e9) return "$" + DefaultDecimalText(price / 1e9) + "B";
+  return "$" + DefaultDecimalText(price / 1e6) + "M";
+}
+
+void GameManager::MoneyUp() {
+  if (_currentFactory) _currentFactory->MoneyUp();
+}
+
+void GameManager::Update() {
+  const float dt = engine::Time::deltaTime();
+  UpdateInterstitialCounter(dt);
+  UpdateTimer(bustOpen, _bustTime, BustTimeText, _fillImage, _fillFloat, dt);
+  UpdateTimer(bustOpen2, _bustTime2, BustTimeText2, _fillImage2, _fillFloat2, dt);
+  UpdateLock();
+  timeCount += dt;
+  RewardSpeedMultp = rewardSpeedMultp;
+  RewardPriceMultp = rewardPriceMultp;
+  if (!_currentFactory) return;
+  money += (_currentFactory->money - money) * std::clamp(kMoneyGlideRate * dt, 0.0f, 1.0f);
+  UpdateIncomeRows();
+  double r = moneyPer * (_currentFactory->economy ? _currentFactory->economy->productSpeed : 1) * rewardSpeedMultp *
+             rewardPriceMultp;
+  if (_currentFactory->tapSpeed > 1) r *= 2;
+  ButtonPerText(r, _currentMoneyPerText);
+  ButtonText(std::trunc(money), _moneyText);
+  if (rewardValue >= 3)
+    OpenReward();
+  else
+    CloseRewardUpdate();
+}
+
+void GameManager::UpdateInterstitialCounter(float dt) {
+  if (!ADSTimeText) return;
+  if (InterstitialAdOpen) {
+    ADSTimeText->SetEnabled(true);
+    _interstitialAdTime -= dt;
+    ADSTimeText->text = std::to_string(static_cast<int>(std::trunc(_interstitialAdTime)) + 1);
+  } else {
+    ADSTimeText->SetEnabled(false);
+  }
+}
+
+void GameManager::UpdateTimer(bool open, float& left, engine::Text* text, engine::Image* fill, float drain, float dt) {
+  if (open) {
+    if (text) text->gameObject().SetActive(true);
+    left -= dt;
+    if (text) text->text = TimerText(left);
+    if (fill) fill->fillAmount -= drain * dt;
+  } else {
+    if (fill) fill->fillAmount = 0;
+    if (text) text->gameObject().SetActive(false);
+  }
+}
+
+void GameManager::UpdateLock() {
+  const int last = engine::PlayerPrefs::GetInt("LastFactory");
+  const bool lastFactory = levelSettings && FactoryValue + 1 >= static_cast<int>(levelSettings->LevelOrder.size());
+  auto lockNext = [this](bool locked) {
+    if (_lock) _lock->SetActive(locked);
+    if (NextMapButton) NextMapButton->SetEnabled(!locked);
+  };
+  if (lastFactory) {
+    // Nothing lies beyond the last factory: its button stays locked.
+    lockNext(true);
+    if (_mapMoneyText) _mapMoneyText->text = "MAX";
+  } else if (last > FactoryValue) {
+    lockNext(false);
+  } else {
+    const double price =
+        static_cast<size_t>(FactoryValue) < newMapPrice.size() ? newMapPrice[static_cast<size_t>(FactoryValue)] : 0;
+    const bool locked = price > money;
+    lockNext(locked);
+    if (locked && _mapMoneyText) _mapMoneyText->text = UnlockPriceText(price);
+  }
+  if (PreviousMapButton) {
+    PreviousMapButton->SetEnabled(FactoryValue != 0);
+    PreviousMapButton->gameObject().SetActive(FactoryValue != 0);
+  }
+}
+
+void GameManager::UpdateIncomeRows() {
+  if (!tapController_) tapController_.Reset(engine::FindObjectOfType<TapController>());
+  for (int i = 0; i <= engine::PlayerPrefs::GetInt("LastFactory") && i < static_cast<int>(MoneyPerText.size()); ++i) {
+    engine::Text* row = MoneyPerText[static_cast<size_t>(i)];
+    if (!row) continue;
+    engine::GameObject* parent = ParentOf(row);
+    if (parent) parent->SetActive(true);
+    moneyPer = static_cast<double>(_currentFactory->moneyPer);
+    engine::Image* image = parent ? parent->GetComponent<engine::Image>() : nullptr;
+    if (i == FactoryValue) {
+      if (image) image->color = colorGreen;
+      if (TapController* tap = tapController_.get()) tap->perImage = &row->transform();
+      _currentMoneyPerText = row;
+    } else {
+      if (image) image->color = colorWhite;
+      ButtonPerText(static_cast<size_t>(i) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(i)] : 0, row);
+    }
+  }
+}

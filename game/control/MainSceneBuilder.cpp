@@ -1,0 +1,343 @@
+// The main scene from content: the camera, backgrounds, HUD, popups and tutorial, wired to the
+// game controller's operations the way a player uses them.
+#include "game/control/MainSceneBuilder.h"
+
+#include "game/control/EconomySettings.h"
+#include "game/control/GameManager.h"
+#include "game/control/LevelSettings.h"
+#include "game/factory/FactoryTemplateBuilder.h"
+#include "game/guidance/TutorialManager.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+const char* const kSceneFile = "scenes/MainScene.json";
+const engine::Json kNoPlacement = engine::Json::object();
+
+Vec2 Vec2From(const engine::Json& j, Vec2 fallback) {
+  return j.is_array() && j.size() == 2 ? Vec2(j[0].get<float>(), j[1].get<float>()) : fallback;
+}
+Color ColorFrom(const engine::Json& j, Color fallback) {
+  if (!j.is_array() || j.size() < 3) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
+engine::RectTransform& Rect(engine::Component& c) { return *c.gameObject().GetComponent<engine::RectTransform>(); }
+// A widget that fills its parent.
+void Fill(GameObject& o) {
+  auto& r = o.AddComponent<engine::RectTransform>();
+  r.anchor = {0.5f, 0.5f};
+  r.size = {1280, 720};
+}
+}  // namespace
+
+void MainSceneBuilder::Register(engine::SceneManager& scenes, int buildIndex) {
+  FactoryTemplateBuilder::Register();
+  scenes.Register(buildIndex, kName, &MainSceneBuilder::Build);
+}
+
+void MainSceneBuilder::Build() {
+  engine::Json data;
+  std::string why;
+  if (!engine::JsonUtility::ParseObject(engine::Resources::ReadText(kSceneFile), data, &why))
+    throw engine::ContentError("content file " + std::string(kSceneFile) + " is invalid: " + why);
+  // Awake of every object waits until the scene is wired.
+  engine::World::Batch batch(engine::World::Current());
+  try {
+    MainSceneBuilder(data).BuildAll();
+  } catch (const engine::Json::exception& e) {
+    throw engine::ContentError("content file " + std::string(kSceneFile) + " is invalid: " + e.what());
+  }
+}
+
+MainSceneBuilder::MainSceneBuilder(const engine::Json& data) : data_(data) {}
+
+void MainSceneBuilder::BuildAll() {
+  GameObject& controller = engine::CreateObject("GameManager");
+  gm_ = &controller.AddComponent<GameManager>();
+  ReadValues();
+  BuildCamera();
+  BuildBackgrounds();
+  BuildHud();
+  BuildTutorial();
+  WireButtons();
+}
+
+void MainSceneBuilder::ReadValues() {
+  gm_->levelSettings = &engine::Assets::Get<LevelSettings>(data_.at("levelSettings").get<std::string>());
+  for (const auto& name : data_.at("economySettings"))
+    gm_->economySettings.push_back(&engine::Assets::Get<EconomySettings>(name.get<std::string>()));
+  const auto& v = data_.at("values");
+  gm_->_bustTimeValue = v.value("_bustTimeValue", gm_->_bustTimeValue);
+  gm_->_bustTime = v.value("_bustTime", gm_->_bustTime);
+  gm_->_fillFloat = v.value("_fillFloat", gm_->_fillFloat);
+  gm_->_bustTimeValue2 = v.value("_bustTimeValue2", gm_->_bustTimeValue2);
+  gm_->_bustTime2 = v.value("_bustTime2", gm_->_bustTime2);
+  gm_->_fillFloat2 = v.value("_fillFloat2", gm_->_fillFloat2);
+  gm_->_bustTextMoveX = v.value("_bustTextMoveX", gm_->_bustTextMoveX);
+  gm_->_interstitialAdTimeValue = v.value("_interstitialAdTimeValue", gm_->_interstitialAdTimeValue);
+  gm_->_interstitialAdValueLimit = v.value("_interstitialAdValueLimit", gm_->_interstitialAdValueLimit);
+  gm_->newMapPrice = v.at("newMapPrice").get<std::vector<double>>();
+  gm_->colorGreen = ColorFrom(v.value("colorGreen", engine::Json()), gm_->colorGreen);
+  gm_->colorWhite = ColorFrom(v.value("colorWhite", engine::Json()), gm_->colorWhite);
+}
+
+void MainSceneBuilder::BuildCamera() {
+  GameObject& cam = engine::CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  const auto& c = data_.at("camera");
+  const auto& rot = c.at("rotation");
+  cam.transform().SetLocalEulerAngles({rot[0].get<float>(), rot[1].get<float>(), rot[2].get<float>()});
+  camera.background = ColorFrom(c.value("background", engine::Json()), camera.background);
+  gm_->_mainCam = &camera;
+  // Child 1 is the screen anchor that filled boxes fly to: in front of the camera, up and left.
+  engine::CreateObject("CameraRig", &cam.transform());
+  GameObject& anchor = engine::CreateObject("ScreenAnchor", &cam.transform());
+  anchor.transform().SetLocalPosition({-6, 4, 10});
+}
+
+void MainSceneBuilder::BuildBackgrounds() {
+  GameObject& root = engine::CreateObject("Backgrounds");
+  for (const auto& c : data_.at("backgrounds")) {
+    GameObject& fon = engine::CreateObject("Fon" + std::to_string(gm_->Fon.size()), &root.transform());
+    auto& m = fon.AddComponent<engine::MeshRenderer>();
+    m.shape = engine::MeshRenderer::Shape::Box;
+    m.color = ColorFrom(c, m.color);
+    fon.transform().SetLocalPosition({0, -0.8f, -20});
+    fon.transform().SetLocalScale({120, 0.2f, 160});
+    fon.SetActive(false);
+    gm_->Fon.push_back(&fon);
+  }
+}
+
+// ---- HUD --------------------------------------------------------------------------------------
+
+void MainSceneBuilder::BuildHud() {
+  GameObject& ads = engine::CreateObject("ADSCanvas");
+  Fill(ads);
+  gm_->_ADSCanvas = &ads;
+  GameObject& canvas = engine::CreateObject("GameCanvas");
+  Fill(canvas);
+  gm_->_gameCanvas = &canvas;
+  screen_ = &canvas.transform();
+  BuildMoney(canvas.transform());
+  BuildIncomeRows(canvas.transform());
+  BuildMapButtons(canvas.transform());
+  BuildPurchaseButtons(canvas.transform());
+  BuildRewardButtons();
+  BuildBoostButtons(canvas.transform());
+  BuildTimers(canvas.transform());
+  gm_->x4Tab = &BuildOfferTab("X4Tab", "2x SPEED for 20 s?");
+  gm_->x2Tab = &BuildOfferTab("X2Tab", "2x PAY for 20 s?");
+  GameObject& noNet = engine::CreateObject("NoInternetTab");
+  Fill(noNet);
+  noNet.SetActive(false);
+  gm_->noInternetTab = &noNet;
+}
+
+void MainSceneBuilder::BuildMoney(Transform& canvas) {
+  engine::Image& panel = Panel("MoneyPanel", &canvas, "MoneyPanel");
+  engine::Image& icon = Panel("MoneyIcon", &panel.transform(), "MoneyIcon");
+  icon.sprite = "coin";
+  gm_->moneyImage = &icon.transform();
+  gm_->moneyImageMain = &icon.transform();
+  gm_->_moneyText = &Label("MoneyText", &panel.transform(), "MoneyText", "0");
+}
+
+void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
+  const engine::Json& p = Placement("IncomeRow");
+  const float step = p.value("step", -46.0f);
+  for (int i = 0; i < 4; ++i) {
+    engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
+    Rect(row).offset.y += step * static_cast<float>(i);
+    engine::Text& text = Label("Income", &row.transform(), "", "$0/sec");
+    text.fontSize = p.value("fontSize", 22);
+    text.color = {0.1f, 0.1f, 0.12f, 1};
+    row.gameObject().SetActive(false);
+    gm_->MoneyPerText.push_back(&text);
+  }
+}
+
+void MainSceneBuilder::BuildMapButtons(Transform& canvas) {
+  gm_->NextMapButton = &ButtonWidget("NextMapButton", &canvas, "NextMapButton", "NEXT >");
+  GameObject& lock = Widget("Lock", &gm_->NextMapButton->transform(), "Lock");
+  lock.AddComponent<engine::Image>().color = ColorFrom(Placement("Lock").value("color", engine::Json()), {0, 0, 0, 0.9f});
+  gm_->_lock = &lock;
+  gm_->_mapMoneyText = &Label("MapMoneyText", &lock.transform(), "", "");
+  gm_->PreviousMapButton = &ButtonWidget("PreviousMapButton", &canvas, "PreviousMapButton", "< BACK");
+}
+
+void MainSceneBuilder::BuildPurchaseButtons(Transform& canvas) {
+  engine::Button& op = ButtonWidget("AddOpButton", &canvas, "AddOpButton", "WORKER");
+  gm_->AddOpButton = &op;
+  gm_->_opText = &Label("Price", &op.transform(), "", "");
+  Rect(*gm_->_opText).offset = {0, -22};
+  engine::Button& merge = ButtonWidget("UpgradeButton", &canvas, "UpgradeButton", "MERGE");
+  gm_->UpgradeButton = &merge;
+  GameObject& back = Widget("UpBack", &merge.transform(), "");
+  back.GetComponent<engine::RectTransform>()->offset = {0, -22};
+  back.GetComponent<engine::RectTransform>()->size = {150, 34};
+  gm_->UpBack = &back.AddComponent<engine::Image>();
+  gm_->UpBack->color = {0, 0, 0, 0.25f};
+  GameObject& upText = Widget("UpText", &merge.transform(), "");
+  upText.GetComponent<engine::RectTransform>()->offset = {0, -22};
+  gm_->UpTextObj = &upText;
+  gm_->_mergeText = &Label("Price", &upText.transform(), "", "");
+  engine::Button& stand = ButtonWidget("AddStandButton", &canvas, "AddStandButton", "STAND");
+  gm_->AddStandButton = &stand;
+  gm_->_standText = &Label("Price", &stand.transform(), "", "");
+  Rect(*gm_->_standText).offset = {0, -22};
+  for (engine::Button* b : {&op, &merge, &stand})
+    b->transform().GetChild(0)->gameObject().GetComponent<engine::RectTransform>()->offset = {0, 18};
+}
+
+void MainSceneBuilder::BuildRewardButtons() {
+  // Each free offer sits above its purchase button; child 0 is its caption.
+  auto make = [this](engine::Button* over) {
+    engine::Button& b = ButtonWidget("RewardButton", &over->transform(), "RewardButton", "FREE");
+    b.SetEnabled(false);
+    b.image->SetEnabled(false);
+    b.transform().GetChild(0)->gameObject().SetActive(false);
+    return &b;
+  };
+  gm_->RewardOpButton = make(gm_->AddOpButton);
+  gm_->RewardUpButton = make(gm_->UpgradeButton);
+  gm_->RewardStandButton = make(gm_->AddStandButton);
+}
+
+void MainSceneBuilder::BuildBoostButtons(Transform& canvas) {
+  engine::Button& x4 = ButtonWidget("X4Button", &canvas, "X4Button", "2x SPEED");
+  x4.gameObject().SetActive(false);
+  gm_->x4Button = &x4.gameObject();
+  engine::Button& x2 = ButtonWidget("X2Button", &canvas, "X2Button", "2x PAY");
+  x2.gameObject().SetActive(false);
+  gm_->x2Button = &x2.gameObject();
+}
+
+void MainSceneBuilder::BuildTimers(Transform& canvas) {
+  auto timer = [this, &canvas](const std::string& name, engine::Image*& fill) {
+    engine::Text& t = Label(name, &canvas, name, "00:20");
+    fill = &Panel("Fill", &t.transform(), "TimerFill");
+    t.transform().SetLocalScale(Vec3(0));
+    t.gameObject().SetActive(false);
+    return &t;
+  };
+  gm_->BustTimeText = timer("BustTimeText", gm_->_fillImage);
+  gm_->BustTimeText2 = timer("BustTimeText2", gm_->_fillImage2);
+  gm_->ADSTimeText = &Label("ADSTimeText", &canvas, "ADSTimeText", "");
+  gm_->ADSTimeText->SetEnabled(false);
+}
+
+GameObject& MainSceneBuilder::BuildOfferTab(const std::string& name, const std::string& title) {
+  GameObject& tab = engine::CreateObject(name);
+  Fill(tab);
+  engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
+  Rect(Label("Title", &panel.transform(), "", title)).offset = {0, 80};
+  engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
+  Rect(accept).offset = {-110, -80};
+  Rect(accept).size = {180, 64};
+  accept.image->color = {0.25f, 0.7f, 0.35f, 1};
+  engine::Button& decline = ButtonWidget("Decline", &panel.transform(), "", "NO THANKS");
+  Rect(decline).offset = {110, -80};
+  Rect(decline).size = {180, 64};
+  decline.image->color = {0.5f, 0.5f, 0.55f, 1};
+  (name == "X4Tab" ? x4Accept_ : x2Accept_) = &accept;
+  (name == "X4Tab" ? x4Decline_ : x2Decline_) = &decline;
+  tab.SetActive(false);
+  return tab;
+}
+
+// ---- tutorial ---------------------------------------------------------------------------------
+
+void MainSceneBuilder::BuildTutorial() {
+  GameObject& root = engine::CreateObject("Tutorial");
+  Fill(root);
+  auto& t = root.AddComponent<TutorialManager>();
+  t.OpTutorial = &BuildHint(root.transform(), "TutorialOp", "Buy a worker", false);
+  t.MergeTutorial = &BuildHint(root.transform(), "TutorialMerge", "Merge three", false);
+  t.TapTutorial = &BuildHint(root.transform(), "TutorialTap", "Tap to speed up", true);
+  gm_->_tutorial = &root;
+  gm_->tutorial = &t;
+}
+
+Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& name, const std::string& caption, bool open) {
+  GameObject& hint = Widget(name, &parent, name);
+  engine::Text& text = Label("Caption", &hint.transform(), "", caption);
+  Rect(text).offset = {0, 60};
+  text.gameObject().SetActive(open);
+  engine::Image& hand = Panel("Hand", &hint.transform(), name);
+  Rect(hand).offset = {0, 0};
+  hand.sprite = "hand";
+  hand.SetEnabled(open);
+  return hint.transform();
+}
+
+// ---- wiring -----------------------------------------------------------------------------------
+
+void MainSceneBuilder::WireButtons() {
+  GameManager* gm = gm_;
+  gm->AddOpButton->AddListener([gm] { gm->AddOperator(); });
+  gm->UpgradeButton->AddListener([gm] { gm->Upgrade(); });
+  gm->AddStandButton->AddListener([gm] { gm->AddStand(); });
+  gm->NextMapButton->AddListener([gm] { gm->FactorySwitch(); });
+  gm->PreviousMapButton->AddListener([gm] { gm->FactorySwitchPrevious(); });
+  // The free offers and the boosts are rewarded ads: their presses open the ad, whose reward
+  // calls OpReward, UpReward, StandReward, x4Speed, x2Price, x4Speed2 or x2Price2.
+  for (engine::Button* b : {gm->RewardOpButton, gm->RewardUpButton, gm->RewardStandButton})
+    b->AddListener([gm] { gm->AddRewardOnClick(); });
+  gm->x4Button->GetComponent<engine::Button>()->AddListener([gm] { gm->AddSpeedOnClick(); });
+  gm->x2Button->GetComponent<engine::Button>()->AddListener([gm] { gm->AddPaymentOnClick(); });
+  x4Decline_->AddListener([gm] { gm->NoX4Speed(); });
+  x2Decline_->AddListener([gm] { gm->NoX2Price(); });
+}
+
+// ---- widget helpers ---------------------------------------------------------------------------
+
+const engine::Json& MainSceneBuilder::Placement(const std::string& name) const {
+  const auto& widgets = data_.at("widgets");
+  const auto it = widgets.find(name);
+  return it == widgets.end() ? kNoPlacement : *it;
+}
+
+GameObject& MainSceneBuilder::Widget(const std::string& name, Transform* parent, const std::string& placement) {
+  GameObject& o = engine::CreateObject(name, parent);
+  auto& r = o.AddComponent<engine::RectTransform>();
+  const engine::Json& p = Placement(placement);
+  r.anchor = Vec2From(p.value("anchor", engine::Json()), {0.5f, 0.5f});
+  r.offset = Vec2From(p.value("offset", engine::Json()), {0, 0});
+  r.size = Vec2From(p.value("size", engine::Json()), {180, 40});
+  return o;
+}
+
+engine::Image& MainSceneBuilder::Panel(const std::string& name, Transform* parent, const std::string& placement) {
+  GameObject& o = Widget(name, parent, placement);
+  auto& image = o.AddComponent<engine::Image>();
+  image.color = ColorFrom(Placement(placement).value("color", engine::Json()), image.color);
+  return image;
+}
+
+engine::Text& MainSceneBuilder::Label(const std::string& name, Transform* parent, const std::string& placement,
+                                      const std::string& text) {
+  GameObject& o = Widget(name, parent, placement);
+  auto& t = o.AddComponent<engine::Text>();
+  t.text = text;
+  const engine::Json& p = Placement(placement);
+  t.fontSize = p.value("fontSize", t.fontSize);
+  t.color = ColorFrom(p.value("textColor", engine::Json()), t.color);
+  if (!placement.empty() && !p.contains("size")) o.GetComponent<engine::RectTransform>()->size = {220, 40};
+  if (p.contains("color") && !o.GetComponent<engine::Image>()) t.color = ColorFrom(p["color"], t.color);
+  return t;
+}
+
+engine::Button& MainSceneBuilder::ButtonWidget(const std::string& name, Transform* parent, const std::string& placement,
+                                               const std::string& caption) {
+  engine::Image& image = Panel(name, parent, placement);
+  auto& b = image.gameObject().AddComponent<engine::Button>();
+  b.image = &image;
+  Label("Caption", &image.transform(), "", caption);
+  return b;
+}

@@ -1,0 +1,56 @@
+// Builds the main scene "MainScene" from content/scenes/MainScene.json: the camera, the game
+// controller with every widget it drives, the offer popups and the tutorial. The factory itself
+// is made by the controller when it starts.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+class GameManager;
+class TutorialManager;
+
+class MainSceneBuilder {
+ public:
+  static constexpr const char* kName = "MainScene";
+  // Registers the scene (and the factory templates it opens) with this build index.
+  static void Register(engine::SceneManager& scenes, int buildIndex);
+  // Builds the scene into the current world.
+  static void Build();
+
+ private:
+  explicit MainSceneBuilder(const engine::Json& data);
+  void BuildAll();
+  void BuildCamera();
+  void BuildBackgrounds();
+  void ReadValues();
+  void BuildHud();
+  void BuildMoney(engine::Transform& canvas);
+  void BuildIncomeRows(engine::Transform& canvas);
+  void BuildMapButtons(engine::Transform& canvas);
+  void BuildPurchaseButtons(engine::Transform& canvas);
+  void BuildRewardButtons();
+  void BuildBoostButtons(engine::Transform& canvas);
+  void BuildTimers(engine::Transform& canvas);
+  engine::GameObject& BuildOfferTab(const std::string& name, const std::string& title);
+  void BuildTutorial();
+  engine::Transform& BuildHint(engine::Transform& parent, const std::string& name, const std::string& caption, bool open);
+  void WireButtons();
+
+  // widgets
+  engine::GameObject& Widget(const std::string& name, engine::Transform* parent, const std::string& placement);
+  engine::Image& Panel(const std::string& name, engine::Transform* parent, const std::string& placement);
+  engine::Text& Label(const std::string& name, engine::Transform* parent, const std::string& placement,
+                      const std::string& text);
+  engine::Button& ButtonWidget(const std::string& name, engine::Transform* parent, const std::string& placement,
+                               const std::string& caption);
+  const engine::Json& Placement(const std::string& name) const;
+
+  const engine::Json& data_;
+  GameManager* gm_ = nullptr;
+  engine::Transform* screen_ = nullptr;  // root of the full-screen widgets
+  engine::Button* x4Accept_ = nullptr;
+  engine::Button* x4Decline_ = nullptr;
+  engine::Button* x2Accept_ = nullptr;
+  engine::Button* x2Decline_ = nullptr;
+};

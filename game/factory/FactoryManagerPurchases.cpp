@@ -1,0 +1,375 @@
+// The factory's purchases: the six operations, price growth, the purchase buttons around an
+// animation, the choice of merge slots and the animations that complete each purchase.
+#include <algorithm>
+
+#include "game/control/GameManager.h"
+#include "game/control/MoneyText.h"
+#include "game/factory/FactoryManager.h"
+#include "game/guidance/TutorialManager.h"
+#include "game/line/OperatorController.h"
+#include "game/line/SlotManager.h"
+#include "game/line/StandManager.h"
+
+namespace {
+constexpr double kStandPriceAddend = 3500;  // first factory: next stand = 2 x price + this
+constexpr float kCameraMove = 0.4f;
+constexpr float kPopScale = 1.4f;
+constexpr float kMergeWalk = 0.6f, kMergePop = 0.2f, kMergeSettle = 0.1f;
+constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
+constexpr float kStandTimeScale = 0.1f;
+constexpr float kStandPop = 0.02f, kStandSettle = 0.01f;
+
+int FactoryValueOf(const GameManager* gm) { return gm ? gm->FactoryValue : 0; }
+
+void SetButton(engine::Button* button, bool on, bool imageOn) {
+  if (!button) return;
+  button->SetEnabled(on);
+  if (button->image) button->image->SetEnabled(imageOn);
+}
+
+void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
+  list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+}
+}  // namespace
+
+// ---- the six operations -------------------------------------------------------------------
+
+void FactoryManager::AddOperator() { RunOrQueue([this] { DoAddOperator(true); }); }
+void FactoryManager::AddFreeOperator() { RunOrQueue([this] { DoAddOperator(false); }); }
+void FactoryManager::AddStand() { RunOrQueue([this] { DoAddStand(true); }); }
+void FactoryManager::AddFreeStand() { RunOrQueue([this] { DoAddStand(false); }); }
+void FactoryManager::Upgrade() { RunOrQueue([this] { DoUpgrade(true); }); }
+void FactoryManager::UpgradeFree() { RunOrQueue([this] { DoUpgrade(false); }); }
+
+void FactoryManager::RunOrQueue(std::function<void()> purchase) {
+  // Purchases share EmptySlot[0], CurrentSlot, the flags and the time scale: one at a time.
+  if (purchaseRunning_) {
+    queuedPurchases_.push_back(std::move(purchase));
+    return;
+  }
+  purchase();
+}
+
+void FactoryManager::StartPurchase(engine::Routine routine) {
+  purchaseRunning_ = true;
+  const engine::RoutineHandle h = StartRoutine(std::move(routine));
+  if (!h && purchaseRunning_) purchaseRunning_ = false;
+}
+
+void FactoryManager::PurchaseEnded() {
+  purchaseRunning_ = false;
+  while (!purchaseRunning_ && !queuedPurchases_.empty()) {
+    auto next = std::move(queuedPurchases_.front());
+    queuedPurchases_.pop_front();
+    next();
+  }
+}
+
+bool FactoryManager::TutorialShown() const { return tutorial && tutorial->gameObject().activeInHierarchy(); }
+
+void FactoryManager::DoAddOperator(bool paid) {
+  if (EmptySlot.empty()) return;
+  // Two presses in one frame must not drive the money below zero.
+  if (paid && money < _currentOpPrice) return;
+  if (OpActiveSlot.size() > 3 || OpMacActiveSlot.size() >= 2) {
+    if (tutorial) tutorial->gameObject().SetActive(false);
+  } else if (TutorialShown()) {
+    tutorial->OpImageClose();
+    if (OpActiveSlot.size() >= 3) tutorial->TapImageClose();
+  }
+  if (paid) {
+    money -= _currentOpPrice;
+    n += 1;
+    GrowOpPrice();
+  }
+  StartPurchase(AddingOperator());
+}
+
+void FactoryManager::GrowOpPrice() {
+  const int fv = FactoryValueOf(gameManager);
+  if (fv == 3 || fv == 2) {
+    _currentOpPrice += _currentOpPrice * yuzdeOp;
+    engine::Log::Write(fv == 3 ? "LEVEL3" : "LEVEL2");
+  } else if (fv == 1) {
+    engine::Log::Write("_currentOpPrice0:" + DefaultDecimalText(_currentOpPrice));
+    _currentOpPrice += _currentOpPrice * yuzdeOp;
+    engine::Log::Write("LEVEL1");
+    engine::Log::Write("_currentOpPrice1:" + DefaultDecimalText(_currentOpPrice));
+  } else {
+    _currentOpPrice = static_cast<double>(static_cast<int64_t>(opVar1) + static_cast<int64_t>(n) * opVar2);
+  }
+}
+
+void FactoryManager::DoAddStand(bool paid) {
+  if (StandValue >= static_cast<int>(Stand.size()) - 1) return;
+  if (paid && money < _currentStandPrice) return;
+  if (tutorial) tutorial->gameObject().SetActive(false);
+  if (paid) {
+    money -= _currentStandPrice;
+    GrowStandPrice();
+  }
+  BuildNextStand();
+}
+
+void FactoryManager::GrowStandPrice() {
+  const int fv = FactoryValueOf(gameManager);
+  if (fv >= 1 && fv <= 3)
+    _currentStandPrice += _currentStandPrice * yuzdeStand;
+  else
+    _currentStandPrice = _currentStandPrice + _currentStandPrice + kStandPriceAddend;
+}
+
+void FactoryManager::BuildNextStand() {
+  if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
+  StandValue += 1;
+  StandManager* stand = Stand[static_cast<size_t>(StandValue)];
+  if (stand && stand->Stands)
+    for (engine::Transform* piece : stand->Stands->children())
+      if (auto* c = piece->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(false);
+  const size_t first = static_cast<size_t>(StandValue) < SlotValue.size() ? static_cast<size_t>(SlotValue[static_cast<size_t>(StandValue)]) : Slot.size();
+  const size_t k = stand ? stand->Slot.size() : 0;
+  for (size_t i = first; i < first + k && i < Slot.size(); ++i) EmptySlot.push_back(Slot[i]);
+  if (_mainCam && static_cast<size_t>(StandValue) < PosCam2.size())
+    tween::Move(_mainCam->transform(), PosCam2[static_cast<size_t>(StandValue)], kCameraMove);
+  StartPurchase(AddingStand());
+}
+
+int FactoryManager::MergeableTier() const {
+  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount};
+  for (int k = 0; k < 5; ++k)
+    if (counts[k] >= 3) return k + 1;
+  return 0;
+}
+
+void FactoryManager::DoUpgrade(bool paid) {
+  const int tier = MergeableTier();
+  if (tier == 0) return;
+  if (paid && !(money > _currentUpPrice)) return;
+  if (tier == 1 && TutorialShown()) {
+    tutorial->MergeImageClose();
+    tutorial->TapImageClose();
+  }
+  if (paid) {
+    money -= _currentUpPrice;
+    GrowUpPrice();
+    n1 += 1;
+  }
+  switch (tier) {
+    case 1: HierarchyOp(); break;
+    case 2: HierarchyOpMac(); break;
+    case 3: HierarchyOpLaser(); break;
+    case 4: HierarchyOpHexa(); break;
+    default: HierarchyOpPress(); break;
+  }
+  SlotManager* s0 = CurrentSlot[2];
+  SlotManager* s1 = CurrentSlot[1];
+  SlotManager* s2 = CurrentSlot[0];
+  switch (tier) {
+    case 1: StartPurchase(AddingMachine(s0, s1, s2)); break;
+    case 2: StartPurchase(AddingLaser(s0, s1, s2)); break;
+    case 3: StartPurchase(AddingHexa(s0, s1, s2)); break;
+    case 4: StartPurchase(AddingPress(s0, s1, s2)); break;
+    default: StartPurchase(AddingTermal(s0, s1, s2)); break;
+  }
+}
+
+void FactoryManager::GrowUpPrice() {
+  const int fv = FactoryValueOf(gameManager);
+  if (fv >= 1 && fv <= 3)
+    _currentUpPrice += _currentUpPrice * yuzdeMerge;
+  else
+    _currentUpPrice += static_cast<double>(static_cast<int64_t>(upVar1) +
+                                           static_cast<int64_t>(n1) * (static_cast<int64_t>(z1) + upVar2));
+}
+
+// ---- price labels and buttons -------------------------------------------------------------
+
+std::string FactoryManager::PriceLabel(double price) {
+  if (price >= 1e9) return "$" + OneDecimalText(price / 1e9) + "B";
+  if (price >= 1e6) return "$" + OneDecimalText(price / 1e6) + "M";
+  if (price >= 1e3) return "$" + OneDecimalText(price / 1e3) + "K";
+  return "$" + OneDecimalText(price);
+}
+
+void FactoryManager::ButtonText(double price, engine::Text* text) {
+  if (text) text->text = PriceLabel(price);
+}
+
+void FactoryManager::ButtonClose0() {
+  GameManager* gm = gameManager;
+  if (!gm) return;
+  if (gm->UpTextObj) gm->UpTextObj->SetActive(false);
+  if (gm->UpBack) gm->UpBack->SetEnabled(false);
+  SetButton(gm->UpgradeButton, false, false);
+  if (gm->AddOpButton) gm->AddOpButton->SetEnabled(false);
+  SetButton(gm->AddStandButton, false, false);
+}
+
+void FactoryManager::ButtonClose() {
+  ButtonClose0();
+  if (gameManager) SetButton(gameManager->AddOpButton, false, false);
+}
+
+void FactoryManager::ButtonOpen() {
+  if (progress) return;
+  const bool flags[] = {canBuyOp, canBuyStand, canBuyUp};
+  RefreshButtons();
+  // Only the frame update maintains the flags.
+  canBuyOp = flags[0], canBuyStand = flags[1], canBuyUp = flags[2];
+}
+
+void FactoryManager::RefreshButtons() {
+  GameManager* gm = gameManager;
+  const bool mergePossible = OpCount > 2 || OpMacCount > 2 || OpLaserCount > 2 || OpHexaCount > 2 || OpPressCount > 2;
+  if (gm && gm->UpTextObj) gm->UpTextObj->SetActive(mergePossible);
+  if (gm && gm->UpBack) gm->UpBack->SetEnabled(mergePossible);
+  if (!mergePossible) {
+    SetButton(gm ? gm->UpgradeButton : nullptr, false, false);
+    canBuyUp = true;
+  } else if (money < _currentUpPrice) {
+    SetButton(gm ? gm->UpgradeButton : nullptr, false, false);
+    canBuyUp = false;
+  } else {
+    SetButton(gm ? gm->UpgradeButton : nullptr, true, true);
+    canBuyUp = true;
+    if (TutorialShown() && OpMacActiveSlot.empty()) tutorial->MergeImageOpen();
+  }
+  if (EmptySlot.empty()) {
+    SetButton(gm ? gm->AddOpButton : nullptr, false, false);
+    canBuyOp = true;
+  } else if (money < _currentOpPrice) {
+    SetButton(gm ? gm->AddOpButton : nullptr, false, false);
+    canBuyOp = false;
+  } else {
+    SetButton(gm ? gm->AddOpButton : nullptr, true, true);
+    canBuyOp = true;
+    if (TutorialShown() && OpActiveSlot.size() < 3) tutorial->OpImageOpen();
+  }
+  if (StandValue >= static_cast<int>(Stand.size()) - 1) {
+    SetButton(gm ? gm->AddStandButton : nullptr, false, false);
+    canBuyStand = true;
+  } else if (money < _currentStandPrice) {
+    SetButton(gm ? gm->AddStandButton : nullptr, false, false);
+    canBuyStand = false;
+  } else {
+    SetButton(gm ? gm->AddStandButton : nullptr, true, true);
+    canBuyStand = true;
+  }
+}
+
+// ---- merge selection ----------------------------------------------------------------------
+
+void FactoryManager::HierarchyOp() { SelectForMerge(OpActiveSlot); }
+void FactoryManager::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot); }
+void FactoryManager::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot); }
+void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
+void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
+
+void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
+  // The three longest-standing workers, highest hierarchy first.
+  std::vector<SlotManager*> three(list.begin(), list.begin() + std::min<size_t>(3, list.size()));
+  std::sort(three.begin(), three.end(), [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
+  for (size_t i = 0; i < 3; ++i) CurrentSlot[i] = i < three.size() ? three[i] : nullptr;
+}
+
+// ---- purchase animations ------------------------------------------------------------------
+
+engine::Routine FactoryManager::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(1, s0, s1, s2); }
+engine::Routine FactoryManager::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(2, s0, s1, s2); }
+engine::Routine FactoryManager::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(3, s0, s1, s2); }
+engine::Routine FactoryManager::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(4, s0, s1, s2); }
+engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(5, s0, s1, s2); }
+
+engine::Routine FactoryManager::AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  const int target = source + 1;
+  OperatorController* from0 = slot0->TierObject(source);
+  OperatorController* from1 = slot1->TierObject(source);
+  OperatorController* from2 = slot2->TierObject(source);
+  OperatorController* merged = slot2->TierObject(target);
+  progress = progress2 = true;
+  ButtonClose();
+  const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
+  if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
+  if (from1) tween::Move(from1->transform(), meet, kMergeWalk);
+  co_await engine::WaitSeconds(kMergeWalk);
+
+  for (SlotManager* s : {slot0, slot1, slot2}) {
+    if (OperatorController* w = s->TierObject(source)) {
+      w->transform().SetLocalScale(engine::Vec3(0));
+      w->gameObject().SetActive(false);
+    }
+    s->type = 0;
+    s->SaveType();
+  }
+  if (merged) merged->gameObject().SetActive(true);
+  if (slot2->mergeParticle) slot2->mergeParticle->Play();
+  slot2->type = target;
+  slot2->SaveType();
+  if (merged) tween::Scale(merged->transform(), engine::Vec3(kPopScale), kMergePop);
+  co_await engine::WaitSeconds(kMergePop);
+
+  if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
+  co_await engine::WaitSeconds(kMergeSettle);
+
+  if (from0) from0->transform().SetLocalPosition(from0->pFirst);
+  if (from1) from1->transform().SetLocalPosition(from1->pFirst);
+  EmptySlot.push_back(slot0);
+  EmptySlot.push_back(slot1);
+  TierList(target).push_back(slot2);
+  for (SlotManager* s : {slot0, slot1, slot2}) RemoveFrom(TierList(source), s);
+  progress = progress2 = false;
+  TierCount(source) -= 3;
+  TierCount(target) += 1;
+  Save();
+  ButtonOpen();
+  PurchaseEnded();
+}
+
+engine::Routine FactoryManager::AddingOperator() {
+  progress = true;
+  ButtonClose0();
+  if (EmptySlot.empty() || !EmptySlot[0]->Operator) {
+    progress = false;
+    PurchaseEnded();
+    co_return;
+  }
+  EmptySlot[0]->Operator->gameObject().SetActive(true);
+  tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
+  co_await engine::WaitSeconds(kWorkerPop);
+
+  tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(1), kWorkerSettle);
+  co_await engine::WaitSeconds(kWorkerSettle);
+
+  SlotManager* slot = EmptySlot[0];
+  slot->type = 1;
+  slot->SaveType();
+  OpActiveSlot.push_back(slot);
+  EmptySlot.erase(EmptySlot.begin());
+  progress = false;
+  OpCount += 1;
+  Save();
+  ButtonOpen();
+  PurchaseEnded();
+}
+
+engine::Routine FactoryManager::AddingStand() {
+  StandManager* stand = Stand[static_cast<size_t>(StandValue)];
+  progress = true;
+  engine::Time::SetTimeScale(kStandTimeScale);
+  ButtonClose();
+  stand->gameObject().SetActive(true);
+  tween::Scale(stand->transform(), engine::Vec3(kPopScale), kStandPop);
+  co_await engine::WaitSeconds(kStandPop);
+
+  tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);
+  co_await engine::WaitSeconds(kStandSettle);
+
+  if (stand->Stands)
+    for (engine::Transform* piece : stand->Stands->children())
+      if (auto* c = piece->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
+  progress = false;
+  engine::Time::SetTimeScale(1);
+  Save();
+  ButtonOpen();
+  PurchaseEnded();
+}

@@ -1,0 +1,91 @@
+// What the factory does on its own: the per-frame update, product spawning, the idle income of
+// the other factories and the money icon pulse.
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/factory/FactoryManager.h"
+#include "game/line/OperatorController.h"
+
+namespace {
+constexpr float kZoomRate = 2;           // camera size eases toward the stand's size
+constexpr float kTapDecay = 0.6f;        // tap boost decays toward 0
+constexpr float kTapFastAbove = 2;       // tap speed above this makes the workers hurry
+constexpr double kSpaceKeyMoney = 1000000;
+constexpr double kMKeyMoney = 50;
+constexpr double kSpawnStep = 0.1;       // fixed wait between a spawn and the machine animation
+constexpr float kSpawnHeight = 10;       // products appear this far above the entry point
+constexpr double kIdleIncomePeriod = 1;  // seconds between two idle income payments
+constexpr float kInflateScale = 1.2f, kInflateStep = 0.1f;
+}  // namespace
+
+void FactoryManager::Update() {
+  const float dt = engine::Time::deltaTime();
+  const size_t s = static_cast<size_t>(StandValue);
+  if (_mainCam && s < _camSize.size())
+    _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, _camSize[s], dt * kZoomRate);
+  if (economy) productSpeedDown = economy->productSpeedDown;
+  tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt * kTapDecay);
+  productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
+  moneyPer = IncomeEstimate();
+  OperatorController::tapFast = tapSpeed > kTapFastAbove;
+  if (!progress) RefreshButtons();
+  if (engine::Input::GetKeyDown(engine::Key::Space)) money += kSpaceKeyMoney;
+  if (engine::Input::GetKeyDown(engine::Key::M)) money += kMKeyMoney;
+  RefreshLabels();
+}
+
+void FactoryManager::RefreshLabels() {
+  if (_opText) {
+    if (EmptySlot.empty())
+      _opText->text = "MAX";
+    else
+      ButtonText(_currentOpPrice, _opText);
+  }
+  ButtonText(_currentUpPrice, _mergeText);
+  if (_standText) {
+    if (StandValue >= static_cast<int>(Stand.size()) - 1)
+      _standText->text = "MAX";
+    else
+      ButtonText(_currentStandPrice, _standText);
+  }
+}
+
+engine::Routine FactoryManager::Spawning() {
+  for (;;) {
+    co_await engine::WaitSeconds(productSpeed / GameManager::RewardSpeedMultp - kSpawnStep);
+    if (spawnParticle) spawnParticle->Play();
+    if (_product && _enter)
+      engine::World::Current().Instantiate(*_product, _enter->position() + engine::Vec3(0, kSpawnHeight, 0),
+                                           engine::Quat(1, 0, 0, 0));
+    co_await engine::WaitSeconds(kSpawnStep);
+    if (_enterAnim) {
+      _enterAnim->SetTrigger(OperatorController::WorkTrigger());
+      _enterAnim->SetTrigger("Idle");
+    }
+    Save();
+  }
+}
+
+engine::Routine FactoryManager::MoneyEnter() {
+  for (;;) {
+    co_await engine::WaitSeconds(kIdleIncomePeriod);
+    const int current = gameManager ? gameManager->FactoryValue : 0;
+    for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
+      if (k != current) money += MoneyPer[static_cast<size_t>(k)];
+  }
+}
+
+void FactoryManager::MoneyInflate() {
+  if (inflateMoney) return;
+  inflateMoney = true;
+  StartRoutine(MoneyInflating());
+}
+
+engine::Routine FactoryManager::MoneyInflating() {
+  if (moneyImage) tween::Scale(*moneyImage, engine::Vec3(kInflateScale), kInflateStep);
+  co_await engine::WaitSeconds(kInflateStep);
+  if (moneyImage) tween::Scale(*moneyImage, engine::Vec3(1), kInflateStep);
+  co_await engine::WaitSeconds(kInflateStep);
+  inflateMoney = false;
+}
+
+void FactoryManager::MoneyUp() { money += kSpaceKeyMoney; }

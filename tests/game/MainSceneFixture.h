@@ -1,0 +1,138 @@
+// A headless world running the real main scene from content, on an in-memory preference store
+// that outlives scene reloads and "restarts" (a new world on the same store), with the
+// process-wide state (statics, loaded groups, settings assets, built templates) reset per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "framework/remoteconfig/RemoteConfig.h"
+#include "game/control/EconomyManager.h"
+#include "game/control/EconomySettings.h"
+#include "game/control/GameManager.h"
+#include "game/control/LevelSettings.h"
+#include "game/control/MainSceneBuilder.h"
+#include "game/factory/FactoryManager.h"
+#include "game/guidance/TutorialManager.h"
+#include "game/line/OperatorController.h"
+#include "game/line/SlotManager.h"
+#include "game/line/StandManager.h"
+#include "platform/engine.h"
+#include "platform/remote_config_service.h"
+
+namespace gametest {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Forwards to a store the test keeps, so that saved progress survives the world.
+class SharedStore : public engine::PreferenceStore {
+ public:
+  explicit SharedStore(std::shared_ptr<engine::PreferenceStore> s) : s_(std::move(s)) {}
+  int GetInt(const std::string& k, int f) const override { return s_->GetInt(k, f); }
+  double GetFloat(const std::string& k, double f) const override { return s_->GetFloat(k, f); }
+  std::string GetString(const std::string& k, const std::string& f) const override { return s_->GetString(k, f); }
+  void SetInt(const std::string& k, int v) override { s_->SetInt(k, v); }
+  void SetFloat(const std::string& k, double v) override { s_->SetFloat(k, v); }
+  void SetString(const std::string& k, const std::string& v) override { s_->SetString(k, v); }
+  bool HasKey(const std::string& k) const override { return s_->HasKey(k); }
+  void DeleteKey(const std::string& k) override { s_->DeleteKey(k); }
+  void DeleteAll() override { s_->DeleteAll(); }
+  bool CommitFrame() override { return s_->CommitFrame(); }
+
+ private:
+  std::shared_ptr<engine::PreferenceStore> s_;
+};
+
+// Statics and process-wide registries go back to a fresh process.
+inline void ResetProcess() {
+  GameManager::Instance = nullptr;
+  GameManager::RewardSpeedMultp = 1;
+  GameManager::RewardPriceMultp = 1;
+  OperatorController::fast = OperatorController::tapFast = OperatorController::doublePay = false;
+  Velmora::GameOps::RemoteConfig::_loaded.clear();
+  engine::Resources::Clear();
+  engine::Assets::Clear();
+  services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>());
+}
+
+struct MainSceneFixture : ::testing::Test {
+  std::shared_ptr<engine::PreferenceStore> store = engine::MakeMemoryPreferenceStore();
+  std::unique_ptr<engine::World> world;
+
+  MainSceneFixture() { ResetProcess(); }
+  ~MainSceneFixture() override {
+    world.reset();
+    ResetProcess();
+  }
+
+  // Seeds before Boot: the values a saved game left.
+  void SeedInt(const std::string& key, int v) { store->SetInt(key, v); }
+  void SeedFloat(const std::string& key, double v) { store->SetFloat(key, v); }
+  void Remote(const std::string& key, const std::string& value) {
+    remote_.emplace_back(key, value);
+    services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>(remote_));
+  }
+
+  // Starts the game in the main scene and runs its first frame (start-up and the factory's start).
+  void Boot() {
+    world = std::make_unique<engine::World>();
+    world->SetPrefs(std::make_unique<SharedStore>(store));
+    MainSceneBuilder::Register(world->scenes(), 2);
+    world->scenes().LoadSceneNow(MainSceneBuilder::kName);
+    Frames(1);
+  }
+  // Quits (nothing is saved on quitting) and starts again on the same store, in a new process.
+  void Restart() {
+    world.reset();
+    ResetProcess();
+    Boot();
+  }
+
+  void Frames(int n, double dt = kFrame) {
+    for (int i = 0; i < n; ++i) world->Step(dt);
+  }
+  void Seconds(double s, double dt = kFrame) { Frames(static_cast<int>(s / dt + 0.5), dt); }
+  // Runs until the purchase animation in progress (and any queued behind it) has ended.
+  void SettlePurchases() {
+    for (int i = 0; i < 600 && (factory().purchaseBusy() || factory().progress); ++i) Frames(1);
+  }
+
+  GameManager& gm() { return *GameManager::Instance; }
+  FactoryManager& factory() { return *gm()._currentFactory; }
+  TutorialManager& tutorial() { return *gm().tutorial; }
+  bool TutorialShown() { return gm()._tutorial->activeSelf(); }
+
+  // Puts workers of a tier on the given slots directly, as a restored game would have them.
+  void Place(int code, std::initializer_list<int> slots) {
+    FactoryManager& f = factory();
+    for (int s : slots) {
+      SlotManager* slot = f.Slot[static_cast<size_t>(s)];
+      f.EmptySlot.erase(std::remove(f.EmptySlot.begin(), f.EmptySlot.end(), slot), f.EmptySlot.end());
+      slot->type = code;
+      slot->TierObject(code)->gameObject().SetActive(true);
+      slot->TierObject(code)->transform().SetLocalScale(engine::Vec3(1));
+      f.TierList(code).push_back(slot);
+      f.TierCount(code) = static_cast<int>(f.TierList(code).size());
+    }
+  }
+  // Empties every slot list and count, leaving the factory with no worker at all.
+  void ClearWorkers() {
+    FactoryManager& f = factory();
+    for (int code = 1; code <= 6; ++code) {
+      for (SlotManager* s : f.TierList(code)) {
+        s->type = 0;
+        s->TierObject(code)->gameObject().SetActive(false);
+      }
+      f.TierList(code).clear();
+      f.TierCount(code) = 0;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> remote_;
+};
+
+}  // namespace gametest

@@ -1,0 +1,170 @@
+// The controller's frame update: the short money form, timers, the factory lock, income rows and
+// the gliding money counter.
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+struct Form {
+  double value;
+  const char* text;
+};
+
+TEST(ShortMoneyForm, WritesKMAndBWithOneOptionalDecimal) {
+  const Form forms[] = {{0, "0"},          {999, "999"},         {1000, "1K"},        {1234, "1.2K"},
+                        {999999, "1000K"}, {2500000, "2.5M"},   {3000000000, "3B"},  {1250, "1.3K"},
+                        {12.5, "12.5"},    {1e12, "1000B"}};
+  for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
+}
+
+TEST(ShortMoneyForm, IncomeTextsAddDollarAndPerSecond) {
+  engine::World world;
+  engine::Text& t = world.CreateObject("t").AddComponent<engine::Text>();
+  const Form forms[] = {{12, "$12/sec"}, {45600, "$45.6K/sec"}, {1000000, "$1M/sec"}, {2.1, "$2.1/sec"}};
+  for (const Form& f : forms) {
+    GameManager::ButtonPerText(f.value, &t);
+    EXPECT_EQ(t.text, f.text) << f.value;
+  }
+}
+
+TEST(ShortMoneyForm, UnlockPricesInMillionsOrBillions) {
+  const Form forms[] = {{500000, "$0.5M"}, {2000000000, "$2B"}, {50000, "$0.05M"}, {5000000, "$5M"}};
+  for (const Form& f : forms) EXPECT_EQ(GameManager::UnlockPriceText(f.value), f.text) << f.value;
+}
+
+TEST(ShortMoneyForm, TimersCountWholeSecondsUp) {
+  const std::pair<float, const char*> forms[] = {{19.5f, "00:20"}, {9.2f, "00:10"}, {8.9f, "00:09"},
+                                                 {0.4f, "00:01"},  {-0.1f, "00:01"}};
+  for (const auto& [left, text] : forms) EXPECT_EQ(GameManager::TimerText(left), text) << left;
+}
+
+using Display = MainSceneFixture;
+
+TEST_F(Display, TheShownMoneyGlidesTowardTheWallet) {
+  Boot();
+  factory().money = 1020;
+  gm().money = 20;
+  Frames(1);
+  EXPECT_NEAR(gm().money, 20 + 1000 * 8.0 / 60, 1e-3) << "8 x dt of the gap per frame";
+  Frames(1, 0.2);
+  EXPECT_DOUBLE_EQ(gm().money, factory().money) << "a long frame lands on the wallet";
+  EXPECT_EQ(gm()._moneyText->text, "1K");
+}
+
+TEST_F(Display, TheCounterShowsWholeMoneyOnly) {
+  Boot();
+  factory().money = 999.9;
+  Frames(1, 0.2);
+  EXPECT_EQ(gm()._moneyText->text, "999");
+}
+
+TEST_F(Display, OnTheFirstFactoryTheLockOpensOnceTheMoneyReachesThePrice) {
+  Boot();
+  Seconds(0.05);
+  const double price = gm().newMapPrice[0];
+  // The lock reads the shown money, which lands on the wallet in the second long frame.
+  factory().money = price - 1;
+  Frames(2, 0.2);
+  EXPECT_TRUE(gm()._lock->activeSelf());
+  EXPECT_FALSE(gm().NextMapButton->enabled());
+  EXPECT_EQ(gm()._mapMoneyText->text, GameManager::UnlockPriceText(price));
+  factory().money = price;
+  Frames(2, 0.2);
+  EXPECT_FALSE(gm()._lock->activeSelf());
+  EXPECT_TRUE(gm().NextMapButton->enabled());
+  EXPECT_FALSE(gm().PreviousMapButton->enabled());
+  EXPECT_FALSE(gm().PreviousMapButton->gameObject().activeSelf());
+}
+
+TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {
+  SeedInt("FactoryValue", 2);
+  SeedInt("LastFactory", 2);
+  SeedFloat("MainMoney", 1);
+  Boot();
+  Seconds(0.05);
+  gm().newMapPrice[2] = 100;
+  Frames(2, 0.2);
+  EXPECT_TRUE(gm()._lock->activeSelf());
+  factory().money = 100;
+  Frames(2, 0.2);
+  EXPECT_FALSE(gm()._lock->activeSelf());
+  EXPECT_TRUE(gm().PreviousMapButton->enabled());
+}
+
+TEST_F(Display, AnUnlockedNextFactoryOpensTheLockWhateverTheMoney) {
+  SeedInt("FactoryValue", 1);
+  SeedInt("LastFactory", 3);
+  SeedFloat("MainMoney", 0);
+  Boot();
+  Frames(1);
+  EXPECT_FALSE(gm()._lock->activeSelf());
+  EXPECT_TRUE(gm().NextMapButton->enabled());
+}
+
+TEST_F(Display, IncomeRowsShowEveryUnlockedFactoryWithTheCurrentOneLive) {
+  SeedInt("FactoryValue", 1);
+  SeedInt("LastFactory", 1);
+  SeedFloat("MainMoney", 0);
+  SeedFloat("MoneyPer_0", 12);
+  Boot();
+  Frames(1);
+  const auto& rows = gm().MoneyPerText;
+  auto parent = [](engine::Text* t) { return &t->transform().parent()->gameObject(); };
+  EXPECT_TRUE(parent(rows[0])->activeSelf());
+  EXPECT_TRUE(parent(rows[1])->activeSelf());
+  EXPECT_FALSE(parent(rows[2])->activeSelf());
+  EXPECT_FALSE(parent(rows[3])->activeSelf());
+  EXPECT_EQ(rows[0]->text, "$12/sec");
+  EXPECT_EQ(parent(rows[0])->GetComponent<engine::Image>()->color, gm().colorWhite);
+  EXPECT_EQ(parent(rows[1])->GetComponent<engine::Image>()->color, gm().colorGreen);
+  EXPECT_EQ(gm()._currentMoneyPerText, rows[1]);
+}
+
+TEST_F(Display, TheLiveIncomeDoublesWhileTappingAndWithEachBoost) {
+  Boot();
+  const double perSecond = static_cast<double>(factory().moneyPer) * factory().economy->productSpeed;
+  Frames(1);
+  EXPECT_EQ(gm()._currentMoneyPerText->text, "$" + GameManager::ShortMoney(perSecond) + "/sec");
+  gm().rewardSpeedMultp = 2;
+  gm().rewardPriceMultp = 2;
+  factory().tapSpeed = 2.5f;
+  Frames(1);
+  EXPECT_EQ(gm()._currentMoneyPerText->text, "$" + GameManager::ShortMoney(8 * perSecond) + "/sec");
+}
+
+TEST_F(Display, TheBoostMultipliersArePublishedEveryFrame) {
+  Boot();
+  gm().rewardSpeedMultp = 2;
+  Frames(1);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+}
+
+TEST_F(Display, ARunOutTimerShowsOneSecondAndAnEmptyBarWhileClosing) {
+  Boot();
+  gm().PaymentReward();
+  Seconds(20.1);
+  EXPECT_TRUE(gm().bustOpen);
+  EXPECT_EQ(gm().BustTimeText->text, "00:01");
+  EXPECT_LE(gm()._fillImage->fillAmount, 0.01f);
+  Seconds(0.3);
+  EXPECT_FALSE(gm().bustOpen);
+  EXPECT_FALSE(gm().BustTimeText->gameObject().activeSelf());
+  EXPECT_EQ(gm()._fillImage->fillAmount, 0);
+}
+
+TEST_F(Display, TheInterstitialCounterShowsTheSecondsLeftOnlyWhileItRuns) {
+  Boot();
+  Frames(1);
+  EXPECT_FALSE(gm().ADSTimeText->enabled());
+  gm()._interstitialAdValue = gm()._interstitialAdValueLimit;
+  gm().AddFreeOperator();
+  Frames(1);
+  EXPECT_TRUE(gm().ADSTimeText->enabled());
+  EXPECT_EQ(gm().ADSTimeText->text, "5");
+  Seconds(5.1);
+  EXPECT_FALSE(gm().ADSTimeText->enabled());
+}
+
+}  // namespace
+}  // namespace gametest

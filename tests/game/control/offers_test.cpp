@@ -1,0 +1,186 @@
+// Purchases counted toward the free offers, the one-time popups and the interstitial wait; the
+// two boosts and their timers.
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+using Offers = MainSceneFixture;
+
+bool Shown(engine::Button* b) {
+  return b->enabled() && b->image->enabled() && b->transform().GetChild(0)->gameObject().activeSelf();
+}
+
+TEST_F(Offers, TheDoublePayPopupOpensOnTheSixthPurchaseAndTheSpeedPopupOnTheEleventh) {
+  Boot();
+  factory().money = 0;  // every purchase is turned down; the counts advance all the same
+  for (int i = 0; i < 5; ++i) gm().AddOperator();
+  EXPECT_EQ(gm().x2Value, 5);
+  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  gm().AddOperator();
+  EXPECT_TRUE(gm().x2Tab->activeSelf());
+  EXPECT_FALSE(gm()._gameCanvas->activeSelf());
+  EXPECT_EQ(store->GetInt("x2"), 1);
+  EXPECT_FALSE(Shown(gm().RewardOpButton));
+  for (int i = 0; i < 4; ++i) gm().AddOperator();
+  EXPECT_FALSE(gm().x4Tab->activeSelf());
+  gm().AddOperator();
+  EXPECT_TRUE(gm().x4Tab->activeSelf());
+  EXPECT_EQ(store->GetInt("x4"), 1);
+}
+
+TEST_F(Offers, AnOfferAlreadyMadeIsNotCountedAgainAndItsButtonShowsAtStart) {
+  SeedInt("x2", 1);
+  Boot();
+  EXPECT_TRUE(gm().x2Button->activeSelf());
+  EXPECT_FALSE(gm().x4Button->activeSelf());
+  for (int i = 0; i < 8; ++i) gm().AddStand();
+  EXPECT_EQ(gm().x2Value, 0);
+  EXPECT_FALSE(gm().x2Tab->activeSelf());
+}
+
+TEST_F(Offers, DecliningAPopupBringsTheGameBackWithItsBoostButton) {
+  Boot();
+  factory().money = 0;
+  for (int i = 0; i < 6; ++i) gm().Upgrade();
+  ASSERT_TRUE(gm().x2Tab->activeSelf());
+  gm().NoX2Price();
+  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  EXPECT_TRUE(gm()._gameCanvas->activeSelf());
+  EXPECT_TRUE(gm().x2Button->activeSelf());
+}
+
+TEST_F(Offers, ThreePaidPurchasesOfferWhatTheFactoryCannotAffordUntilOneIsTaken) {
+  Boot();
+  Place(1, {1, 2});  // a merge is possible
+  factory().money = 0;
+  for (int i = 0; i < 3; ++i) gm().AddOperator();
+  EXPECT_EQ(gm().rewardValue, 3);
+  Frames(2);  // the factory's flags of this frame reach the controller by the next
+  EXPECT_TRUE(Shown(gm().RewardUpButton)) << "merge possible, money short";
+  EXPECT_FALSE(Shown(gm().RewardOpButton)) << "no free slot: nothing to offer";
+  EXPECT_TRUE(Shown(gm().RewardStandButton));
+  gm().RewardUpButton->Press();
+  EXPECT_EQ(gm().rewardValue, 0);
+  EXPECT_FALSE(Shown(gm().RewardUpButton));
+  EXPECT_FALSE(Shown(gm().RewardStandButton));
+  Frames(1);
+  EXPECT_FALSE(Shown(gm().RewardUpButton));
+}
+
+TEST_F(Offers, TheFreeMergeRewardMergesWithoutMoney) {
+  Boot();
+  Place(1, {1, 2});
+  factory().money = 0;
+  gm().UpReward();
+  SettlePurchases();
+  EXPECT_EQ(factory().OpMacCount, 1);
+  EXPECT_EQ(factory().OpCount, 0);
+  EXPECT_DOUBLE_EQ(factory().money, 0);
+}
+
+TEST_F(Offers, OnlyFreeWorkersStartTheInterstitialWait) {
+  Boot();
+  gm()._interstitialAdValueLimit = 3;
+  for (int expected : {1, 2, 3}) {
+    gm().AddFreeOperator();
+    EXPECT_EQ(gm()._interstitialAdValue, expected);
+  }
+  EXPECT_FALSE(gm().InterstitialAdOpen);
+  gm().AddFreeOperator();
+  EXPECT_EQ(gm()._interstitialAdValue, 0);
+  EXPECT_TRUE(gm().InterstitialAdOpen);
+}
+
+TEST_F(Offers, PaidPurchasesOnlyWrapTheInterstitialCount) {
+  Boot();
+  gm()._interstitialAdValueLimit = 3;
+  factory().money = 0;
+  for (int i = 0; i < 4; ++i) gm().AddStand();
+  EXPECT_EQ(gm()._interstitialAdValue, 0);
+  EXPECT_FALSE(gm().InterstitialAdOpen);
+}
+
+// ---- boosts -------------------------------------------------------------------------------
+
+TEST_F(Offers, TheSpeedBoostDoublesSpeedForTwentySecondsAndHidesItsButton) {
+  SeedInt("x4", 1);
+  Boot();
+  gm().SpeedReward();
+  Frames(1);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
+  EXPECT_TRUE(OperatorController::fast);
+  EXPECT_FALSE(gm().x4Button->activeSelf());
+  EXPECT_TRUE(gm().BustTimeText2->gameObject().activeSelf());
+  Seconds(19.8);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
+  Seconds(0.3);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
+  EXPECT_FALSE(OperatorController::fast);
+  EXPECT_TRUE(gm().x4Button->activeSelf());
+}
+
+TEST_F(Offers, TheDoublePayBoostSetsTheWorkersDoublePayFlag) {
+  Boot();
+  gm().x2Price();
+  Frames(1);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 2);
+  EXPECT_TRUE(OperatorController::doublePay);
+  Seconds(20.2);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+  EXPECT_FALSE(OperatorController::doublePay);
+}
+
+TEST_F(Offers, ABoostGrantedAgainLastsItsFullTimeFromTheLaterGrant) {
+  Boot();
+  gm().SpeedReward();
+  Seconds(15);
+  gm().SpeedReward();
+  Frames(1);
+  EXPECT_EQ(gm().BustTimeText2->text, "00:20") << "the timer starts over";
+  Seconds(10);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 2) << "25 s after the first grant, 10 s after the second";
+  EXPECT_TRUE(OperatorController::fast);
+  EXPECT_TRUE(gm().bustOpen2);
+  Seconds(10.5);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
+  EXPECT_FALSE(gm().bustOpen2);
+}
+
+TEST_F(Offers, TheSamePaymentBoostGrantedTwiceEndsTwentySecondsAfterTheSecond) {
+  Boot();
+  gm().PaymentReward();
+  Seconds(19);
+  gm().PaymentReward();
+  Seconds(5);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 2);
+  EXPECT_TRUE(OperatorController::doublePay);
+  Seconds(15.5);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+}
+
+TEST_F(Offers, TwoRunningTimersStandSideBySideAndReturnWhenTheyClose) {
+  Boot();
+  gm().PaymentReward();
+  Frames(2);
+  gm().SpeedReward();
+  Seconds(0.3);
+  const float dx = gm()._bustTextMoveX;
+  EXPECT_FLOAT_EQ(gm().BustTimeText->transform().localPosition().x, dx);
+  EXPECT_FLOAT_EQ(gm().BustTimeText2->transform().localPosition().x, -dx);
+  Seconds(20.5);
+  EXPECT_FLOAT_EQ(gm().BustTimeText->transform().localPosition().x, 0);
+  EXPECT_FLOAT_EQ(gm().BustTimeText2->transform().localPosition().x, 0);
+}
+
+TEST_F(Offers, PressingABoostButtonHidesItForTwentySeconds) {
+  SeedInt("x4", 1);
+  Boot();
+  gm().AddSpeedOnClick();
+  EXPECT_FALSE(gm().x4Button->activeSelf());
+  Seconds(20.1);
+  EXPECT_TRUE(gm().x4Button->activeSelf());
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,219 @@
+// Start-up of the main scene from what the store holds, and the moves between factories.
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+using Startup = MainSceneFixture;
+
+TEST_F(Startup, AFreshStoreOpensTheFirstFactoryWithItsStartingState) {
+  Boot();
+  FactoryManager& f = factory();
+  EXPECT_EQ(gm().FactoryValue, 0);
+  EXPECT_DOUBLE_EQ(f.money, 20);
+  ASSERT_EQ(f.EmptySlot.size(), 2u);
+  EXPECT_EQ(f.EmptySlot[0], f.Slot[1]);
+  EXPECT_EQ(f.EmptySlot[1], f.Slot[2]);
+  EXPECT_EQ(f.boxCapacity, 10);
+  EXPECT_EQ(f.x, 0);
+  EXPECT_EQ(f.n, 1);
+  EXPECT_EQ(f.n1, 1);
+  EXPECT_EQ(f.StandValue, 0);
+  EXPECT_EQ(f.OpCount, 1) << "the template's starting Operator";
+  const EconomySettings& e = *gm().economySettings[0];
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, e.opPriceVar);
+  EXPECT_DOUBLE_EQ(f._currentUpPrice, e.upgradeVar);
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, e.standPriceVar);
+  EXPECT_TRUE(TutorialShown());
+  EXPECT_FALSE(gm().x4Button->activeSelf());
+  EXPECT_FALSE(gm().x2Button->activeSelf());
+  EXPECT_EQ(gm().rewardValue, 0);
+}
+
+TEST_F(Startup, ASavedLaterFactoryRaisesLastFactoryAndHidesTheTutorial) {
+  SeedInt("FactoryValue", 2);
+  SeedInt("LastFactory", 1);
+  Boot();
+  EXPECT_EQ(gm().FactoryValue, 2);
+  EXPECT_EQ(store->GetInt("LastFactory"), 2);
+  EXPECT_FALSE(TutorialShown());
+  EXPECT_EQ(factory().factoryNum, 2);
+  EXPECT_EQ(factory().economy->economySettings, gm().economySettings[2]) << "the holder copies group 2";
+  Seconds(0.05);
+  EXPECT_EQ(gm().newMapPrice, gm().economySettings[0]->newMapPrice) << "unlock prices always come from group 0";
+}
+
+TEST_F(Startup, AFirstVisitOfALaterFactoryKeepsTheMoneyAndStartsItsOwnStateEmpty) {
+  SeedFloat("MainMoney", 1500);
+  SeedInt("FactoryValue", 1);
+  SeedInt("LastFactory", 1);
+  Boot();
+  FactoryManager& f = factory();
+  EXPECT_DOUBLE_EQ(f.money, 1500);
+  EXPECT_DOUBLE_EQ(gm().money, 1500);
+  EXPECT_EQ(f.StandValue, 0);
+  EXPECT_EQ(f.boxCapacity, 0);
+  EXPECT_EQ(f.x, 0);
+  EXPECT_EQ(f.n, 0);
+  EXPECT_EQ(f.n1, 0);
+  EXPECT_EQ(f.EmptySlot.size(), 2u) << "the empty slots of the built stand";
+}
+
+TEST_F(Startup, AFirstVisitTakesThePricesOfTheFallbackKeys) {
+  SeedFloat("MainMoney", 1500);
+  SeedInt("FactoryValue", 2);
+  SeedInt("LastFactory", 2);
+  SeedFloat("COP_1", 777);
+  SeedFloat("CUP_1", 888);
+  SeedFloat("CSP_1", 999);
+  Boot();
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, 777);
+  EXPECT_DOUBLE_EQ(factory()._currentUpPrice, 888);
+  EXPECT_DOUBLE_EQ(factory()._currentStandPrice, 999);
+}
+
+TEST_F(Startup, AFirstVisitWithNoPriceKeyAtAllUsesTheEconomysBasePricesInsteadOfZero) {
+  SeedFloat("MainMoney", 1500);
+  SeedInt("FactoryValue", 3);
+  SeedInt("LastFactory", 3);
+  Boot();
+  const EconomySettings& e = *gm().economySettings[3];
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, e.opPriceVar);
+  EXPECT_DOUBLE_EQ(factory()._currentUpPrice, e.upgradeVar);
+  EXPECT_DOUBLE_EQ(factory()._currentStandPrice, e.standPriceVar);
+  EXPECT_GT(factory()._currentOpPrice, 0);
+}
+
+TEST_F(Startup, ASavedFactoryIndexOutOfRangeOpensTheNearestFactoryWithOneLogLine) {
+  SeedInt("FactoryValue", 9);
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_EQ(gm().FactoryValue, 3);
+  EXPECT_EQ(log.Count("Saved FactoryValue 9"), 1u);
+}
+
+TEST_F(Startup, InvalidRemoteLevelValuesStillOpenTheFactoryWithTheAuthoredOrderAndOneLogLine) {
+  Remote("LevelSettings_LevelOrder", "[\"Nowhere\"");
+  Remote("LevelSettings_vibrationOn", "yes");
+  engine::Log::Capture log;
+  Boot();
+  ASSERT_NE(gm()._currentFactory, nullptr);
+  EXPECT_EQ(gm().levelSettings->LevelOrder.front(), "Workshop");
+  EXPECT_TRUE(gm().levelSettings->vibrationOn);
+  size_t naming = 0;
+  for (const auto& line : log.lines())
+    if (line.find("LevelSettings") != std::string::npos) ++naming;
+  EXPECT_EQ(naming, 1u);
+}
+
+TEST_F(Startup, RemoteLevelValuesChooseTheFactoryTemplates) {
+  Remote("LevelSettings_LevelOrder", "[\"Foundry\",\"Assembly\",\"Workshop\",\"Megaplant\"]");
+  Boot();
+  EXPECT_EQ(factory().factoryNum, 2) << "factory 0 is now the Foundry template";
+}
+
+// ---- moving between factories --------------------------------------------------------------
+
+struct Switching : MainSceneFixture {
+  // Waits out the one-frame delay and the reload, and the new scene's first frame.
+  void AfterReload() { Frames(3); }
+};
+
+TEST_F(Switching, MovingOnFromTheNewestFactoryChargesItsUnlockPrice) {
+  Boot();
+  Seconds(0.05);
+  gm().newMapPrice[0] = 1000;
+  factory().money = 1500;
+  gm().FactorySwitch();
+  EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), 500);
+  EXPECT_EQ(store->GetInt("FactoryValue"), 1);
+  AfterReload();
+  EXPECT_EQ(gm().FactoryValue, 1);
+  EXPECT_EQ(store->GetInt("LastFactory"), 1);
+  EXPECT_DOUBLE_EQ(factory().money, 500);
+  Restart();
+  EXPECT_EQ(gm().FactoryValue, 1);
+  EXPECT_NEAR(factory().money, 500, 1e-9);
+}
+
+TEST_F(Switching, MovingBackAndForwardAgainChargesNothing) {
+  SeedInt("FactoryValue", 2);
+  SeedInt("LastFactory", 2);
+  SeedFloat("MainMoney", 100);
+  Boot();
+  gm().FactorySwitchPrevious();
+  AfterReload();
+  EXPECT_EQ(gm().FactoryValue, 1);
+  gm().FactorySwitch();
+  AfterReload();
+  EXPECT_EQ(gm().FactoryValue, 2);
+  EXPECT_NEAR(factory().money, 100, 1e-9);
+}
+
+TEST_F(Switching, AMoveWhileMoneyIsShortOfTheUnlockPriceDoesNothing) {
+  Boot();
+  Seconds(0.05);
+  factory().money = 10;
+  gm().FactorySwitch();
+  AfterReload();
+  EXPECT_EQ(gm().FactoryValue, 0);
+  EXPECT_NEAR(factory().money, 10, 1e-9);
+}
+
+TEST_F(Switching, NeitherMoveHappensWhileAMergeIsAnimated) {
+  SeedInt("FactoryValue", 1);
+  SeedInt("LastFactory", 2);
+  SeedFloat("MainMoney", 100000);
+  Boot();
+  Place(1, {1, 2});
+  factory().Upgrade();
+  ASSERT_TRUE(factory().progress && factory().progress2);
+  const double savedMoney = store->GetFloat("MainMoney");
+  gm().FactorySwitch();
+  gm().FactorySwitchPrevious();
+  EXPECT_EQ(store->GetInt("FactoryValue"), 1);
+  EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), savedMoney);
+  Frames(3);
+  EXPECT_EQ(gm().FactoryValue, 1);
+}
+
+TEST_F(Switching, TheLastFactorysNextButtonStaysLockedAndDoesNothing) {
+  SeedInt("FactoryValue", 3);
+  SeedInt("LastFactory", 3);
+  SeedFloat("MainMoney", 1e12);
+  Boot();
+  Frames(2);
+  EXPECT_TRUE(gm()._lock->activeSelf());
+  EXPECT_FALSE(gm().NextMapButton->enabled());
+  gm().FactorySwitch();
+  AfterReload();
+  EXPECT_EQ(gm().FactoryValue, 3);
+  EXPECT_EQ(store->GetInt("FactoryValue"), 3);
+}
+
+TEST_F(Switching, ASwitchEndsRunningBoosts) {
+  SeedInt("LastFactory", 1);
+  Boot();
+  gm().SpeedReward();
+  gm().PaymentReward();
+  Frames(1);
+  ASSERT_TRUE(OperatorController::fast && OperatorController::doublePay);
+  ASSERT_EQ(GameManager::RewardSpeedMultp, 2);
+  gm().FactorySwitch();
+  AfterReload();
+  EXPECT_FALSE(OperatorController::fast);
+  EXPECT_FALSE(OperatorController::doublePay);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+}
+
+TEST_F(Switching, RestartGameReloadsWithoutSaving) {
+  Boot();
+  factory().money = 12345;
+  gm().RestartGame();
+  AfterReload();
+  EXPECT_DOUBLE_EQ(factory().money, 20) << "nothing was saved, so the fresh state again";
+}
+
+}  // namespace
+}  // namespace gametest

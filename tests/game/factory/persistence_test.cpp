@@ -1,0 +1,107 @@
+// What the factory writes to the store, and what a restart restores from it.
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+using Persistence = MainSceneFixture;
+
+TEST_F(Persistence, ACompletedPurchaseSavesTheFactorysState) {
+  Boot();
+  factory().money = 100;
+  gm().AddOperator();
+  SettlePurchases();
+  EXPECT_EQ(store->GetInt("N_0"), 2);
+  EXPECT_DOUBLE_EQ(store->GetFloat("OpPrice_0"), factory()._currentOpPrice);
+  EXPECT_EQ(store->GetInt("StandValue_0"), 0);
+  EXPECT_DOUBLE_EQ(store->GetFloat("Money_0"), factory().money);
+  EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), factory().money) << "the wallet, not the gliding display";
+  EXPECT_EQ(store->GetInt("BoxCapacity"), 10);
+  EXPECT_EQ(store->GetInt(factory().Slot[1]->typeString), 1);
+  Frames(1);
+  factory().Save();
+  EXPECT_DOUBLE_EQ(store->GetFloat("MoneyPer_0"), 2.0 * factory().economy->payment[0]);
+}
+
+TEST_F(Persistence, ARestartRestoresStandsWorkersPricesAndCounters) {
+  Boot();
+  factory().money = 1e6;
+  gm().AddStand();
+  SettlePurchases();
+  gm().AddOperator();
+  SettlePurchases();
+  gm().AddOperator();
+  SettlePurchases();
+  gm().Upgrade();
+  SettlePurchases();
+  struct Saved {
+    int ops, empty, machineSlot, n, n1;
+    double op, up, stand, money;
+  };
+  const FactoryManager& b = factory();
+  const Saved before{b.OpCount, static_cast<int>(b.EmptySlot.size()), b.OpMacActiveSlot.front()->hierarchy, b.n, b.n1,
+                     b._currentOpPrice, b._currentUpPrice, b._currentStandPrice, b.money};
+  Restart();
+  const FactoryManager& f = factory();
+  EXPECT_EQ(f.StandValue, 1);
+  EXPECT_EQ(f.OpCount, before.ops);
+  ASSERT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.OpMacActiveSlot.front()->hierarchy, before.machineSlot);
+  EXPECT_EQ(static_cast<int>(f.EmptySlot.size()), before.empty);
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, before.op);
+  EXPECT_DOUBLE_EQ(f._currentUpPrice, before.up);
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, before.stand);
+  EXPECT_EQ(f.n, before.n);
+  EXPECT_EQ(f.n1, before.n1);
+  EXPECT_DOUBLE_EQ(f.money, before.money);
+  EXPECT_TRUE(f.Stand[1]->gameObject().activeSelf());
+  EXPECT_TRUE(f.Stand[1]->Box->activeSelf());
+  EXPECT_FALSE(f.Stand[0]->Box->activeSelf()) << "only the last stand's box is shown";
+  EXPECT_FALSE(f.Stand[2]->gameObject().activeSelf());
+}
+
+TEST_F(Persistence, MoneyKeepsEveryUnitAtBillions) {
+  Boot();
+  factory().money = 3e9;
+  factory().money += 1;  // a worker's pay
+  EXPECT_DOUBLE_EQ(factory().money, 3000000001.0);
+  factory().Save();
+  Restart();
+  EXPECT_DOUBLE_EQ(factory().money, 3000000001.0);
+  EXPECT_DOUBLE_EQ(gm().money, 3000000001.0);
+}
+
+TEST_F(Persistence, SlotZeroIsNeverRestoredAndAnUnbuiltStandOffersNoSlot) {
+  SeedFloat("MainMoney", 50);
+  SeedInt("S0_0_0", 0);  // slot 0 emptied by a merge in an earlier run
+  Boot();
+  const FactoryManager& f = factory();
+  EXPECT_EQ(f.Slot[0]->hierarchy, 0);
+  EXPECT_EQ(f.Slot[0]->type, 0);
+  EXPECT_EQ(f.OpCount, 0);
+  ASSERT_EQ(f.EmptySlot.size(), 3u) << "the woken slot 0 first, then slots 1 and 2 of the built stand";
+  EXPECT_EQ(f.EmptySlot[0], f.Slot[0]);
+  for (SlotManager* s : f.EmptySlot) EXPECT_LT(s->hierarchy, 3);
+}
+
+TEST_F(Persistence, ASavedStandCountBeyondTheTemplateIsClampedWithOneLogLine) {
+  SeedFloat("MainMoney", 50);
+  SeedInt("StandValue_0", 99);
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_EQ(factory().StandValue, static_cast<int>(factory().Stand.size()) - 1);
+  EXPECT_EQ(log.Count("Saved stand count 99"), 1u);
+  EXPECT_EQ(factory()._standText->text, "MAX");
+}
+
+TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
+  SeedFloat("MainMoney", 50);
+  SeedInt("S0_1_0", 9);
+  Boot();
+  EXPECT_EQ(factory().OpCount, 1);
+  for (int code = 1; code <= 6; ++code)
+    for (SlotManager* s : factory().TierList(code)) EXPECT_NE(s, factory().Slot[1]);
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,267 @@
+// The six purchases: their preconditions, the two price families, the price labels, and one
+// purchase at a time.
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+using Purchases = MainSceneFixture;
+
+TEST_F(Purchases, OnTheFirstFactoryTheWorkerPriceFollowsItsCounter) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = 1000;
+  const double base = f._currentOpPrice;
+  gm().AddOperator();
+  EXPECT_DOUBLE_EQ(f.money, 1000 - base) << "the first worker costs the base price";
+  EXPECT_EQ(f.n, 2);
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + 2 * f.opVar2);
+  SettlePurchases();
+  gm().AddOperator();
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + 3 * f.opVar2);
+}
+
+TEST_F(Purchases, OnTheFirstFactoryAStandCostsTwiceThePreviousPlus3500) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = 1e6;
+  f._currentStandPrice = 1000;
+  f.AddStand();
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, 5500);
+  SettlePurchases();
+  f.AddStand();
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, 14500);
+}
+
+TEST_F(Purchases, OnTheFirstFactoryTheMergePriceGrowsByItsCounter) {
+  Boot();
+  FactoryManager& f = factory();
+  Place(1, {1, 2});
+  f.money = 1e6;
+  f._currentUpPrice = 40;
+  f.upVar1 = 20;
+  f.upVar2 = 10;
+  f.z1 = 5;
+  f.Upgrade();
+  EXPECT_DOUBLE_EQ(f._currentUpPrice, 40 + (20 + 1 * (5 + 10)));
+  EXPECT_EQ(f.n1, 2);
+}
+
+struct LaterFactory : MainSceneFixture {
+  void BootFactory(int index) {
+    SeedInt("FactoryValue", index);
+    SeedInt("LastFactory", index);
+    SeedFloat("MainMoney", 1e6);
+    Boot();
+  }
+};
+
+TEST_F(LaterFactory, PricesGrowByTheirFractionAndTheWorkerPurchaseIsLogged) {
+  BootFactory(2);
+  FactoryManager& f = factory();
+  f.yuzdeOp = 0.1;
+  f.yuzdeStand = 0.5;
+  f.yuzdeMerge = 0.25;
+  f._currentOpPrice = 200;
+  f._currentStandPrice = 1000;
+  f._currentUpPrice = 400;
+  engine::Log::Capture log;
+  f.AddOperator();
+  EXPECT_NEAR(f._currentOpPrice, 220, 1e-9);
+  EXPECT_TRUE(log.Contains("LEVEL2"));
+  SettlePurchases();
+  f.AddStand();
+  EXPECT_NEAR(f._currentStandPrice, 1500, 1e-9);
+  SettlePurchases();
+  Place(1, {3, 4});
+  const int n1 = f.n1;
+  f.Upgrade();
+  EXPECT_NEAR(f._currentUpPrice, 500, 1e-9);
+  EXPECT_EQ(f.n1, n1 + 1);
+}
+
+TEST_F(LaterFactory, TheSecondFactoryLogsTheWorkerPriceBeforeAndAfter) {
+  BootFactory(1);
+  factory().yuzdeOp = 0.1;
+  factory()._currentOpPrice = 200;
+  engine::Log::Capture log;
+  factory().AddOperator();
+  const std::vector<std::string> expected{"_currentOpPrice0:200", "LEVEL1", "_currentOpPrice1:220"};
+  EXPECT_EQ(log.lines(), expected);
+}
+
+TEST_F(LaterFactory, APriceOfZeroStaysZero) {
+  BootFactory(3);
+  factory()._currentOpPrice = 0;
+  factory().AddOperator();
+  EXPECT_EQ(factory()._currentOpPrice, 0);
+}
+
+TEST_F(Purchases, MoneyEqualToTheStandPriceBuysTheStandAndLeavesNothing) {
+  Boot();
+  factory().money = factory()._currentStandPrice;
+  factory().AddStand();
+  EXPECT_EQ(factory().StandValue, 1);
+  EXPECT_DOUBLE_EQ(factory().money, 0);
+}
+
+TEST_F(Purchases, AMergeNeedsMoreMoneyThanItsPrice) {
+  Boot();
+  Place(1, {1, 2});
+  factory().money = factory()._currentUpPrice;
+  factory().Upgrade();
+  EXPECT_FALSE(factory().progress2);
+  factory().money += 0.01;
+  factory().Upgrade();
+  EXPECT_TRUE(factory().progress2);
+}
+
+TEST_F(Purchases, AMergeTakesTheLowestTierWithThree) {
+  SeedFloat("MainMoney", 1e6);
+  SeedInt("StandValue_0", 1);
+  Boot();
+  ClearWorkers();
+  Place(2, {3, 4, 5});
+  Place(1, {0, 1, 2});
+  factory().UpgradeFree();
+  SettlePurchases();
+  EXPECT_EQ(factory().OpCount, 0);
+  EXPECT_EQ(factory().OpMacCount, 4);
+}
+
+TEST_F(Purchases, TermalsNeverMerge) {
+  SeedFloat("MainMoney", 1e6);
+  SeedInt("StandValue_0", 1);
+  Boot();
+  ClearWorkers();
+  Place(6, {0, 1, 2, 3});
+  factory().Upgrade();
+  factory().UpgradeFree();
+  EXPECT_FALSE(factory().progress);
+  EXPECT_EQ(factory().OpTermalCount, 4);
+}
+
+TEST_F(Purchases, FreePurchasesThatCannotHappenChangeNothing) {
+  SeedFloat("MainMoney", 1e6);
+  SeedInt("StandValue_0", 4);
+  Boot();
+  ClearWorkers();
+  FactoryManager& f = factory();
+  f.EmptySlot.clear();
+  const double money = f.money, price = f._currentStandPrice;
+  f.AddFreeStand();
+  f.AddFreeOperator();
+  f.UpgradeFree();
+  EXPECT_FALSE(f.progress);
+  EXPECT_EQ(f.StandValue, 4);
+  EXPECT_DOUBLE_EQ(f.money, money);
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, price);
+}
+
+TEST_F(Purchases, FreePurchasesLeaveMoneyPricesAndCountersAlone) {
+  Boot();
+  FactoryManager& f = factory();
+  Place(1, {1, 2});
+  f.money = 5;
+  const double op = f._currentOpPrice, up = f._currentUpPrice, stand = f._currentStandPrice;
+  f.UpgradeFree();
+  SettlePurchases();
+  f.AddFreeStand();
+  SettlePurchases();
+  f.AddFreeOperator();
+  SettlePurchases();
+  EXPECT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.StandValue, 1);
+  EXPECT_EQ(f.OpCount, 1);
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, op);
+  EXPECT_DOUBLE_EQ(f._currentUpPrice, up);
+  EXPECT_DOUBLE_EQ(f._currentStandPrice, stand);
+  EXPECT_EQ(f.n, 1);
+  EXPECT_EQ(f.n1, 1);
+  EXPECT_NEAR(f.money, 5, 1e-9);
+}
+
+// ---- mends --------------------------------------------------------------------------------
+
+TEST_F(Purchases, APaidWorkerIsRefusedWhenTheMoneyIsShort) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = f._currentOpPrice - 0.5;
+  f.AddOperator();
+  EXPECT_FALSE(f.progress);
+  EXPECT_EQ(f.n, 1);
+  EXPECT_DOUBLE_EQ(f.money, f._currentOpPrice - 0.5);
+}
+
+TEST_F(Purchases, TwoWorkerPurchasesInOneFrameNeverDriveTheMoneyBelowZero) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = f._currentOpPrice * 1.5;
+  f.AddOperator();
+  f.AddOperator();
+  SettlePurchases();
+  EXPECT_EQ(f.OpCount, 2);
+  EXPECT_GE(f.money, 0);
+}
+
+TEST_F(Purchases, AGrantedWorkerDuringAPurchaseAnimationIsPlacedAfterIt) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = 100;
+  f.AddOperator();
+  ASSERT_TRUE(f.progress);
+  f.AddFreeOperator();
+  SettlePurchases();
+  EXPECT_EQ(f.OpCount, 3);
+  ASSERT_EQ(f.OpActiveSlot.size(), 3u);
+  EXPECT_EQ(f.OpActiveSlot[1], f.Slot[1]);
+  EXPECT_EQ(f.OpActiveSlot[2], f.Slot[2]);
+  EXPECT_TRUE(f.EmptySlot.empty());
+}
+
+TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
+  SeedFloat("MainMoney", 1e6);
+  SeedInt("StandValue_0", 1);
+  Boot();
+  ClearWorkers();
+  FactoryManager& f = factory();
+  Place(1, {0, 1, 2, 3, 4, 5});
+  f.Upgrade();
+  f.UpgradeFree();
+  f.AddFreeOperator();
+  SettlePurchases();
+  EXPECT_EQ(f.OpMacCount, 2);
+  EXPECT_EQ(f.OpCount, 1);
+  EXPECT_EQ(f.OpMacActiveSlot[0], f.Slot[2]);
+  EXPECT_EQ(f.OpMacActiveSlot[1], f.Slot[5]);
+  // every slot is in exactly one list
+  for (SlotManager* s : f.Slot) {
+    if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
+    int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
+    for (int code = 1; code <= 6; ++code) lists += static_cast<int>(std::count(f.TierList(code).begin(), f.TierList(code).end(), s));
+    EXPECT_EQ(lists, 1) << s->gameObject().name();
+  }
+}
+
+// ---- labels -------------------------------------------------------------------------------
+
+TEST(PriceLabel, WritesDollarsWithKMBAndOneOptionalDecimal) {
+  const std::pair<double, const char*> labels[] = {
+      {999.96, "$1000"}, {1000, "$1K"},      {1260, "$1.3K"},      {12.04, "$12"}, {0.5, "$0.5"},
+      {0, "$0"},         {2500000, "$2.5M"}, {3000000000, "$3B"}, {1050, "$1.1K"}, {999999999, "$1000M"}};
+  for (const auto& [price, text] : labels) EXPECT_EQ(FactoryManager::PriceLabel(price), text) << price;
+}
+
+TEST_F(Purchases, LabelsReadMaxWhenNoSlotIsFreeOrTheLastStandIsBuilt) {
+  SeedFloat("MainMoney", 50);
+  SeedInt("StandValue_0", 4);
+  Boot();
+  factory().EmptySlot.clear();
+  Frames(1);
+  EXPECT_EQ(gm()._opText->text, "MAX");
+  EXPECT_EQ(gm()._standText->text, "MAX");
+  EXPECT_EQ(gm()._mergeText->text, FactoryManager::PriceLabel(factory()._currentUpPrice));
+}
+
+}  // namespace
+}  // namespace gametest
