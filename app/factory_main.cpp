@@ -6,12 +6,12 @@
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "platform/engine.h"
+#include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
 
 namespace {
 std::unique_ptr<engine::PreferenceStore> OpenStore(const std::string& dataDir) {
-  (void)dataDir;
-  return engine::MakeMemoryPreferenceStore();
+  return engine::SqlitePreferenceStore::Open(dataDir + "/prefs.db");
 }
 
 int RunHeadless(engine::World& world, const Options& options) {

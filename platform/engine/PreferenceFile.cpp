@@ -1,0 +1,259 @@
+// The SQLite side of the preference store: one table of (key, kind, value), the schema version in
+// PRAGMA user_version, WAL journal, prepared statements reused by every frame's transaction.
+#include "platform/engine/PreferenceFile.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "platform/engine/Log.h"
+
+namespace engine {
+namespace {
+using Value = CachedPreferenceStore::Value;
+using Failure = PreferenceFile::Failure;
+
+constexpr const char* kSchemaVersion = "1";
+// Long enough to ride out another connection's checkpoint, short enough that a file held locked
+// by another process stalls a frame only briefly.
+constexpr int kBusyTimeoutMs = 200;
+enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
+
+constexpr const char* kCreateSchema =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+
+bool IsCorruption(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+Failure FailureOf(sqlite3* db, int code, const std::string& step) {
+  return {IsCorruption(code), step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none" : out;
+}
+
+// SQLite's integrity report spans lines; a log line must not.
+std::string OneLine(std::string text) {
+  constexpr size_t kLongest = 200;
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return text;
+}
+
+// Runs a query and collects its first column as text; SQLITE_OK or the failing result code.
+int QueryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    rows.emplace_back(text ? text : "");
+  }
+  sqlite3_finalize(s);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Checks a just-opened file: nothing when it may be used, `fresh` when it has no schema yet.
+std::optional<Failure> Check(sqlite3* db, bool& fresh) {
+  std::vector<std::string> verdict, version, tables, columns;
+  if (int rc = QueryColumn(db, "PRAGMA quick_check", verdict)) return FailureOf(db, rc, "integrity check");
+  if (verdict.empty() || verdict.front() != "ok")
+    return Failure{true, "integrity check: " + OneLine(verdict.empty() ? std::string("no answer") : verdict.front())};
+  if (int rc = QueryColumn(db, "PRAGMA user_version", version)) return FailureOf(db, rc, "schema version");
+  const char* listTables =
+      "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "ORDER BY name";
+  if (int rc = QueryColumn(db, listTables, tables)) return FailureOf(db, rc, "schema");
+  if (int rc = QueryColumn(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", columns))
+    return FailureOf(db, rc, "schema");
+  const std::string v = version.empty() ? "0" : version.front();
+  if (v == "0" && tables.empty()) {
+    fresh = true;
+    return {};
+  }
+  const bool known = v == kSchemaVersion && tables == std::vector<std::string>{"prefs"} &&
+                     columns == std::vector<std::string>{"key", "kind", "value"};
+  if (known) return {};
+  return Failure{true, "unknown schema (version " + v + "; tables " + Join(tables) + "; prefs columns " +
+                          Join(columns) + ")"};
+}
+
+// WAL with synchronous=NORMAL: COMMIT returns only after the transaction's frames are written to
+// the WAL file, and the kernel keeps written data when our process is killed a moment later, so a
+// process crash never loses a committed frame. Only a power cut or an OS crash can drop the latest
+// commits, and even then the file falls back to an earlier whole commit, never to a half one.
+std::optional<Failure> Configure(sqlite3* db, bool fresh) {
+  std::vector<std::string> mode;
+  if (int rc = QueryColumn(db, "PRAGMA journal_mode = WAL", mode)) return FailureOf(db, rc, "journal mode");
+  if (int rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr))
+    return FailureOf(db, rc, "synchronous mode");
+  if (!fresh) return {};
+  if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) {
+    Failure failure = FailureOf(db, rc, "create schema");
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+  }
+  return {};
+}
+
+std::string ColumnBytes(sqlite3_stmt* s, int column) {
+  const void* data = sqlite3_column_type(s, column) == SQLITE_BLOB ? sqlite3_column_blob(s, column)
+                                                                    : sqlite3_column_text(s, column);
+  const int size = sqlite3_column_bytes(s, column);
+  return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+}
+
+// A row's value, or nothing when its kind and stored type do not agree.
+std::optional<Value> DecodeValue(sqlite3_stmt* s) {
+  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return {};
+  const int type = sqlite3_column_type(s, 2);
+  switch (sqlite3_column_int64(s, 1)) {
+    case kInt: {
+      if (type != SQLITE_INTEGER) return {};
+      const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return {};
+      return Value(static_cast<int>(v));
+    }
+    case kFloat:
+      // SQLite keeps NaN as NULL.
+      if (type == SQLITE_NULL) return Value(std::numeric_limits<double>::quiet_NaN());
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return {};
+      return Value(sqlite3_column_double(s, 2));
+    case kString:
+      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
+      return Value(ColumnBytes(s, 2));
+    default:
+      return {};
+  }
+}
+
+void BindValue(sqlite3_stmt* s, const Value& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(s, 2, kInt);
+    sqlite3_bind_int64(s, 3, *i);
+  } else if (const double* d = std::get_if<double>(&value)) {
+    sqlite3_bind_int(s, 2, kFloat);
+    sqlite3_bind_double(s, 3, *d);
+  } else {
+    const auto& text = std::get<std::string>(value);
+    sqlite3_bind_int(s, 2, kString);
+    sqlite3_bind_text64(s, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+}
+}  // namespace
+
+PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
+  Opened out;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<PreferenceFile> file(new PreferenceFile(db));  // closes db on every early return
+  if (rc != SQLITE_OK) {
+    out.failure = FailureOf(db, rc, "open");
+    return out;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Until the file has passed its checks, closing must not checkpoint or delete its WAL: a file
+  // that is moved aside keeps its journal as it was found.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  bool fresh = false;
+  std::optional<Failure> failure = Check(db, fresh);
+  if (!failure) failure = Configure(db, fresh);
+  if (!failure && !file->PrepareStatements()) failure = FailureOf(db, sqlite3_errcode(db), "prepare");
+  if (!failure) {
+    if (int load = file->LoadRows(out.values, out.skippedRows)) failure = FailureOf(db, load, "load");
+  }
+  if (failure) {
+    out.failure = *failure;
+    out.values.clear();
+    out.skippedRows = 0;
+    return out;
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  out.file = std::move(file);
+  return out;
+}
+
+PreferenceFile::~PreferenceFile() {
+  for (sqlite3_stmt* s : {begin_, commit_, rollback_, upsert_, erase_}) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
+}
+
+bool PreferenceFile::Write(const std::vector<CachedPreferenceStore::Change>& changes, std::string& error) {
+  bool ok = Step(begin_);
+  for (size_t i = 0; ok && i < changes.size(); ++i) ok = WriteChange(changes[i]);
+  if (ok && Step(commit_)) return true;
+  error = lastError_;
+  // A failed COMMIT may already have rolled the transaction back.
+  if (!sqlite3_get_autocommit(db_)) Step(rollback_);
+  return false;
+}
+
+bool PreferenceFile::Execute(const std::string& sql) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) Log::Write("Preference statement failed (" + std::string(message ? message : "?") + "): " + sql);
+  sqlite3_free(message);
+  return rc == SQLITE_OK;
+}
+
+bool PreferenceFile::PrepareStatements() {
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+      {&upsert_,
+       "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+      {&erase_, "DELETE FROM prefs WHERE key = ?1"},
+  };
+  for (const auto& [slot, sql] : statements)
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) return false;
+  return true;
+}
+
+bool PreferenceFile::Step(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+  if (!ok) lastError_ = sqlite3_errmsg(db_);
+  sqlite3_reset(statement);
+  return ok;
+}
+
+bool PreferenceFile::WriteChange(const CachedPreferenceStore::Change& change) {
+  sqlite3_stmt* s = change.erase ? erase_ : upsert_;
+  sqlite3_bind_text64(s, 1, change.key.data(), change.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (!change.erase) BindValue(s, change.value);
+  const bool ok = Step(s);
+  sqlite3_clear_bindings(s);
+  return ok;
+}
+
+int PreferenceFile::LoadRows(Values& values, int& skipped) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::optional<Value> value = DecodeValue(s);
+    if (!value || sqlite3_column_type(s, 0) == SQLITE_NULL) {
+      ++skipped;
+      continue;
+    }
+    values.insert_or_assign(ColumnBytes(s, 0), std::move(*value));
+  }
+  sqlite3_finalize(s);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace engine

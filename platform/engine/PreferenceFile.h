@@ -1,0 +1,63 @@
+// One SQLite preference file: opening and checking it, loading its rows, and writing one frame's
+// changes in a single transaction. SqlitePreferenceStore decides what a failure means for the game.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/CachedPreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PreferenceFile {
+ public:
+  using Values = std::map<std::string, CachedPreferenceStore::Value>;
+  // Why an open failed. Only a damaged or foreign file is `corrupt` and may be moved aside; a lock,
+  // a permission or a missing folder leaves the file alone.
+  struct Failure {
+    bool corrupt = false;
+    std::string reason;
+  };
+  // What Open found: a file with its rows, or the failure.
+  struct Opened {
+    std::unique_ptr<PreferenceFile> file;
+    Values values;
+    int skippedRows = 0;  // rows whose kind or value could not be read
+    Failure failure;
+  };
+
+  // Opens the file (creating it when absent), checks its integrity and schema, and loads every row.
+  static Opened Open(const std::string& path);
+  ~PreferenceFile();
+  PreferenceFile(const PreferenceFile&) = delete;
+  PreferenceFile& operator=(const PreferenceFile&) = delete;
+
+  // Writes the changes in one transaction. On failure nothing of them is on disk, `error` says why.
+  bool Write(const std::vector<CachedPreferenceStore::Change>& changes, std::string& error);
+  // Runs SQL text on this connection; false (with a log line) when it fails.
+  bool Execute(const std::string& sql);
+
+ private:
+  explicit PreferenceFile(sqlite3* db) : db_(db) {}
+  bool PrepareStatements();
+  bool Step(sqlite3_stmt* statement);
+  bool WriteChange(const CachedPreferenceStore::Change& change);
+  // Loads every readable row, counting the others in skipped; SQLITE_OK or the failing code.
+  int LoadRows(Values& values, int& skipped);
+
+  sqlite3* db_ = nullptr;
+  std::string lastError_;  // message of the last failed step
+  // kept for reuse across frames
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+// The persistent preference store: one SQLite file, read into memory when opened, each frame's
+// writes committed in one transaction. Opening never fails and a failing disk never loses a save.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/CachedPreferenceStore.h"
+
+namespace engine {
+
+class PreferenceFile;
+
+class SqlitePreferenceStore : public CachedPreferenceStore {
+ public:
+  // Opens the store at path, creating the file and its folders. A damaged or foreign file is moved
+  // aside and the store starts empty; a file that cannot be opened at all (a lock, a permission)
+  // is left alone and this run keeps its preferences in memory. Each case writes one log line.
+  static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& path);
+  ~SqlitePreferenceStore() override;
+
+  const std::string& path() const { return path_; }
+  // False when the file could not be opened and nothing of this run reaches the disk.
+  bool persistent() const { return file_ != nullptr; }
+  // Runs SQL on the store's own connection; tests cause real faults with it (PRAGMA
+  // max_page_count, PRAGMA query_only). The game never calls it.
+  bool ExecuteForTest(const std::string& sql);
+
+ protected:
+  bool WriteBatch(const std::vector<Change>& changes) override;
+
+ private:
+  SqlitePreferenceStore(std::string path, std::unique_ptr<PreferenceFile> file);
+
+  std::string path_;
+  std::unique_ptr<PreferenceFile> file_;  // null: memory only for this run
+  bool failing_ = false;                  // the last commit failed; logged once until one works
+};
+
+}  // namespace engine
