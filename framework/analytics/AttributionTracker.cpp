@@ -1,0 +1,37 @@
+// The attribution tracker's start-up and its callback.
+#include "framework/analytics/AttributionTracker.h"
+
+#include "framework/analytics/AttributionPayload.h"
+#include "platform/engine/Log.h"
+
+namespace Velmora::Analytics {
+
+void AttributionTracker::Start() {
+  if (!settings) {
+    engine::Log::Write("AttributionTracker has no settings; the attribution SDK is not started");
+    return;
+  }
+  services::AttributionConfig config;
+  config.appToken = settings->attributionToken;
+  config.environment =
+      settings->debugMode ? services::AttributionEnvironment::Sandbox : services::AttributionEnvironment::Production;
+  config.attributionChangedCallback = [channel = attributionEvent](const services::AttributionReport& attribution) {
+    AttributionCallback(channel, attribution);
+  };
+  config.sendInBackground = true;
+  config.needsCost = true;
+  services::AttributionSdk::Instance().Start(config);
+}
+
+void AttributionTracker::AttributionCallback(UserAttributedEvent* channel,
+                                             const services::AttributionReport& attribution) {
+  const std::optional<std::string> payload = AttributionPayload::FromReport(attribution);
+  if (!payload) return;
+  if (!channel) {
+    engine::Log::Write("AttributionTracker has no attribution event; attribution not published");
+    return;
+  }
+  channel->Raise(*payload, true, "");
+}
+
+}  // namespace Velmora::Analytics

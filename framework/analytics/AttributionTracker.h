@@ -1,0 +1,27 @@
+// Starts the attribution SDK with the framework settings and publishes every attribution the SDK
+// reports, as one JSON object, on its channel.
+#pragma once
+
+#include "framework/analytics/UserAttributedEvent.h"
+#include "framework/boot/Settings.h"
+#include "platform/attribution_sdk.h"
+#include "platform/engine/Component.h"
+
+namespace Velmora::Analytics {
+
+class AttributionTracker : public engine::ComponentOf<AttributionTracker> {
+ public:
+  // Configures the SDK (app token, sandbox when settings->debugMode, background sending, cost
+  // data, the attribution callback) and starts it. Without settings it logs and starts nothing.
+  void Start() override;
+
+  UserAttributedEvent* attributionEvent = nullptr;  // the channel attributions go out on
+  Velmora::Settings* settings = nullptr;            // app token and environment switch
+
+ private:
+  // Registered with the SDK. Static and bound to the channel rather than to this tracker: the SDK
+  // may report after the tracker's scene has ended, and the channel lives for the process.
+  static void AttributionCallback(UserAttributedEvent* channel, const services::AttributionReport& attribution);
+};
+
+}  // namespace Velmora::Analytics

@@ -1,0 +1,31 @@
+// The social network's install referrer, as the attribution SDK hands it over in JSON text: the
+// ad, ad group, campaign and campaign group that brought the user, read by member name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Velmora::Analytics {
+
+struct FbInstallRefererClass {
+  // Reads the members the text names; missing members keep their defaults. False when the text
+  // is not one JSON object or a member has the wrong type; the reason goes to *error.
+  static bool Parse(std::string_view text, FbInstallRefererClass& out, std::string* error = nullptr);
+
+  int64_t ad_id = 0;
+  std::optional<std::string> ad_objective_name;
+  int64_t adgroup_id = 0;
+  std::optional<std::string> adgroup_name;
+  int64_t campaign_id = 0;
+  std::optional<std::string> campaign_name;
+  int64_t campaign_group_id = 0;
+  std::optional<std::string> campaign_group_name;
+  int64_t account_id = 0;  // read, not published
+  bool is_instagram = false;
+  std::optional<std::string> publisher_platform;
+  std::optional<std::string> platform_position;  // read, not published
+};
+
+}  // namespace Velmora::Analytics

@@ -1,0 +1,218 @@
+// The desktop stand-ins of telemetry, analytics and attribution: one parseable JSON object per
+// line with name, parameters and time; a file that cannot be written costs one log line; the
+// simulated attribution SDK reports what its configuration names, on the main thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/analytics_service.h"
+#include "platform/attribution_sdk.h"
+#include "platform/engine.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/services/DesktopSocialSdk.h"
+#include "platform/services/JsonLinesWriter.h"
+#include "platform/services/SimulatedAttributionSdk.h"
+#include "platform/social_sdk.h"
+#include "platform/telemetry_stream.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("analytics-" + std::to_string(std::random_device{}()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::vector<engine::Json> ReadLines(const fs::path& file) {
+  std::vector<engine::Json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    auto j = engine::Json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << line;
+    EXPECT_TRUE(j.is_object()) << line;
+    lines.push_back(j);
+  }
+  return lines;
+}
+
+fs::path WriteFile(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+  return file;
+}
+
+struct DesktopServicesTest : ::testing::Test {
+  TempDir dir;
+  engine::World world;
+  void Install(const fs::path& attributionConfig = {}) {
+    services::InstallDesktopServices(dir.path, attributionConfig);
+  }
+  void TearDown() override {
+    services::TelemetryStream::Install(nullptr);
+    services::AnalyticsService::SetInstance(nullptr);
+    services::AttributionSdk::SetInstance(nullptr);
+  }
+};
+
+TEST_F(DesktopServicesTest, EveryTelemetryPublishIsOneLineWithItsExactDataText) {
+  Install();
+  world.Step(1.0 / 60);
+  services::TelemetryStream::Native()->Publish("velmora.variable_group_loaded.LevelSettings", "{\"vibrationOn\":true}");
+  services::TelemetryStream::Native()->Publish("velmora.ad_impression_missed", std::nullopt);
+  const auto lines = ReadLines(dir.path / "telemetry.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["name"], "velmora.variable_group_loaded.LevelSettings");
+  EXPECT_EQ(lines[0]["parameters"]["data"], "{\"vibrationOn\":true}");
+  EXPECT_TRUE(lines[1]["parameters"]["data"].is_null());
+  EXPECT_GT(lines[0]["time"].get<double>(), 0.0);
+}
+
+TEST_F(DesktopServicesTest, AnAdImpressionKeepsItsSixParametersInOrderWithTheValueAsANumber) {
+  Install();
+  services::AnalyticsService::Instance().LogEvent(
+      "ad_impression", {{"ad_platform", std::string("AppLovin")}, {"ad_source", std::string("Northwind Ads")},
+                        {"ad_unit_name", std::string("inter-1")}, {"ad_format", std::string("INTER")},
+                        {"value", 0.012}, {"currency", std::string("USD")}});
+  const auto lines = ReadLines(dir.path / "analytics.jsonl");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "ad_impression");
+  EXPECT_EQ(lines[0]["parameters"].dump(),
+            R"({"ad_platform":"AppLovin","ad_source":"Northwind Ads","ad_unit_name":"inter-1","ad_format":"INTER","value":0.012,"currency":"USD"})");
+  EXPECT_TRUE(lines[0].contains("time"));
+}
+
+TEST_F(DesktopServicesTest, AdRevenueReportsGoToTheAttributionFile) {
+  Install();
+  services::AdRevenueReport report;
+  report.source = "applovin_max_sdk";
+  report.SetRevenue(0.024, "USD");
+  report.adRevenueNetwork = "Kestrel Media";
+  report.adRevenueUnit = "rewarded-1";
+  report.adRevenuePlacement = "RV_SPEED";
+  report.adImpressionsCount = 1;
+  services::AttributionSdk::Instance().TrackAdRevenue(report);
+  services::AttributionSdk::Instance().TrackAdRevenue(report);
+  const auto lines = ReadLines(dir.path / "attribution.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["name"], "ad_revenue");
+  EXPECT_EQ(lines[0]["parameters"].dump(),
+            R"({"source":"applovin_max_sdk","revenue":0.024,"currency":"USD","network":"Kestrel Media","adUnit":"rewarded-1","placement":"RV_SPEED","impressions":1})");
+}
+
+TEST_F(DesktopServicesTest, RunsOnOneDataFolderAppendToTheSameFiles) {
+  Install();
+  services::TelemetryStream::Native()->Publish("first", std::nullopt);
+  Install();
+  services::TelemetryStream::Native()->Publish("second", std::nullopt);
+  const auto lines = ReadLines(dir.path / "telemetry.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["name"], "second");
+}
+
+TEST(JsonLinesWriter, AFileThatCannotBeOpenedCostsOneLogLineAndDropsItsEntries) {
+  TempDir dir;
+  const fs::path blocker = WriteFile(dir.path / "not-a-folder", "x");
+  services::JsonLinesWriter writer(blocker / "telemetry.jsonl");
+  engine::Log::Capture log;
+  writer.Write("a", engine::Json::object());
+  writer.Write("b", engine::Json::object());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("not-a-folder"));
+}
+
+TEST(JsonLinesWriter, TextThatIsNotUtf8StillGivesAParseableLine) {
+  TempDir dir;
+  services::JsonLinesWriter writer(dir.path / "t.jsonl");
+  writer.Write("bad \xff name", engine::Json{{"data", "\xc3"}});
+  EXPECT_EQ(ReadLines(dir.path / "t.jsonl").size(), 1u);
+}
+
+struct AttributionConfigCase {
+  const char* text;
+  bool reports;
+  const char* logFragment;  // empty: no log line
+};
+
+TEST(SimulatedAttributionSdk, ReadsTheAttributionItsConfigurationNames) {
+  TempDir dir;
+  const AttributionConfigCase cases[] = {
+      {R"({"attribution":{"adid":"d","network":"Organic","costAmount":0.5}})", true, ""},
+      {R"({"attribution":null})", false, ""},
+      {"{}", false, ""},
+      {"not json", false, "is not a JSON object"},
+      {R"({"attribution":[1]})", false, "attribution is not an object"},
+      {R"({"attribution":{"network":7}})", false, "network is not a text"},
+      {R"({"attribution":{"costAmount":"1"}})", false, "costAmount is not a number"},
+      {R"({"attribution":{"fbInstallReferrer":3}})", false, "fbInstallReferrer"},
+  };
+  for (const auto& c : cases) {
+    engine::Log::Capture log;
+    const auto report = services::SimulatedAttributionSdk::ReadConfiguration(WriteFile(dir.path / "a.json", c.text));
+    EXPECT_EQ(report.has_value(), c.reports) << c.text;
+    if (*c.logFragment) {
+      EXPECT_EQ(log.lines().size(), 1u) << c.text;
+      EXPECT_TRUE(log.Contains(c.logFragment)) << c.text;
+    } else {
+      EXPECT_TRUE(log.lines().empty()) << c.text;
+    }
+  }
+  engine::Log::Capture log;
+  EXPECT_FALSE(services::SimulatedAttributionSdk::ReadConfiguration(dir.path / "missing.json"));
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(SimulatedAttributionSdk, AReferrerObjectIsHandedOverAsItsJsonTextAndAStringAsItStands) {
+  TempDir dir;
+  auto object = services::SimulatedAttributionSdk::ReadConfiguration(
+      WriteFile(dir.path / "o.json", R"({"attribution":{"fbInstallReferrer":{"campaign_group_id":120}}})"));
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->fbInstallReferrer, R"({"campaign_group_id":120})");
+  auto text = services::SimulatedAttributionSdk::ReadConfiguration(
+      WriteFile(dir.path / "s.json", R"({"attribution":{"fbInstallReferrer":"{broken"}})"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->fbInstallReferrer, "{broken");
+}
+
+TEST(SimulatedAttributionSdk, TheContentConfigurationsReadWithAndWithoutReferrer) {
+  const auto organic = services::SimulatedAttributionSdk::ReadConfiguration(engine::Resources::contentRoot() /
+                                                                            services::kDefaultAttributionConfig);
+  ASSERT_TRUE(organic);
+  EXPECT_FALSE(organic->fbInstallReferrer);
+  const auto social = services::SimulatedAttributionSdk::ReadConfiguration(engine::Resources::contentRoot() /
+                                                                           "attribution/social_referrer.json");
+  ASSERT_TRUE(social);
+  EXPECT_TRUE(social->fbInstallReferrer);
+}
+
+TEST(SimulatedAttributionSdk, ReportsOnTheMainThreadAtTheNextFrameNeverInsideStart) {
+  TempDir dir;
+  engine::World world;
+  services::AttributionReport configured;
+  configured.network = "Organic";
+  services::SimulatedAttributionSdk sdk(configured, dir.path / "attribution.jsonl");
+  std::vector<std::string> networks;
+  services::AttributionConfig config;
+  config.attributionChangedCallback = [&](const services::AttributionReport& r) { networks.push_back(*r.network); };
+  sdk.Start(config);
+  EXPECT_TRUE(networks.empty());
+  world.Step(1.0 / 60);
+  EXPECT_EQ(networks, std::vector<std::string>{"Organic"});
+}
+
+TEST(DesktopSocialSdk, InitialisesAtOnceAndActivatesOnlyWhenInitialised) {
+  services::DesktopSocialSdk sdk;
+  engine::Log::Capture log;
+  sdk.ActivateApp();
+  EXPECT_TRUE(log.lines().empty());
+  bool completed = false;
+  sdk.Init([&] { completed = sdk.IsInitialized(); });
+  EXPECT_TRUE(completed);
+  sdk.ActivateApp();
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Social SDK initialized", "Social SDK app activated"}));
+}
+
+}  // namespace
