@@ -10,6 +10,7 @@
 namespace engine {
 
 class Rigidbody;
+class SphereCollider;
 
 // World-space axis-aligned box.
 struct Bounds {
@@ -33,6 +34,8 @@ class Collider : public Component {
   // The body this collider moves with: on its object or the nearest ancestor (cached).
   Rigidbody* attachedRigidbody();
   uint32_t serial() const { return serial_; }
+  // This collider as a sphere, or nullptr: spares the trigger pass a type test per touching pair.
+  virtual const SphereCollider* AsSphere() const { return nullptr; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -68,6 +71,7 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
   // World centre and radius, for exact sphere tests.
   Vec3 worldCenter() const;
   float worldRadius() const;
+  const SphereCollider* AsSphere() const override { return this; }
 
  protected:
   Bounds ComputeBounds() const override;

@@ -27,7 +27,8 @@ class SceneManager {
   // Asks for a load at the end of this frame. An unknown scene is logged and ignored.
   void LoadScene(int buildIndex);
   void LoadScene(const std::string& name);
-  // Loads right away (start-up, tests).
+  // Loads right away (start-up, tests). Not from an Awake or OnEnable: the caller would be freed
+  // while the engine still holds it; LoadScene is the call for game code.
   void LoadSceneNow(int buildIndex);
   void LoadSceneNow(const std::string& name);
 

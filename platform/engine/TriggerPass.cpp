@@ -18,15 +18,15 @@ uint64_t Key(const Collider* a, const Collider* b) {
 
 // Exact test behind the box test, where a sphere is involved.
 bool Touch(Collider* a, Collider* b) {
-  auto* sa = dynamic_cast<SphereCollider*>(a);
-  auto* sb = dynamic_cast<SphereCollider*>(b);
+  const SphereCollider* sa = a->AsSphere();
+  const SphereCollider* sb = b->AsSphere();
   if (!sa && !sb) return true;
   if (sa && sb) {
     const float r = sa->worldRadius() + sb->worldRadius();
     const Vec3 d = sa->worldCenter() - sb->worldCenter();
     return glm::dot(d, d) <= r * r;
   }
-  SphereCollider* s = sa ? sa : sb;
+  const SphereCollider* s = sa ? sa : sb;
   const Bounds& box = (sa ? b : a)->worldBounds();
   const Vec3 c = s->worldCenter();
   const Vec3 p = glm::clamp(c, box.min, box.max);
@@ -76,17 +76,20 @@ void TriggerPass::MoveBodies(float dt) {
 }
 
 void TriggerPass::FindContacts() {
+  // Each collider's box and body, taken once: the sweep looks at them many times.
+  boxes_.clear();
+  for (Collider* c : colliders_) boxes_.push_back({c, c->worldBounds(), c->attachedRigidbody()});
   // Insertion sort: the order barely changes from frame to frame.
-  for (size_t i = 1; i < colliders_.size(); ++i) {
-    Collider* c = colliders_[i];
-    const float x = c->worldBounds().min.x;
+  for (size_t i = 1; i < boxes_.size(); ++i) {
+    const Box b = boxes_[i];
     size_t j = i;
-    while (j > 0 && colliders_[j - 1]->worldBounds().min.x > x) {
-      colliders_[j] = colliders_[j - 1];
+    while (j > 0 && boxes_[j - 1].bounds.min.x > b.bounds.min.x) {
+      boxes_[j] = boxes_[j - 1];
       --j;
     }
-    colliders_[j] = c;
+    boxes_[j] = b;
   }
+  for (size_t i = 0; i < boxes_.size(); ++i) colliders_[i] = boxes_[i].collider;
   found_.clear();
   enters_.clear();
   struct Hit {
@@ -96,20 +99,16 @@ void TriggerPass::FindContacts() {
   };
   static thread_local std::vector<Hit> hits;
   hits.clear();
-  const size_t n = colliders_.size();
+  const size_t n = boxes_.size();
   for (size_t i = 0; i < n; ++i) {
-    Collider* a = colliders_[i];
-    const Bounds& ba = a->worldBounds();
-    Rigidbody* bodyA = a->attachedRigidbody();
+    const Box& a = boxes_[i];
     for (size_t j = i + 1; j < n; ++j) {
-      Collider* b = colliders_[j];
-      const Bounds& bb = b->worldBounds();
-      if (bb.min.x > ba.max.x) break;
-      if (!a->isTrigger && !b->isTrigger) continue;
-      Rigidbody* bodyB = b->attachedRigidbody();
-      if ((!bodyA && !bodyB) || bodyA == bodyB) continue;
-      if (!ba.Overlaps(bb) || !Touch(a, b)) continue;
-      hits.push_back({Key(a, b), a, b});
+      const Box& b = boxes_[j];
+      if (b.bounds.min.x > a.bounds.max.x) break;
+      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+      if ((!a.body && !b.body) || a.body == b.body) continue;
+      if (!a.bounds.Overlaps(b.bounds) || !Touch(a.collider, b.collider)) continue;
+      hits.push_back({Key(a.collider, b.collider), a.collider, b.collider});
     }
   }
   std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Physics.h"
 
 namespace engine {
 
@@ -41,7 +42,13 @@ class TriggerPass {
   void FindContacts();
   void RaiseEnters();
 
+  struct Box {
+    Collider* collider;
+    Bounds bounds;
+    Rigidbody* body;
+  };
   std::vector<Collider*> colliders_;  // kept sorted by min X between frames (insertion sort)
+  std::vector<Box> boxes_;            // this pass's view of colliders_, in the same order
   std::vector<Rigidbody*> bodies_;    // enabled bodies on active objects
   std::vector<uint64_t> contacts_, found_;
   std::vector<std::pair<Collider*, Collider*>> enters_;

@@ -69,17 +69,19 @@ void World::Step(double realSeconds) {
 }
 
 void World::RunPendingStarts() {
-  // Components made by a Start start in this same pass, before any Update.
+  // Components made by a Start start in this same pass, before any Update. One freed meanwhile
+  // (a Start that loads a scene at once) is nulled in startsRunning_ by Unregister.
   while (!pendingStarts_.empty()) {
-    std::vector<Component*> batch;
-    batch.swap(pendingStarts_);
-    for (Component* c : batch) {
+    startsRunning_.swap(pendingStarts_);
+    for (size_t i = 0; i < startsRunning_.size(); ++i) {
+      Component* c = startsRunning_[i];
       if (!c) continue;
       c->startQueued_ = false;
       if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
       c->Start();
     }
+    startsRunning_.clear();
   }
 }
 
@@ -265,7 +267,10 @@ void World::Unregister(Component& c) {
   auto& list = byType_[typeid(c)];
   list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   LeaveUpdates(c);
-  if (c.startQueued_) std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c, static_cast<Component*>(nullptr));
+  if (c.startQueued_) {
+    std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(startsRunning_.begin(), startsRunning_.end(), &c, static_cast<Component*>(nullptr));
+  }
 }
 
 void World::FreeTree(GameObject& root) {

@@ -133,6 +133,7 @@ class World {
   size_t updateCount_ = 0;
   bool updatesHoles_ = false;
   std::vector<Component*> pendingStarts_;
+  std::vector<Component*> startsRunning_;  // the pass RunPendingStarts is in
   std::vector<Component*> pendingAwakes_;
   int batchDepth_ = 0;
   std::vector<GameObject*> toDestroy_;

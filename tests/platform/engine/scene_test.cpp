@@ -201,3 +201,27 @@ TEST_F(SceneTest, RoutinesOnKeptObjectsRunOnAcrossLoads) {
   EXPECT_EQ(kept, 4);
   EXPECT_EQ(dropped, 2);
 }
+
+namespace {
+int g_laterStarts = 0;
+class LoadsInStart : public ComponentOf<LoadsInStart> {
+ public:
+  void Start() override { World::Current().scenes().LoadSceneNow(2); }
+};
+class StartsLater : public ComponentOf<StartsLater> {
+ public:
+  void Start() override { ++g_laterStarts; }
+};
+}  // namespace
+
+TEST_F(SceneTest, AStartThatLoadsASceneAtOnceLeavesTheOldScenesStartsUnrun) {
+  world.scenes().Register(5, "Chooser at once", [this] {
+    world.CreateObject("chooser").AddComponent<LoadsInStart>();
+    world.CreateObject("later").AddComponent<StartsLater>();
+  });
+  g_laterStarts = 0;
+  world.scenes().LoadSceneNow(5);
+  Frames(2);
+  EXPECT_EQ(Current(), "MainScene");
+  EXPECT_EQ(g_laterStarts, 0);
+}

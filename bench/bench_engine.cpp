@@ -1,0 +1,149 @@
+// Costs of the engine's per-frame work: Update dispatch, routine resumes, the trigger pass of a
+// production line, and copying a product. Counters print the per-unit figures directly.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/engine.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Per-unit time: iterations x units per iteration, shown as seconds per unit.
+benchmark::Counter PerUnit(double units) {
+  return benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+class Ticker : public ComponentOf<Ticker> {
+ public:
+  int ticks = 0;
+  void Update() override { ++ticks; }
+};
+
+class Host : public ComponentOf<Host> {};
+
+void BM_UpdateOverActiveObjects(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  World world;
+  for (int i = 0; i < objects; ++i) world.CreateObject("ticker").AddComponent<Ticker>();
+  world.Step(kFrame);  // runs the Starts
+  for (auto _ : state) world.Step(kFrame);
+  state.counters["per_object_frame"] = PerUnit(static_cast<double>(state.iterations()) * objects);
+}
+BENCHMARK(BM_UpdateOverActiveObjects)->Arg(1000);
+
+int64_t g_resumes = 0;
+
+Routine WaitShortTimes(double wait) {
+  for (;;) {
+    co_await WaitSeconds(wait);
+    ++g_resumes;
+  }
+}
+
+Routine WaitFrames() {
+  for (;;) {
+    co_await NextFrame();
+    ++g_resumes;
+  }
+}
+
+// Many routines on few objects, each waiting a few frames' worth of game time at a time.
+void BM_RoutineResumes(benchmark::State& state) {
+  const int routines = static_cast<int>(state.range(0));
+  const bool frames = state.range(1) != 0;
+  World world;
+  std::vector<Host*> hosts;
+  for (int i = 0; i < 10; ++i) hosts.push_back(&world.CreateObject("host").AddComponent<Host>());
+  for (int i = 0; i < routines; ++i)
+    hosts[i % hosts.size()]->StartRoutine(frames ? WaitFrames() : WaitShortTimes(kFrame * (1 + i % 5)));
+  world.Step(kFrame);
+  g_resumes = 0;
+  for (auto _ : state) world.Step(kFrame);
+  state.counters["per_resume"] = PerUnit(static_cast<double>(g_resumes));
+  state.counters["resumes_per_frame"] = static_cast<double>(g_resumes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RoutineResumes)->Args({1000, 0})->Args({1000, 1})->ArgNames({"routines", "next_frame"});
+
+// A line's worth of colliders: slots and workers that stand still, products that ride past them.
+void BM_TriggerPass(benchmark::State& state) {
+  const int still = static_cast<int>(state.range(0));
+  const int moving = static_cast<int>(state.range(1));
+  World world;
+  for (int i = 0; i < still; ++i) {
+    GameObject& slot = world.CreateObject("slot");
+    slot.transform().SetPosition({static_cast<float>(i % 35) * 1.5f, 0, static_cast<float>(i / 35) * 3.0f});
+    slot.AddComponent<BoxCollider>().size = {0.8f, 1, 0.8f};
+  }
+  std::vector<Transform*> products;
+  for (int i = 0; i < moving; ++i) {
+    GameObject& p = world.CreateObject("product");
+    p.AddComponent<Rigidbody>();
+    p.AddComponent<SphereCollider>().radius = 0.3f;
+    products.push_back(&p.transform());
+  }
+  const float length = 35 * 1.5f;
+  float phase = 0;
+  for (auto _ : state) {
+    phase += 0.05f;
+    for (int i = 0; i < moving; ++i) {
+      const float x = std::fmod(phase + static_cast<float>(i) * length / static_cast<float>(moving), length);
+      products[static_cast<size_t>(i)]->SetPosition({x, 0, static_cast<float>(i % 3) * 3.0f});
+    }
+    world.Step(kFrame);
+  }
+  state.counters["per_collider"] = PerUnit(static_cast<double>(state.iterations()) * (still + moving));
+  state.counters["contacts"] = static_cast<double>(world.triggers().contactCount());
+}
+BENCHMARK(BM_TriggerPass)->Args({70, 30})->ArgNames({"still", "moving"});
+
+// A product: a root with its body, collider and state, and seven parts.
+class ProductState : public ComponentOf<ProductState> {
+ public:
+  int form = 0;
+  Ref<GameObject> model;
+  std::vector<GameObject*> forms;
+  void VisitRefs(CloneMap& map) override {
+    map(model);
+    map(forms);
+  }
+};
+
+void BM_InstantiateProduct(benchmark::State& state) {
+  World world;
+  Prefab prefab;
+  GameObject& root = prefab.Create("Product");
+  root.SetTag("ProductObj");
+  root.AddComponent<Rigidbody>();
+  root.AddComponent<BoxCollider>();
+  auto& ps = root.AddComponent<ProductState>();
+  for (int i = 0; i < 7; ++i) {
+    GameObject& part = prefab.Create("form", &root.transform());
+    part.AddComponent<MeshRenderer>();
+    if (i > 0) part.SetActive(false);
+    ps.forms.push_back(&part);
+  }
+  ps.model = ps.forms.front();
+  constexpr int kBatch = 256;
+  std::vector<GameObject*> made;
+  made.reserve(kBatch);
+  for (auto _ : state) {
+    made.push_back(&world.Instantiate(root));
+    if (made.size() == kBatch) {
+      state.PauseTiming();
+      for (GameObject* g : made) world.Destroy(*g);
+      world.Step(kFrame);
+      made.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["per_object"] = PerUnit(static_cast<double>(state.iterations()) * 8);
+}
+BENCHMARK(BM_InstantiateProduct);
+
+}  // namespace
+
+BENCHMARK_MAIN();
