@@ -22,7 +22,8 @@ class Camera : public ComponentOf<Camera> {
   static Camera* main();
 };
 
-// A flat-shaded shape made in code.
+// A flat-shaded shape made in code; each shape fills the unit cube centred on its origin (a
+// cylinder or cone stands along local Y, a belt is a box whose top face carries the stripes).
 class MeshRenderer : public ComponentOf<MeshRenderer> {
  public:
   enum class Shape { Box, Cylinder, Sphere, Belt, Cone };
@@ -31,10 +32,13 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
   Vec2 textureOffset{0, 0};  // scrolls the stripes of a belt
 };
 
-// Records the triggers set on it; the renderer plays the matching motion.
+// Records the triggers set on it; the renderer plays the matching motion. The trigger before the
+// last one is kept too: a motion followed at once by a return to rest still plays out.
 class Animator : public ComponentOf<Animator> {
  public:
   void SetTrigger(const std::string& name) {
+    previousTrigger = lastTrigger;
+    previousTriggerTime = triggerTime;
     lastTrigger = name;
     ++triggerCount;
     triggerTime = 0;
@@ -42,6 +46,8 @@ class Animator : public ComponentOf<Animator> {
   std::string lastTrigger;
   int triggerCount = 0;
   float triggerTime = 0;  // seconds since the last trigger, advanced by the renderer
+  std::string previousTrigger;
+  float previousTriggerTime = 0;  // seconds since the previous trigger, advanced by the renderer
 };
 
 class ParticleSystem : public ComponentOf<ParticleSystem> {

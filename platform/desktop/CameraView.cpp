@@ -1,0 +1,65 @@
+// Camera matrices: the camera's world transform without scale, its +Z turned into GL's -Z.
+#include "platform/desktop/CameraView.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Render.h"
+
+namespace desktop {
+
+CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
+  CameraView v;
+  v.width_ = std::max(width, 1);
+  v.height_ = std::max(height, 1);
+  const float aspect = static_cast<float>(v.width_) / static_cast<float>(v.height_);
+  engine::Quat rotation{1, 0, 0, 0};
+  float fov = 60;
+  if (camera) {
+    const engine::Transform& t = camera->gameObject().transform();
+    v.eye_ = t.position();
+    rotation = t.rotation();
+    v.orthographic_ = camera->orthographic;
+    v.orthographicSize_ = std::max(camera->orthographicSize, 1e-3f);
+    fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+  }
+  v.forward_ = glm::normalize(rotation * engine::Vec3(0, 0, 1));
+  v.tanHalfFov_ = std::tan(glm::radians(fov) * 0.5f);
+  const engine::Mat4 cameraToWorld = glm::translate(engine::Mat4(1.0f), v.eye_) * glm::mat4_cast(rotation);
+  const engine::Mat4 view = glm::scale(engine::Mat4(1.0f), engine::Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
+  engine::Mat4 projection;
+  if (v.orthographic_) {
+    const float h = v.orthographicSize_, w = h * aspect;
+    projection = glm::ortho(-w, w, -h, h, kNear, kFar);
+  } else {
+    projection = glm::perspective(glm::radians(fov), aspect, kNear, kFar);
+  }
+  v.viewProjection_ = projection * view;
+  v.inverse_ = glm::inverse(v.viewProjection_);
+  return v;
+}
+
+CameraView::Ray CameraView::ScreenPointToRay(float x, float y) const {
+  const float nx = 2 * x / static_cast<float>(width_) - 1, ny = 2 * y / static_cast<float>(height_) - 1;
+  const glm::vec4 nearH = inverse_ * glm::vec4(nx, ny, -1, 1);
+  const glm::vec4 farH = inverse_ * glm::vec4(nx, ny, 1, 1);
+  const engine::Vec3 nearP = engine::Vec3(nearH) / nearH.w, farP = engine::Vec3(farH) / farH.w;
+  return {nearP, glm::normalize(farP - nearP)};
+}
+
+bool CameraView::WorldToScreen(engine::Vec3 world, engine::Vec2& pixel) const {
+  const glm::vec4 clip = viewProjection_ * glm::vec4(world, 1);
+  if (clip.w <= 0) return false;
+  const engine::Vec3 ndc = engine::Vec3(clip) / clip.w;
+  pixel = {(ndc.x + 1) * 0.5f * static_cast<float>(width_), (ndc.y + 1) * 0.5f * static_cast<float>(height_)};
+  return true;
+}
+
+float CameraView::WorldHeightAt(engine::Vec3 world) const {
+  if (orthographic_) return 2 * orthographicSize_;
+  const float depth = std::max(glm::dot(world - eye_, forward_), kNear);
+  return 2 * depth * tanHalfFov_;
+}
+
+}  // namespace desktop

@@ -1,0 +1,50 @@
+// The view of the main camera on a screen of a given size: the matrices the renderer draws
+// with, and the mapping between screen pixels and world rays or points. The camera looks along
+// its local +Z with +Y up, as the scenes are authored.
+#pragma once
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace desktop {
+
+class CameraView {
+ public:
+  // Clip planes of every camera: the distances the scenes are authored for.
+  static constexpr float kNear = 0.3f;
+  static constexpr float kFar = 1000.0f;
+
+  // The view of camera (a default orthographic view at the origin when null) on a screen of
+  // width x height pixels.
+  static CameraView Of(const engine::Camera* camera, int width, int height);
+
+  // A ray from the near plane through pixel (x, y), measured from the bottom left corner.
+  struct Ray {
+    engine::Vec3 origin, direction;
+  };
+  Ray ScreenPointToRay(float x, float y) const;
+  // The pixel (from the bottom left) a world point lands on; false when it is behind the camera.
+  bool WorldToScreen(engine::Vec3 world, engine::Vec2& pixel) const;
+  // World units covered by the screen height at a point: sizes effects the same on any scene.
+  float WorldHeightAt(engine::Vec3 world) const;
+
+  const engine::Mat4& viewProjection() const { return viewProjection_; }
+  engine::Vec3 eye() const { return eye_; }
+  engine::Vec3 forward() const { return forward_; }
+  bool orthographic() const { return orthographic_; }
+
+ private:
+  engine::Mat4 viewProjection_{1.0f};
+  engine::Mat4 inverse_{1.0f};
+  engine::Vec3 eye_{0, 0, 0};
+  engine::Vec3 forward_{0, 0, 1};
+  bool orthographic_ = true;
+  float orthographicSize_ = 5;
+  float tanHalfFov_ = 0.577f;
+  int width_ = 1, height_ = 1;
+};
+
+}  // namespace desktop

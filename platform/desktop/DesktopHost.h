@@ -1,0 +1,84 @@
+// The desktop window of the game: an SDL2 window (or an offscreen one, for screenshots and
+// tests with no display) with an OpenGL 3.3 context that draws a world, turns clicks and keys
+// into the world's input, holds 60 frames per second and writes PNG screenshots.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class World;
+}
+
+namespace desktop {
+
+struct HostOptions {
+  int width = 1280, height = 720;
+  bool offscreen = false;     // no visible window; needs no display (Mesa's software renderer)
+  std::string title = "Factory";
+  std::string videoDriver;    // forces an SDL video driver by name; empty: offscreen or the system's
+};
+
+// A drawn frame, top row first, four bytes (red, green, blue, alpha) per pixel.
+struct FrameImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  // The colour at pixel (x, y) from the top left, each channel 0 to 1.
+  engine::Color At(int x, int y) const;
+};
+
+class DesktopHost {
+ public:
+  // Opens the window and its GL context; nullptr, with the reason in *error, when it cannot.
+  static std::unique_ptr<DesktopHost> Open(const HostOptions& options, std::string* error);
+  ~DesktopHost();
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  // Handles the window's events: a click is routed (button, else tap on a collider) and keys are
+  // pressed in world's input, both for its next frame; a close request is remembered.
+  void PumpEvents(engine::World& world);
+  bool closeRequested() const;
+
+  // Advances the drawn effects (animator motions, particle bursts, trails) by the frame that
+  // world just stepped, without drawing. Every stepped frame needs Track or Render, not both.
+  void Track(engine::World& world);
+  // Track, then draws the world into the frame being built.
+  void Render(engine::World& world);
+  // The frame being built (call after Render, before Present).
+  FrameImage ReadFrame() const;
+  // Writes the frame being built as a PNG; false (and one log line) when it cannot.
+  bool SaveScreenshot(const std::string& path) const;
+  // Shows the frame, then waits out the rest of its slot at the world's target frame rate (60
+  // when unset).
+  void Present(engine::World& world);
+
+  // Drawable size in pixels; the layout follows it when the window is resized.
+  int width() const;
+  int height() const;
+  void Resize(int width, int height);
+
+  // Puts a click at pixel (x, y) from the top left, or a key press, into the window's event queue
+  // as if the user did it (tests, scripted demos); PumpEvents delivers it.
+  void SimulateClick(int x, int y);
+  void SimulateKey(engine::Key key);
+  void SimulateClose();
+
+  struct Stats {
+    int meshes = 0, particles = 0, trails = 0, widgets = 0, drawCalls = 0;
+    int textsRendered = 0;  // strings rendered into textures since opening
+  };
+  Stats stats() const;
+
+ private:
+  struct Impl;
+  explicit DesktopHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace desktop

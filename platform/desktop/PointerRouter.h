@@ -1,0 +1,19 @@
+// Where a click on the window goes: to the topmost button under it that can be pressed, or
+// else, through the main camera, to the nearest collider along the ray (the tap area).
+#pragma once
+
+namespace engine {
+class World;
+}
+
+namespace desktop {
+
+class PointerRouter {
+ public:
+  // Routes a press at pixel (x, y), measured from the top left, of a width x height screen. Queues
+  // the button or collider press in world's input, so call it while the frame's input is applied
+  // (from Input::Post work) to have the press handled in that same frame.
+  static void Route(engine::World& world, int width, int height, float x, float yFromTop);
+};
+
+}  // namespace desktop

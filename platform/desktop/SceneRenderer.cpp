@@ -1,0 +1,202 @@
+// The scene walk and the mesh, particle and trail passes.
+#include "platform/desktop/SceneRenderer.h"
+
+#include <algorithm>
+
+#include "platform/desktop/AnimatorMotion.h"
+#include "platform/desktop/CameraView.h"
+#include "platform/desktop/Gl.h"
+#include "platform/desktop/SceneRoots.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Time.h"
+
+namespace desktop {
+namespace {
+
+const char* kTrailVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kTrailFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+constexpr float kTrailWidthPerScale = 0.6f;  // a trail is this much of its object's size wide
+
+float LargestAxis(engine::Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  if (trailVbo_) glDeleteBuffers(1, &trailVbo_);
+  if (trailVao_) glDeleteVertexArrays(1, &trailVao_);
+}
+
+bool SceneRenderer::Create(std::string* error) {
+  if (!meshes_.Create(error)) return false;
+  if (!trailShader_.Build(kTrailVertex, kTrailFragment, error)) return false;
+  trailViewProjection_ = trailShader_.Uniform("uViewProjection");
+  glGenVertexArrays(1, &trailVao_);
+  glBindVertexArray(trailVao_);
+  glGenBuffers(1, &trailVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                        reinterpret_cast<void*>(offsetof(TrailVertex, r)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void SceneRenderer::Collect(engine::World& world) {
+  for (auto& b : buckets_) b.clear();
+  camera_ = nullptr;
+  dt_ = engine::Time::deltaTime();
+  particles_.Advance(dt_);
+  trails_.Advance(dt_);
+  ForEachActiveRoot(world, [this](engine::GameObject& go) { Visit(go, nullptr); });
+}
+
+void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction) {
+  static const engine::Tag kMainCamera("MainCamera");
+  engine::MeshRenderer* mesh = nullptr;
+  engine::Animator* animator = nullptr;
+  engine::ParticleSystem* particles = nullptr;
+  engine::TrailRenderer* trail = nullptr;
+  for (const auto& c : go.components()) {
+    if (!c->enabled()) continue;
+    switch (kinds_.Of(*c)) {
+      case ComponentKind::MeshRenderer: mesh = static_cast<engine::MeshRenderer*>(c.get()); break;
+      case ComponentKind::Animator: animator = static_cast<engine::Animator*>(c.get()); break;
+      case ComponentKind::ParticleSystem: particles = static_cast<engine::ParticleSystem*>(c.get()); break;
+      case ComponentKind::TrailRenderer: trail = static_cast<engine::TrailRenderer*>(c.get()); break;
+      case ComponentKind::Camera:
+        if (!camera_ && go.CompareTag(kMainCamera)) camera_ = static_cast<engine::Camera*>(c.get());
+        break;
+      default: break;
+    }
+  }
+  const engine::Mat4& world = go.transform().localToWorld();
+  engine::Mat4 moved;
+  if (animator) {
+    AnimatorMotion::Advance(*animator, dt_);
+    if (AnimatorMotion::IsMoving(*animator)) {
+      // The motion is local to the animated object and carries its whole subtree with it.
+      moved = world * AnimatorMotion::Current(*animator) * glm::inverse(world);
+      if (correction) moved = *correction * moved;
+      correction = &moved;
+    }
+  }
+  if (mesh || particles || trail) {
+    const engine::Mat4 model = correction ? *correction * world : world;
+    if (mesh) {
+      MeshInstance& m = Bucket(static_cast<int>(mesh->shape), mesh->color.a < 0.999f).emplace_back();
+      m.model = model;
+      m.color = mesh->color;
+      m.stripeShift = mesh->textureOffset.x + mesh->textureOffset.y;
+    }
+    const engine::Vec3 position(model[3]);
+    if (particles) particles_.Observe(*particles, position);
+    if (trail && trail->time > 0)
+      trails_.Observe(*trail, position, kTrailWidthPerScale * LargestAxis(go.transform().lossyScale()));
+  }
+  for (engine::Transform* child : go.transform().children())
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying())
+      Visit(child->gameObject(), correction);
+}
+
+void SceneRenderer::Draw(int width, int height) {
+  stats_ = {};
+  glViewport(0, 0, width, height);
+  const engine::Color bg = camera_ ? camera_->background : engine::Color{0.12f, 0.12f, 0.14f, 1};
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const CameraView view = CameraView::Of(camera_, width, height);
+  DrawMeshes(view);
+  DrawTrails(view);
+}
+
+void SceneRenderer::DrawMeshes(const CameraView& view) {
+  auto& particleBucket = Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false);
+  const size_t ownBoxes = particleBucket.size();
+  particles_.AppendParticles(view, particleBucket);
+  stats_.particles = static_cast<int>(particleBucket.size() - ownBoxes);
+  // Buckets back to back: bucket k starts where the ones before it end.
+  BucketStarts firsts{};
+  staging_.clear();
+  for (size_t k = 0; k < buckets_.size(); ++k) {
+    firsts[k] = staging_.size();
+    staging_.insert(staging_.end(), buckets_[k].begin(), buckets_[k].end());
+  }
+  particleBucket.resize(ownBoxes);  // a second Draw of the same collection starts the same way
+  stats_.meshes = static_cast<int>(staging_.size()) - stats_.particles;
+  meshes_.Begin(view, staging_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  // Opaque shapes first. See-through ones go after them in two steps: their depth, then their
+  // colour where they are nearest, so that each shows one surface and none is blended twice.
+  DrawBuckets(firsts, false);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  DrawBuckets(firsts, true);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  DrawBuckets(firsts, true);
+  glDisable(GL_BLEND);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::DrawBuckets(const BucketStarts& firsts, bool transparent) {
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
+    const size_t k = static_cast<size_t>(s * 2 + (transparent ? 1 : 0));
+    const size_t count = (k + 1 < firsts.size() ? firsts[k + 1] : staging_.size()) - firsts[k];
+    if (count == 0) continue;
+    meshes_.Draw(static_cast<engine::MeshRenderer::Shape>(s), firsts[k], count);
+    ++stats_.drawCalls;
+  }
+}
+
+void SceneRenderer::DrawTrails(const CameraView& view) {
+  trailVertices_.clear();
+  trailFirsts_.clear();
+  trailCounts_.clear();
+  trails_.AppendRibbons(view, trailVertices_, trailFirsts_, trailCounts_);
+  stats_.trails = static_cast<int>(trailCounts_.size());
+  if (trailCounts_.empty()) return;
+  trailShader_.Use();
+  trailShader_.Set(trailViewProjection_, view.viewProjection());
+  glBindVertexArray(trailVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+  const size_t n = trailVertices_.size();
+  if (n > trailCapacity_) {
+    trailCapacity_ = n + n / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailCapacity_ * sizeof(TrailVertex)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(TrailVertex)), trailVertices_.data());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glMultiDrawArrays(GL_TRIANGLE_STRIP, trailFirsts_.data(), trailCounts_.data(),
+                    static_cast<GLsizei>(trailCounts_.size()));
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace desktop

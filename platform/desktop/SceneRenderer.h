@@ -1,0 +1,74 @@
+// Draws the 3D side of a world: every MeshRenderer on an active object, moved by its animator's
+// motion, the particle bursts and the trails, seen through the main camera. Collect walks the
+// scene and advances the effects (no GL); Draw turns what was collected into GL calls.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/ComponentKinds.h"
+#include "platform/desktop/MeshLibrary.h"
+#include "platform/desktop/ParticleBursts.h"
+#include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/TrailTracker.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Camera;
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace desktop {
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // GL objects; false with the reason on failure.
+  bool Create(std::string* error);
+  // Walks the world once for this frame: advances animator motions, particle bursts and trails
+  // by the frame's game time and gathers what to draw. Call it exactly once per frame.
+  void Collect(engine::World& world);
+  // Draws the last collection on a width x height screen (depth and colour are cleared first).
+  void Draw(int width, int height);
+
+  // The camera the last collection found (tagged "MainCamera"), or nullptr.
+  const engine::Camera* camera() const { return camera_; }
+  struct Stats {
+    int meshes = 0, particles = 0, trails = 0, drawCalls = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  void Visit(engine::GameObject& go, const engine::Mat4* correction);
+  std::vector<MeshInstance>& Bucket(int shape, bool transparent) {
+    return buckets_[static_cast<size_t>(shape * 2 + (transparent ? 1 : 0))];
+  }
+  using BucketStarts = std::array<size_t, ShapeMeshes::kShapeCount * 2>;
+  void DrawMeshes(const CameraView& view);
+  void DrawBuckets(const BucketStarts& firsts, bool transparent);
+  void DrawTrails(const CameraView& view);
+
+  ComponentKinds kinds_;
+  std::array<std::vector<MeshInstance>, ShapeMeshes::kShapeCount * 2> buckets_;  // per shape: opaque, transparent
+  std::vector<MeshInstance> staging_;  // the buckets back to back, as uploaded
+  MeshLibrary meshes_;
+  ParticleBursts particles_;
+  TrailTracker trails_;
+  std::vector<TrailVertex> trailVertices_;
+  std::vector<int> trailFirsts_, trailCounts_;
+  ShaderProgram trailShader_;
+  int trailViewProjection_ = -1;
+  unsigned trailVao_ = 0, trailVbo_ = 0;
+  size_t trailCapacity_ = 0;
+  const engine::Camera* camera_ = nullptr;
+  float dt_ = 0;
+  Stats stats_;
+};
+
+}  // namespace desktop

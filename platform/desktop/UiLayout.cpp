@@ -1,0 +1,64 @@
+// The layout walk: each object's rectangle is worked out once and handed to its children.
+#include "platform/desktop/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/desktop/SceneRoots.h"
+#include "platform/engine/Ui.h"
+
+namespace desktop {
+
+float UiLayout::ScaleFor(int width, int height) {
+  return std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
+}
+
+UiRect UiLayout::Place(const engine::RectTransform& rt, const UiRect& parent, engine::Vec2 parentScale,
+                       engine::Vec2 ownScale, float pixelsPerUnit) {
+  const engine::Vec2 anchorPoint{parent.x + rt.anchor.x * parent.width, parent.y + rt.anchor.y * parent.height};
+  const engine::Vec2 pivotPoint = anchorPoint + rt.offset * parentScale * pixelsPerUnit;
+  const engine::Vec2 size = rt.size * parentScale * ownScale * pixelsPerUnit;
+  return {pivotPoint.x - rt.pivot.x * size.x, pivotPoint.y - rt.pivot.y * size.y, size.x, size.y};
+}
+
+void UiLayout::Compute(engine::World& world, int width, int height) {
+  widgets_.clear();
+  scale_ = ScaleFor(width, height);
+  const UiRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  ForEachActiveRoot(world, [&](engine::GameObject& go) { Visit(go, screen, {1, 1}, false); });
+}
+
+void UiLayout::Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 parentScale, bool underRect) {
+  WidgetBox box;
+  box.object = &go;
+  const engine::RectTransform* rt = nullptr;
+  for (const auto& c : go.components()) {
+    if (!c->enabled()) continue;
+    switch (kinds_.Of(*c)) {
+      case ComponentKind::RectTransform: rt = static_cast<engine::RectTransform*>(c.get()); break;
+      case ComponentKind::Image: box.image = static_cast<engine::Image*>(c.get()); break;
+      case ComponentKind::Text: box.text = static_cast<engine::Text*>(c.get()); break;
+      case ComponentKind::Button: box.button = static_cast<engine::Button*>(c.get()); break;
+      case ComponentKind::Slider: box.slider = static_cast<engine::Slider*>(c.get()); break;
+      default: break;
+    }
+  }
+  const engine::Vec3 s3 = go.transform().localScale();
+  const engine::Vec2 ownScale{s3.x, s3.y};
+  // An object without a RectTransform takes its parent's rectangle.
+  box.rect = rt ? Place(*rt, parent, parentScale, ownScale, scale_) : parent;
+  box.scale = parentScale * ownScale;
+  box.inWorld = !rt && !underRect;
+  const bool isWidget = box.image || box.text || box.button || box.slider;
+  // Outside the screen layout only texts make sense: labels over scene objects.
+  if (isWidget && (!box.inWorld || box.text)) {
+    if (box.inWorld) box.image = nullptr, box.button = nullptr, box.slider = nullptr;
+    widgets_.push_back(box);
+  }
+  const bool childrenUnderRect = underRect || rt;
+  const engine::Vec2 childScale = childrenUnderRect ? box.scale : engine::Vec2(1, 1);
+  for (engine::Transform* child : go.transform().children())
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying())
+      Visit(child->gameObject(), box.rect, childScale, childrenUnderRect);
+}
+
+}  // namespace desktop

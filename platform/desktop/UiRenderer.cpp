@@ -1,0 +1,210 @@
+// Widget quads, the rounded-panel and text shader, and the batched upload.
+#include "platform/desktop/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/desktop/CameraView.h"
+#include "platform/desktop/Gl.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ui.h"
+
+namespace desktop {
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aShape;  // width, height, radius, fill
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aTextured;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vColor;
+out float vTextured;
+void main() {
+  vLocal = aLocal;
+  vShape = aShape;
+  vColor = aColor;
+  vTextured = aTextured;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vColor;
+in float vTextured;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+  if (vTextured > 0.5) {
+    oColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vLocal).a);
+    return;
+  }
+  vec2 size = vShape.xy;
+  if (vLocal.x > vShape.w * size.x) discard;
+  float r = vShape.z;
+  vec2 q = abs(vLocal - size * 0.5) - (size * 0.5 - vec2(r));
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float edge = clamp(0.5 - d, 0.0, 1.0);
+  // A soft light from the top, as on a raised panel.
+  float shade = 0.9 + 0.16 * clamp(vLocal.y / max(size.y, 1.0), 0.0, 1.0);
+  oColor = vec4(vColor.rgb * shade, vColor.a * edge);
+}
+)";
+
+constexpr float kCornerRadius = 12;  // reference pixels
+const engine::Color kSliderTrack{0, 0, 0, 0.35f};
+const engine::Color kSliderFill{0.35f, 0.85f, 0.4f, 1};
+const engine::Color kTextShadow{0, 0, 0, 0.4f};
+
+engine::Color GreyedOut(engine::Color c) {
+  const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  auto grey = [lum](float v) { return (v + (lum - v) * 0.75f) * 0.8f; };
+  return {grey(c.r), grey(c.g), grey(c.b), c.a * 0.85f};
+}
+
+void Attribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool UiRenderer::Create(std::string* error) {
+  if (!shader_.Build(kVertex, kFragment, error)) return false;
+  screen_ = shader_.Uniform("uScreen");
+  sampler_ = shader_.Uniform("uTexture");
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  constexpr GLsizei stride = sizeof(Vertex);
+  Attribute(0, 2, offsetof(Vertex, x), stride);
+  Attribute(1, 2, offsetof(Vertex, u), stride);
+  Attribute(2, 4, offsetof(Vertex, width), stride);
+  Attribute(3, 4, offsetof(Vertex, r), stride);
+  Attribute(4, 1, offsetof(Vertex, textured), stride);
+  glBindVertexArray(0);
+  texts_.Open();
+  return true;
+}
+
+void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+  layout_.Compute(world, width, height);
+  vertices_.clear();
+  batches_.clear();
+  greyed_.clear();
+  for (const WidgetBox& box : layout_.widgets())
+    if (box.button && !box.button->interactable) greyed_.push_back(box.button->image ? box.button->image : box.image);
+  for (const WidgetBox& box : layout_.widgets()) {
+    if (box.image && box.image->color.a > 0) {
+      const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
+      AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
+    }
+    if (box.slider) {
+      const engine::Slider& s = *box.slider;
+      const float span = s.maxValue - s.minValue;
+      const float share = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
+      if (!box.image) AddPanel(box.rect, kSliderTrack, 1);
+      AddPanel(box.rect, kSliderFill, share);
+    }
+    if (box.text) AddText(box, view);
+  }
+  texts_.EndFrame();
+  Flush(width, height);
+}
+
+bool UiRenderer::Greyed(const engine::Image* image) const {
+  return std::find(greyed_.begin(), greyed_.end(), image) != greyed_.end();
+}
+
+void UiRenderer::AddPanel(const UiRect& rect, engine::Color color, float fill) {
+  if (fill <= 0 || rect.width <= 0 || rect.height <= 0) return;
+  // A panel over (nearly) the whole screen is a backdrop: square corners.
+  const bool backdrop = rect.width >= 0.9f * static_cast<float>(screenWidth_) &&
+                        rect.height >= 0.9f * static_cast<float>(screenHeight_);
+  const float radius = backdrop ? 0 : std::min(kCornerRadius * layout_.scale(), 0.5f * std::min(rect.width, rect.height));
+  AddQuad(rect, color, radius, fill, 0);
+}
+
+void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
+  const engine::Text& t = *box.text;
+  if (t.color.a <= 0) return;
+  const int pixelSize = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout_.scale()));
+  const TextCache::Texture* tex = texts_.Get(t.text, pixelSize);
+  if (!tex) return;
+  const float w = static_cast<float>(tex->width) * std::abs(box.scale.x);
+  const float h = static_cast<float>(tex->height) * std::abs(box.scale.y);
+  engine::Vec2 center = box.rect.center();
+  if (box.inWorld) {
+    if (!view.WorldToScreen(box.object->transform().position(), center)) return;
+  } else if (t.align == engine::Text::Align::Left) {
+    center.x = box.rect.x + w / 2;
+  } else if (t.align == engine::Text::Align::Right) {
+    center.x = box.rect.x + box.rect.width - w / 2;
+  }
+  // Whole pixels keep the glyphs sharp.
+  const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
+  const float drop = std::max(1.0f, std::round(1.5f * layout_.scale()));
+  const engine::Color shadow{kTextShadow.r, kTextShadow.g, kTextShadow.b, kTextShadow.a * t.color.a};
+  AddQuad({r.x + drop, r.y - drop, w, h}, shadow, 0, 1, tex->id);
+  AddQuad(r, t.color, 0, 1, tex->id);
+}
+
+void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, float fill, unsigned texture) {
+  if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({vertices_.size(), 0, texture});
+  const bool textured = texture != 0;
+  const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+  auto corner = [&](float x, float y, float u, float v) {
+    const float lu = textured ? u : u * rect.width, lv = textured ? 1 - v : v * rect.height;
+    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, c.r, c.g, c.b, c.a, textured ? 1.f : 0.f});
+  };
+  corner(x0, y0, 0, 0);
+  corner(x1, y0, 1, 0);
+  corner(x1, y1, 1, 1);
+  corner(x0, y0, 0, 0);
+  corner(x1, y1, 1, 1);
+  corner(x0, y1, 0, 1);
+  batches_.back().count += 6;
+}
+
+void UiRenderer::Flush(int width, int height) {
+  drawCalls_ = 0;
+  if (vertices_.empty()) return;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  shader_.Use();
+  shader_.Set(screen_, engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
+  shader_.Set(sampler_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  if (vertices_.size() > capacity_) {
+    capacity_ = vertices_.size() + vertices_.size() / 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+  for (const Batch& b : batches_) {
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace desktop

@@ -1,0 +1,72 @@
+// Draws the widgets over the scene in hierarchy order: images as rounded panels (filled from the
+// left by their fill amount), sliders as bars, buttons greyed while they cannot be pressed, and
+// texts from the text cache. Quads are gathered for the frame and drawn in as few calls as the
+// order allows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/TextCache.h"
+#include "platform/desktop/UiLayout.h"
+
+namespace engine {
+class Image;
+class World;
+}  // namespace engine
+
+namespace desktop {
+
+class CameraView;
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // GL objects and fonts; false with the reason on failure.
+  bool Create(std::string* error);
+  // Lays out the world's widgets for a width x height screen and draws them; scene labels are
+  // placed through view.
+  void Draw(engine::World& world, const CameraView& view, int width, int height);
+
+  const UiLayout& layout() const { return layout_; }
+  const TextCache& texts() const { return texts_; }
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct Vertex {
+    float x, y;           // pixels
+    float u, v;           // panel: pixels inside the rectangle; text: texture coordinates
+    float width, height;  // the rectangle, for rounded corners
+    float radius, fill;   // corner radius in pixels; share of the width drawn
+    float r, g, b, a;
+    float textured;
+  };
+  struct Batch {
+    size_t first = 0, count = 0;
+    unsigned texture = 0;
+  };
+  void AddPanel(const UiRect& rect, engine::Color color, float fill);
+  void AddText(const WidgetBox& box, const CameraView& view);
+  void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture);
+  bool Greyed(const engine::Image* image) const;
+  void Flush(int width, int height);
+
+  UiLayout layout_;
+  TextCache texts_;
+  ShaderProgram shader_;
+  int screen_ = -1, sampler_ = -1;
+  unsigned vao_ = 0, vbo_ = 0;
+  size_t capacity_ = 0;
+  std::vector<Vertex> vertices_;
+  std::vector<Batch> batches_;
+  std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
+  int screenWidth_ = 0, screenHeight_ = 0;
+  int drawCalls_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,64 @@
+// The window itself: it reports why it cannot open, writes screenshots as PNG files, and keeps
+// the layout's anchors when resized.
+#include <filesystem>
+#include <fstream>
+
+#include "tests/platform/desktop/DesktopFixture.h"
+
+namespace desktoptest {
+namespace {
+
+struct HostTest : DesktopFixture {};
+
+uint32_t BigEndian(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+TEST(HostOpen, AWindowThatCannotOpenSaysWhyInsteadOfCrashing) {
+  engine::Log::Capture log;
+  desktop::HostOptions o;
+  o.videoDriver = "no-such-video-driver";
+  std::string error;
+  auto host = desktop::DesktopHost::Open(o, &error);
+  EXPECT_EQ(host, nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(log.Count("The window cannot open: "), 1u);
+}
+
+TEST_F(HostTest, AScreenshotIsAPngOfTheDrawnFrame) {
+  AddCamera({0, 0, -10});
+  AddShape({0, 0, 0}, {1, 0, 0, 1});
+  Frame();
+  const auto path = std::filesystem::temp_directory_path() / ("desktop_shot_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(host->SaveScreenshot(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  EXPECT_TRUE(std::equal(signature, signature + 8, head));
+  EXPECT_EQ(BigEndian(head + 16), uint32_t(kWidth));
+  EXPECT_EQ(BigEndian(head + 20), uint32_t(kHeight));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u) << "a picture, not an empty file";
+  std::filesystem::remove(path);
+}
+
+TEST_F(HostTest, AScreenshotToAnUnwritablePlaceFailsWithOneLogLine) {
+  Frame();
+  engine::Log::Capture log;
+  EXPECT_FALSE(host->SaveScreenshot("/nonexistent-folder/shot.png"));
+  EXPECT_EQ(log.Count("Screenshot not written to /nonexistent-folder/shot.png"), 1u);
+}
+
+TEST_F(HostTest, AResizedWindowKeepsWidgetsAtTheirAnchors) {
+  AddCamera({0, 0, -10});
+  AddWidget({1, 1}, {1, 1}, {0, 0}, {100, 100}, {0.1f, 0.9f, 0.2f, 1});
+  host->Resize(800, 600);
+  Frame();
+  ASSERT_EQ(host->width(), 800);
+  ASSERT_EQ(host->height(), 600);
+  // 800 x 600 fits the 1280 x 720 layout at 0.625: the widget is 62 px wide, in the top right corner.
+  EXPECT_TRUE(Greenish(Pixel(770, 30)));
+  EXPECT_FALSE(Greenish(Pixel(700, 30)));
+  EXPECT_EQ(host->ReadFrame().width, 800);
+}
+
+}  // namespace
+}  // namespace desktoptest

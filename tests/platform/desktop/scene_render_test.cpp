@@ -1,0 +1,191 @@
+// The scene as drawn offscreen: shapes land where the main camera puts them, hidden objects stay
+// hidden, belts scroll, animator motions move the drawing but not the object.
+#include <set>
+
+#include "tests/platform/desktop/DesktopFixture.h"
+
+namespace desktoptest {
+namespace {
+
+using engine::Vec3;
+using Shape = engine::MeshRenderer::Shape;
+
+struct SceneRenderTest : DesktopFixture {};
+
+TEST_F(SceneRenderTest, ASmallSceneDrawsMoreThanOneFlatColour) {
+  AddCamera({0, 0, -10});
+  AddShape({-3, 0, 0}, {1, 0, 0, 1});
+  AddShape({0, 0, 0}, {0, 1, 0, 1}, Shape::Sphere);
+  AddShape({3, 0, 0}, {1, 1, 0, 1}, Shape::Cylinder);
+  engine::GameObject& label = AddWidget({0.5f, 1}, {0.5f, 1}, {0, -20}, {400, 80}, {0.1f, 0.1f, 0.1f, 1});
+  auto& text = label.AddComponent<engine::Text>();
+  text.text = "Money 1.2K";
+  text.fontSize = 48;
+  int clicks = 0;
+  AddButton({0.5f, 0}, {0, 60}, {240, 80}, {0.2f, 0.7f, 0.3f, 1}, &clicks);
+  Frame();
+
+  const desktop::FrameImage frame = host->ReadFrame();
+  ASSERT_EQ(frame.width, kWidth);
+  ASSERT_EQ(frame.height, kHeight);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4)
+    colours.insert(frame.rgba[i] << 16 | frame.rgba[i + 1] << 8 | frame.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 20u);
+  EXPECT_TRUE(Near(Pixel(2, 180), kBackground)) << "the camera's background fills the empty screen";
+}
+
+struct Placement {
+  const char* what;
+  Vec3 cameraPosition, cameraEuler;
+  bool orthographic;
+  float size;  // orthographic half height
+  Vec3 box;
+  int x, yFromTop;  // worked out by hand from the camera
+};
+
+class CameraPlacement : public DesktopFixture, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(CameraPlacement, ABoxAppearsWhereTheCameraSays) {
+  const Placement& p = GetParam();
+  AddCamera(p.cameraPosition, p.cameraEuler, p.orthographic, p.size);
+  AddShape(p.box, {1, 0, 0, 1});
+  Frame();
+  EXPECT_TRUE(Reddish(Pixel(p.x, p.yFromTop))) << p.what;
+  // The mirror image of the spot is empty: left and right, up and down are the right way round.
+  EXPECT_TRUE(Near(Pixel(kWidth - p.x, kHeight - p.yFromTop), kBackground)) << p.what;
+}
+
+// Screen 640 x 360 (aspect 16:9). Orthographic size 5: x = (wx / 8.889 + 1) * 320,
+// y from the top = 360 - (wy / 5 + 1) * 180.
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, CameraPlacement,
+    ::testing::Values(Placement{"orthographic, looking along +Z", {0, 0, -10}, {0, 0, 0}, true, 5, {3, 2, 0}, 428, 108},
+                      Placement{"orthographic, moved with the camera", {2, 1, -10}, {0, 0, 0}, true, 5, {5, 3, 0}, 428, 108},
+                      Placement{"orthographic, zoomed out", {0, 0, -10}, {0, 0, 0}, true, 10, {6, 4, 0}, 428, 108},
+                      Placement{"orthographic, looking down: +Z is up", {0, 10, 0}, {90, 0, 0}, true, 5, {3, 0, 2}, 428, 108},
+                      Placement{"perspective, 60 degrees", {0, 0, -10}, {0, 0, 0}, false, 5, {2, 1, 0}, 382, 149}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct Hiding {
+  const char* what;
+  void (*hide)(engine::GameObject& parent, engine::GameObject& box);
+};
+
+class HiddenObjects : public DesktopFixture, public ::testing::WithParamInterface<Hiding> {};
+
+TEST_P(HiddenObjects, AreNotDrawn) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& parent = world.CreateObject("Parent");
+  engine::GameObject& box = AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Box, &parent.transform());
+  GetParam().hide(parent, box);
+  Frame();
+  EXPECT_TRUE(Near(Pixel(320, 180), kBackground)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HiddenObjects,
+    ::testing::Values(Hiding{"object inactive", [](engine::GameObject&, engine::GameObject& b) { b.SetActive(false); }},
+                      Hiding{"parent inactive", [](engine::GameObject& p, engine::GameObject&) { p.SetActive(false); }},
+                      Hiding{"renderer disabled",
+                             [](engine::GameObject&, engine::GameObject& b) {
+                               b.GetComponent<engine::MeshRenderer>()->SetEnabled(false);
+                             }}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SceneRenderTest, EveryShapeIsDrawnInItsOwnColour) {
+  AddCamera({0, 0, -10});
+  const Shape shapes[] = {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Belt, Shape::Cone};
+  for (int i = 0; i < 5; ++i) AddShape({-6.0f + 3.0f * static_cast<float>(i), 0, 0}, {1, 0, 0, 1}, shapes[i]);
+  Frame();
+  for (int i = 0; i < 5; ++i) {
+    const int x = static_cast<int>((static_cast<float>(-6 + 3 * i) / 8.889f + 1) * 320);
+    EXPECT_TRUE(Reddish(Pixel(x, 180))) << "shape " << i;
+  }
+}
+
+TEST_F(SceneRenderTest, ABeltsStripesFollowItsTextureOffset) {
+  AddCamera({0, 10, 0}, {90, 0, 0});
+  engine::GameObject& belt = AddShape({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, Shape::Belt);
+  belt.transform().SetLocalScale({4, 0.2f, 4});
+  // Two stripes per world unit along Z: at z = 0.125 a dark band, half a stripe later a light one.
+  const int y = 180 - static_cast<int>(0.125f / 5 * 180);
+  Frame();
+  const engine::Color before = Pixel(320, y);
+  belt.GetComponent<engine::MeshRenderer>()->textureOffset = {0, 0.5f};
+  Frame();
+  const engine::Color after = Pixel(320, y);
+  EXPECT_LT(before.r, after.r * 0.85f) << "dark band then light band";
+}
+
+TEST_F(SceneRenderTest, AWorkTriggerBouncesTheDrawingButNotTheObject) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& worker = world.CreateObject("Worker");
+  auto& animator = worker.AddComponent<engine::Animator>();
+  engine::GameObject& body = AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Box, &worker.transform());
+  const int justAbove = 180 - 18 - 4;  // the box's top edge is 18 px above the centre
+  Frame();
+  ASSERT_TRUE(Near(Pixel(320, justAbove), kBackground));
+
+  animator.SetTrigger("Working");
+  animator.SetTrigger("Idle");  // the game always returns to rest at once; the motion still plays
+  Frames(12);                   // about half of the bounce
+  EXPECT_TRUE(Reddish(Pixel(320, justAbove))) << "lifted while it works";
+  EXPECT_EQ(body.transform().position(), Vec3(0, 0, 0));
+  EXPECT_EQ(worker.transform().position(), Vec3(0, 0, 0));
+
+  Frames(30);
+  EXPECT_TRUE(Near(Pixel(320, justAbove), kBackground)) << "back at rest";
+}
+
+TEST_F(SceneRenderTest, APlayedParticleSystemShowsAShortBurst) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& fx = world.CreateObject("Money effect");
+  auto& ps = fx.AddComponent<engine::ParticleSystem>();
+  Frame();
+  EXPECT_EQ(host->stats().particles, 0);
+  ps.Play();
+  Frame();
+  EXPECT_GT(host->stats().particles, 0);
+  Frames(10);
+  const desktop::FrameImage f = host->ReadFrame();
+  int coloured = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) coloured += f.At(x, y).r > 0.6f && f.At(x, y).g > 0.5f ? 1 : 0;
+  EXPECT_GT(coloured, 10) << "yellow particles over the blue background";
+  Frames(60);
+  EXPECT_EQ(host->stats().particles, 0) << "the burst is over";
+}
+
+TEST_F(SceneRenderTest, AMovingTrailLeavesAFadingRibbonBehind) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& product = AddShape({-4, 0, 0}, {1, 0, 0, 1});
+  auto& trail = product.AddComponent<engine::TrailRenderer>();
+  trail.time = 0.5f;
+  trail.color = {1, 1, 1, 0.8f};
+  for (int i = 0; i < 30; ++i) {
+    product.transform().SetPosition({-4 + 0.1f * static_cast<float>(i), 0, 0});
+    Frame();
+  }
+  EXPECT_EQ(host->stats().trails, 1);
+  // One world unit behind the box (at x = -2.1) the ribbon brightens the background.
+  const engine::Color behind = Pixel(static_cast<int>((-2.1f / 8.889f + 1) * 320), 180);
+  EXPECT_GT(behind.r, kBackground.r + 0.2f);
+  trail.time = 0;
+  Frame();
+  EXPECT_EQ(host->stats().trails, 0);
+}
+
+TEST_F(SceneRenderTest, SeeThroughShapesShowWhatIsBehindThem) {
+  AddCamera({0, 0, -10});
+  AddShape({0, 0, 0}, {1, 0, 0, 1});
+  engine::GameObject& glass = AddShape({0, 0, -2}, {0, 0, 1, 0.5f});
+  glass.transform().SetLocalScale({3, 3, 0.1f});
+  Frame();
+  const engine::Color c = Pixel(320, 180);
+  EXPECT_GT(c.r, 0.2f);
+  EXPECT_GT(c.b, 0.3f);
+}
+
+}  // namespace
+}  // namespace desktoptest

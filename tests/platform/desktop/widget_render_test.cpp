@@ -1,0 +1,148 @@
+// Widgets as drawn offscreen: placed by their anchors, filled from the left, greyed while their
+// button cannot be pressed, drawn in hierarchy order, texts rendered once while unchanged.
+#include "tests/platform/desktop/DesktopFixture.h"
+
+namespace desktoptest {
+namespace {
+
+using engine::Vec2;
+
+struct WidgetRenderTest : DesktopFixture {
+  void SetUp() override {
+    DesktopFixture::SetUp();
+    if (host) AddCamera({0, 0, -10});
+  }
+};
+
+struct Anchoring {
+  const char* what;
+  Vec2 anchor, pivot, offset;
+  int x, yFromTop;  // the widget's centre: reference pixels halved for the 640 x 360 screen
+};
+
+class WidgetAnchors : public WidgetRenderTest, public ::testing::WithParamInterface<Anchoring> {};
+
+TEST_P(WidgetAnchors, AButtonAppearsWhereItsAnchorSays) {
+  const Anchoring& a = GetParam();
+  AddWidget(a.anchor, a.pivot, a.offset, {200, 80}, {0.1f, 0.9f, 0.2f, 1}).AddComponent<engine::Button>();
+  Frame();
+  EXPECT_TRUE(Greenish(Pixel(a.x, a.yFromTop))) << a.what;
+  EXPECT_TRUE(Near(Pixel(kWidth - a.x, kHeight - a.yFromTop), kBackground)) << a.what << ": not mirrored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, WidgetAnchors,
+    ::testing::Values(Anchoring{"top right, pivot top right", {1, 1}, {1, 1}, {-20, -20}, 580, 30},
+                      Anchoring{"bottom left, pivot bottom left", {0, 0}, {0, 0}, {40, 40}, 70, 320},
+                      Anchoring{"top centre, pivot centre, moved down", {0.5f, 1}, {0.5f, 0.5f}, {100, -100}, 370, 50},
+                      Anchoring{"left middle", {0, 0.5f}, {0, 0.5f}, {0, 120}, 50, 120}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(WidgetRenderTest, AChildIsPlacedInsideItsParentsRectangle) {
+  engine::GameObject& panel = AddWidget({0, 0}, {0, 0}, {0, 0}, {640, 360}, {0.3f, 0.3f, 0.3f, 1});
+  AddWidget({1, 1}, {1, 1}, {0, 0}, {100, 100}, {0.1f, 0.9f, 0.2f, 1}, &panel.transform());
+  Frame();
+  // The panel fills the bottom left quarter; its child sits in the panel's top right corner.
+  EXPECT_TRUE(Greenish(Pixel(295, 205)));
+  EXPECT_FALSE(Greenish(Pixel(600, 20)));
+}
+
+TEST_F(WidgetRenderTest, AnImageFillsFromTheLeftByItsFillAmount) {
+  engine::GameObject& bar = AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 100}, {1, 1, 1, 1});
+  bar.GetComponent<engine::Image>()->fillAmount = 0.5f;
+  Frame();
+  EXPECT_TRUE(Near(Pixel(220, 180), {1, 1, 1, 1}, 0.15f)) << "the left quarter is filled";
+  EXPECT_TRUE(Near(Pixel(420, 180), kBackground)) << "the right quarter is not";
+}
+
+TEST_F(WidgetRenderTest, AButtonThatCannotBePressedIsGreyed) {
+  int clicks = 0;
+  AddButton({0.25f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks);
+  AddButton({0.75f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks).interactable = false;
+  Frame();
+  const engine::Color live = Pixel(160, 180), greyed = Pixel(480, 180);
+  EXPECT_TRUE(Greenish(live));
+  EXPECT_LT(Saturation(greyed), Saturation(live) / 2);
+}
+
+TEST_F(WidgetRenderTest, WidgetsLaterInTheHierarchyDrawOverEarlierOnes) {
+  engine::GameObject& back = AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}, {1, 0, 0, 1});
+  AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0.1f, 0.9f, 0.2f, 1}, &back.transform());
+  Frame();
+  EXPECT_TRUE(Greenish(Pixel(320, 180))) << "a child over its parent";
+  AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, {1, 0, 0, 1});
+  Frame();
+  EXPECT_TRUE(Reddish(Pixel(320, 180))) << "a later root over the earlier tree";
+}
+
+TEST_F(WidgetRenderTest, AHiddenWidgetOrDisabledImageIsNotDrawn) {
+  engine::GameObject& a = AddWidget({0.25f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {1, 0, 0, 1});
+  engine::GameObject& b = AddWidget({0.75f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {1, 0, 0, 1});
+  a.SetActive(false);
+  b.GetComponent<engine::Image>()->SetEnabled(false);
+  Frame();
+  EXPECT_TRUE(Near(Pixel(160, 180), kBackground));
+  EXPECT_TRUE(Near(Pixel(480, 180), kBackground));
+}
+
+TEST_F(WidgetRenderTest, ATextIsDrawnInItsColourInsideItsRectangle) {
+  engine::GameObject& label = world.CreateObject("Label");
+  auto& rt = label.AddComponent<engine::RectTransform>();
+  rt.size = {600, 120};
+  auto& text = label.AddComponent<engine::Text>();
+  text.text = "MMMMMM";
+  text.fontSize = 80;
+  text.color = {1, 1, 0, 1};
+  Frame();
+  const desktop::FrameImage f = host->ReadFrame();
+  int yellow = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const engine::Color c = f.At(x, y);
+      if (c.r < 0.8f || c.g < 0.8f || c.b > 0.3f) continue;
+      const bool inside = x >= 170 && x <= 470 && y >= 150 && y <= 210;
+      (inside ? yellow : outside) += 1;
+    }
+  EXPECT_GT(yellow, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(WidgetRenderTest, AnUnchangedTextIsRenderedOnceAndAChangedOneAgain) {
+  engine::GameObject& label = world.CreateObject("Money");
+  label.AddComponent<engine::RectTransform>();
+  auto& text = label.AddComponent<engine::Text>();
+  text.text = "$100";
+  Frames(5);
+  EXPECT_EQ(host->stats().textsRendered, 1);
+  text.text = "$101";
+  Frames(5);
+  EXPECT_EQ(host->stats().textsRendered, 2);
+}
+
+TEST_F(WidgetRenderTest, ATextOnASceneObjectIsDrawnWhereTheObjectIs) {
+  engine::GameObject& box = AddShape({3, 2, 0}, {0.1f, 0.1f, 0.1f, 1});
+  box.transform().SetLocalScale({2, 1, 1});
+  auto& count = box.AddComponent<engine::Text>();
+  count.text = "888";
+  count.fontSize = 40;
+  Frame();
+  const desktop::FrameImage f = host->ReadFrame();
+  int white = 0;
+  for (int y = 90; y < 126; ++y)
+    for (int x = 400; x < 456; ++x) white += f.At(x, y).r > 0.9f && f.At(x, y).b > 0.9f ? 1 : 0;
+  EXPECT_GT(white, 20);
+}
+
+TEST_F(WidgetRenderTest, ASliderShowsItsValueAsABar) {
+  engine::GameObject& go = world.CreateObject("Countdown bar");
+  go.AddComponent<engine::RectTransform>().size = {800, 60};
+  auto& slider = go.AddComponent<engine::Slider>();
+  slider.value = 0.25f;
+  Frame();
+  auto filled = [](engine::Color c) { return c.g > 0.6f && c.g > c.r + 0.3f; };
+  EXPECT_TRUE(filled(Pixel(200, 180))) << "the first quarter is filled";
+  EXPECT_FALSE(filled(Pixel(400, 180))) << "the rest is the track";
+}
+
+}  // namespace
+}  // namespace desktoptest
