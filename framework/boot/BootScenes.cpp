@@ -1,6 +1,10 @@
 #include "framework/boot/BootScenes.h"
 
+#include "framework/ads/BannerGameObject.h"
+#include "framework/ads/VelmoraAds.h"
+#include "framework/analytics/AttributionTracker.h"
 #include "framework/analytics/VariableGroupLoadedEvent.h"
+#include "framework/boot/Settings.h"
 #include "framework/boot/SceneLoadScript.h"
 #include "framework/boot/VelmoraInitializationManager.h"
 #include "framework/boot/VersionManager.h"
@@ -42,12 +46,27 @@ void ReadContent(const char* path, engine::SettingsAsset& into) {
                                " is invalid: " + why);
 }
 
-// The objects that live for the whole run. Each is a singleton by the persistent-object rule, so
-// building the boot scene a second time leaves the first ones in charge.
+// The framework objects of the boot scene. The ads coordinator, the group tracker and the banner
+// holder live for the whole run as singletons, so building the boot scene a second time leaves
+// the first ones in charge; the attribution tracker starts the attribution SDK from here.
 void CreatePersistentObjects() {
+  using engine::Assets;
+  auto& ads = engine::CreateObject("VelmoraAds").AddComponent<Ads::VelmoraAds>();
+  ads.bannerAdImpressionEvent = &Assets::Get<Analytics::AdImpressionEvent>("BannerAdImpressionEvent");
+  // The same channel assets the interstitial and rewarded units hold: their placements are read.
+  ads.interstitialAdImpressionEvent = &Assets::Get<Analytics::AdImpressionEvent>("InterstitialAdImpressionEvent");
+  ads.rewardedAdImpressionEvent = &Assets::Get<Analytics::AdImpressionEvent>("RewardedAdImpressionEvent");
+
   auto& tracker = engine::CreateObject("GroupTracker").AddComponent<RemoteConfigTracker>();
-  tracker.variableGroupLoaded = &engine::Assets::Get<Analytics::VariableGroupLoadedEvent>("VariableGroupLoadedEvent");
-  // The ads coordinator, the attribution tracker and the banner holder join here.
+  tracker.variableGroupLoaded = &Assets::Get<Analytics::VariableGroupLoadedEvent>("VariableGroupLoadedEvent");
+
+  auto& attribution = engine::CreateObject("AttributionTracker").AddComponent<Analytics::AttributionTracker>();
+  attribution.attributionEvent = &Assets::Get<Analytics::UserAttributedEvent>("UserAttributedEvent");
+  attribution.settings = &Assets::Get<Velmora::Settings>(Velmora::Settings::kAssetName);
+
+  auto& banner = engine::CreateObject("BannerHolder").AddComponent<Ads::BannerGameObject>();
+  banner.adUnit = &Assets::Get<Ads::BannerAdUnit>("BannerAdUnit");
+  banner.persist = true;
 }
 
 void BuildBootScene() {

@@ -44,10 +44,12 @@ PendingTask<NoValue> RemoteConfigClient::SetConfigSettings(const ConfigSettings&
 PendingTask<bool> RemoteConfigClient::FetchAndActivate() {
   if (fetching_) return fetchTask_;
   if (!FetchDue()) return PendingTask<bool>::Completed(false);
+  engine::World* world = engine::World::CurrentOrNull();
+  if (!world) return PendingTask<bool>::Failed("no engine world runs to take the fetched values");
   fetch_.reset();  // the previous fetch has reported; its thread is done or about to be
   fetching_ = true;
   fetchTask_ = PendingTask<bool>();
-  const auto poster = engine::World::Current().mainThread().poster();
+  const auto poster = world->mainThread().poster();
   std::weak_ptr<int> alive = alive_;
   fetch_ = std::make_unique<RemoteDocumentFetch>(
       source_, std::chrono::milliseconds(settings_.fetchTimeoutInMilliseconds), kMaxDocumentBytes,

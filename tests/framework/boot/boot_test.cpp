@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/ads/BannerGameObject.h"
+#include "framework/ads/VelmoraAds.h"
 #include "framework/boot/BootScenes.h"
 #include "framework/boot/VersionManager.h"
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "framework/remoteconfig/RemoteConfigTracker.h"
+#include "platform/ad_mediation.h"
 #include "platform/engine.h"
 #include "platform/remote_config_service.h"
 
@@ -39,6 +42,7 @@ struct BootTest : ::testing::Test {
     auto s = std::make_unique<HeldService>();
     service = s.get();
     services::RemoteConfigService::SetDefaultInstance(std::move(s));
+    services::AdMediation::SetInstance(nullptr);  // a fresh, not yet started ad SDK
     Velmora::GameOps::RegisterBootScenes(world.scenes());
     world.scenes().Register(2, "MainScene", [this] { entered.push_back("MainScene"); });
     world.scenes().Register(3, "AlterScene", [this] { entered.push_back("AlterScene"); });
@@ -128,16 +132,31 @@ TEST_F(BootTest, AClipThatReportsItsEndNeverTriggersTheGracePeriod) {
   EXPECT_EQ(log.Count("Waiting for remote config initialization"), 1u);
 }
 
+TEST_F(BootTest, TheAdSdkStartsWhenTheBootGoesOnWithItsKeyAlreadySet) {
+  Boot();
+  service->settingsApplied.Complete({});
+  Frames(kClipFrames - 5);
+  EXPECT_FALSE(services::AdMediation::Instance().IsInitialized());
+  ASSERT_GE(FramesUntilScene("MainScene", 20), 0);
+  for (int i = 0; i < 600 && !services::AdMediation::Instance().IsInitialized(); ++i) Frames(1);
+  EXPECT_TRUE(services::AdMediation::Instance().IsInitialized());
+  EXPECT_EQ(log.Count("Ad SDK not started"), 0u);
+}
+
 TEST_F(BootTest, TheSplashClipPlaysForItsAuthoredLength) {
   Boot();
   EXPECT_TRUE(Clip().isPlaying());
   EXPECT_DOUBLE_EQ(Clip().length, 3.0);
 }
 
-TEST_F(BootTest, TheGroupTrackerOutlivesTheBootSceneAndABootSceneBuiltAgain) {
+TEST_F(BootTest, ThePersistentObjectsOutliveTheBootSceneAndABootSceneBuiltAgain) {
   Boot();
   auto* tracker = Velmora::GameOps::RemoteConfigTracker::_instance;
   ASSERT_NE(tracker, nullptr);
+  auto* ads = world.FindObjectOfType<Velmora::Ads::VelmoraAds>();
+  auto* banner = world.FindObjectOfType<Velmora::Ads::BannerGameObject>();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_NE(banner, nullptr);
   service->settingsApplied.Complete({});
   ASSERT_GE(FramesUntilScene("MainScene", kClipFrames + 10), 0);
   EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance, tracker);
@@ -145,6 +164,9 @@ TEST_F(BootTest, TheGroupTrackerOutlivesTheBootSceneAndABootSceneBuiltAgain) {
   Frames(1);
   EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance, tracker);
   EXPECT_EQ(world.FindObjectsOfType<Velmora::GameOps::RemoteConfigTracker>().size(), 1u);
+  EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::VelmoraAds>(), std::vector<Velmora::Ads::VelmoraAds*>{ads});
+  EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::BannerGameObject>(),
+            std::vector<Velmora::Ads::BannerGameObject*>{banner});
 }
 
 namespace {
