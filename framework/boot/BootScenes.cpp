@@ -1,3 +1,5 @@
+// Builders of the boot scene and of scene 1 from their content files, with the framework's
+// persistent objects.
 #include "framework/boot/BootScenes.h"
 
 #include "framework/ads/BannerGameObject.h"

@@ -1,5 +1,8 @@
+// The boot sequence: splash clip, remote-config start, the wait for both, the ad SDK start and
+// scene 1, and the watch over a clip that never reports its end.
 #include "framework/boot/VelmoraInitializationManager.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "framework/ads/VelmoraAds.h"
@@ -59,7 +62,7 @@ engine::Routine VelmoraInitializationManager::WaitForRemoteConfig() {
 }
 
 engine::Routine VelmoraInitializationManager::WatchSplashClip() {
-  const double limit = videoPlayer->length + splashGraceSeconds;
+  const double limit = videoPlayer->length + std::max(0.0f, splashGraceSeconds);
   co_await engine::WaitRealtime(limit);
   if (_clipEndReported || !videoPlayer) co_return;
   engine::Log::Write("The splash clip did not report its end within " + Seconds(limit) + " s; the boot goes on");

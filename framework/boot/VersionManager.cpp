@@ -1,3 +1,5 @@
+// The chooser's two ways on, bound to its buttons when scene 1 is built: the game scene and the
+// alternate scene.
 #include "framework/boot/VersionManager.h"
 
 #include "platform/engine/World.h"

@@ -1,3 +1,5 @@
+// Loading remote values onto variable groups, and starting the service client: settings, the
+// fetch that boot does not wait for, defaults from the attached groups.
 #include "framework/remoteconfig/RemoteConfig.h"
 
 #include <algorithm>

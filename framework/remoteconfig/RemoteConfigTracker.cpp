@@ -1,3 +1,5 @@
+// The group tracker's singleton rule and the routine that publishes a loaded group one frame
+// after its load.
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 
 #include "platform/engine/GameObject.h"

@@ -1,3 +1,5 @@
+// A variable group's values as a dictionary from field name to value: what default registration
+// prefixes with the group's name.
 #include "framework/remoteconfig/VariableGroup.h"
 
 #include "platform/engine/JsonUtility.h"

@@ -1,3 +1,5 @@
+// The main thread's inbox: posts from any thread, run at the start of the next frame, and closed
+// when the world goes so late posts are dropped.
 #include "platform/engine/MainThread.h"
 
 namespace engine {

@@ -1,3 +1,5 @@
+// The desktop remote-config client: when a fetch is due, reading and activating a document, and
+// keeping the active values and the last fetch in the preference store.
 #include "platform/services/RemoteConfigClient.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// Checking a fetched remote-config document member by member, and writing values back as one
+// document for the preference store.
 #include "platform/services/RemoteConfigDocument.h"
 
 #include "platform/engine/JsonUtility.h"

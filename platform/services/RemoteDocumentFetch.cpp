@@ -1,3 +1,5 @@
+// Reading the remote-config document: a file read, or an HTTP GET on a thread of its own with a
+// watchdog that reports the time-out and then breaks the connection.
 #include "platform/services/RemoteDocumentFetch.h"
 
 #include <httplib.h>

@@ -1,3 +1,5 @@
+// The loopback test server: one accept loop on 127.0.0.1 serving a canned reply, holding the
+// connections of a hanging reply until it stops.
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// Stepping a world against real time, for tests that wait on work done by other threads (fetches,
+// SDK callbacks).
 #include "tests/support/ServiceRuns.h"
 
 #include <thread>
