@@ -112,9 +112,7 @@ class ProductState : public ComponentOf<ProductState> {
   }
 };
 
-void BM_InstantiateProduct(benchmark::State& state) {
-  World world;
-  Prefab prefab;
+GameObject& MakeProduct(Prefab& prefab) {
   GameObject& root = prefab.Create("Product");
   root.SetTag("ProductObj");
   root.AddComponent<Rigidbody>();
@@ -127,22 +125,51 @@ void BM_InstantiateProduct(benchmark::State& state) {
     ps.forms.push_back(&part);
   }
   ps.model = ps.forms.front();
+  return root;
+}
+
+void BM_InstantiateProduct(benchmark::State& state) {
+  World world;
+  Prefab prefab;
+  GameObject& root = MakeProduct(prefab);
   constexpr int kBatch = 256;
   std::vector<GameObject*> made;
   made.reserve(kBatch);
+  float x = 0;
   for (auto _ : state) {
-    made.push_back(&world.Instantiate(root));
+    // Spread out, so that the trigger pass of the clean-up frame does not see them all touch.
+    made.push_back(&world.Instantiate(root, {x += 2, 0, 0}, Quat(1, 0, 0, 0)));
     if (made.size() == kBatch) {
       state.PauseTiming();
       for (GameObject* g : made) world.Destroy(*g);
       world.Step(kFrame);
       made.clear();
+      x = 0;
       state.ResumeTiming();
     }
   }
   state.counters["per_object"] = PerUnit(static_cast<double>(state.iterations()) * 8);
 }
 BENCHMARK(BM_InstantiateProduct);
+
+// The end of a frame in which many products go at once (a scene change, a factory switch).
+void BM_DestroyManyProducts(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  World world;
+  Prefab prefab;
+  GameObject& root = MakeProduct(prefab);
+  std::vector<GameObject*> made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < count; ++i) made.push_back(&world.Instantiate(root, {2.0f * i, 0, 0}, Quat(1, 0, 0, 0)));
+    state.ResumeTiming();
+    for (GameObject* g : made) world.Destroy(*g);
+    world.Step(kFrame);
+    made.clear();
+  }
+  state.counters["per_product"] = PerUnit(static_cast<double>(state.iterations()) * count);
+}
+BENCHMARK(BM_DestroyManyProducts)->Arg(1000);
 
 }  // namespace
 

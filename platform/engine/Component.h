@@ -68,6 +68,8 @@ class Component : public Object {
   bool destroyed_ = false;
   bool awaitingBatch_ = false;  // made inside a World::Batch: Awake waits for its end
   int32_t updateIndex_ = -1;
+  std::vector<Component*>* typeList_ = nullptr;  // the world's list of live components of this type
+  uint32_t typeSlot_ = 0;                        // this one's index in typeList_
 };
 
 // Gives a component class its Clone by copy construction: `class Foo : public ComponentOf<Foo>`.

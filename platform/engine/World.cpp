@@ -106,7 +106,10 @@ void World::RunUpdates() {
 // ---- lifecycle plumbing -----------------------------------------------------------------------
 
 void World::OnAttached(Component& c) {
-  byType_[typeid(c)].push_back(&c);
+  auto& list = byType_[typeid(c)];
+  c.typeList_ = &list;
+  c.typeSlot_ = static_cast<uint32_t>(list.size());
+  list.push_back(&c);
   if (batchDepth_ > 0) {
     c.awaitingBatch_ = true;
     pendingAwakes_.push_back(&c);
@@ -264,8 +267,13 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 void World::Unregister(Component& c) {
   c.destroyed_ = true;
-  auto& list = byType_[typeid(c)];
-  list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+  if (c.typeList_) {
+    // Nulled now and closed up at the end of the flush: erasing one by one made a scene change
+    // quadratic in the number of components of a type.
+    (*c.typeList_)[c.typeSlot_] = nullptr;
+    typeListsWithHoles_.push_back(c.typeList_);
+    c.typeList_ = nullptr;
+  }
   LeaveUpdates(c);
   if (c.startQueued_) {
     std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c, static_cast<Component*>(nullptr));
@@ -325,6 +333,24 @@ void World::FlushDestroyed() {
     for (auto& r : roots)
       if (GameObject* g = r.get()) FreeTree(*g);
   }
+  CloseTypeListHoles();
+}
+
+void World::CloseTypeListHoles() {
+  if (typeListsWithHoles_.empty()) return;
+  std::sort(typeListsWithHoles_.begin(), typeListsWithHoles_.end());
+  typeListsWithHoles_.erase(std::unique(typeListsWithHoles_.begin(), typeListsWithHoles_.end()),
+                            typeListsWithHoles_.end());
+  for (std::vector<Component*>* list : typeListsWithHoles_) {
+    size_t w = 0;
+    for (Component* c : *list)
+      if (c) {
+        c->typeSlot_ = static_cast<uint32_t>(w);
+        (*list)[w++] = c;
+      }
+    list->resize(w);
+  }
+  typeListsWithHoles_.clear();
 }
 
 void World::DestroySceneObjectsNow() {
@@ -337,18 +363,28 @@ void World::DestroySceneObjectsNow() {
   FlushDestroyed();
 }
 
+namespace {
+// Whether a list of one exact type holds components of the type asked for (its first live one tells).
+bool ListIs(const std::vector<Component*>& list, bool (*is)(Component*)) {
+  for (Component* c : list)
+    if (c) return is(c);
+  return false;
+}
+}  // namespace
+
+bool World::Findable(const Component* c, bool includeInactive) {
+  return c && !c->destroyed_ && !c->owner_->destroying() && (includeInactive || c->owner_->activeInHierarchy());
+}
+
 Component* World::FindByType(std::type_index t, bool (*is)(Component*), bool includeInactive) {
-  auto usable = [includeInactive](Component* c) {
-    return !c->destroyed_ && !c->owner_->destroying() && (includeInactive || c->owner_->activeInHierarchy());
-  };
   auto it = byType_.find(t);
   if (it != byType_.end())
     for (Component* c : it->second)
-      if (usable(c)) return c;
+      if (Findable(c, includeInactive)) return c;
   for (auto& [type, list] : byType_) {
-    if (type == t || list.empty() || !is(list.front())) continue;
+    if (type == t || !ListIs(list, is)) continue;
     for (Component* c : list)
-      if (usable(c)) return c;
+      if (Findable(c, includeInactive)) return c;
   }
   return nullptr;
 }
@@ -356,10 +392,9 @@ Component* World::FindByType(std::type_index t, bool (*is)(Component*), bool inc
 std::vector<Component*> World::AllOfType(std::type_index t, bool (*is)(Component*), bool includeInactive) {
   std::vector<Component*> out;
   for (auto& [type, list] : byType_) {
-    if (list.empty() || (type != t && !is(list.front()))) continue;
+    if (type != t && !ListIs(list, is)) continue;
     for (Component* c : list)
-      if (!c->destroyed_ && !c->owner_->destroying() && (includeInactive || c->owner_->activeInHierarchy()))
-        out.push_back(c);
+      if (Findable(c, includeInactive)) out.push_back(c);
   }
   return out;
 }

@@ -112,6 +112,8 @@ class World {
   void FlushDestroyed();
   void FreeTree(GameObject& object);
   void Unregister(Component& c);
+  void CloseTypeListHoles();
+  static bool Findable(const Component* c, bool includeInactive);
   // Destroys every non-persistent root now; used by scene loads.
   void DestroySceneObjectsNow();
 
@@ -138,7 +140,10 @@ class World {
   int batchDepth_ = 0;
   std::vector<GameObject*> toDestroy_;
   std::vector<Component*> componentsToDestroy_;
+  // Live components by exact type, in creation order. Node-based, so the lists stay put and each
+  // component keeps a pointer to its own; freed ones are null until CloseTypeListHoles.
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::vector<std::vector<Component*>*> typeListsWithHoles_;
 };
 
 // Shorthands on the current world.

@@ -22,7 +22,9 @@ class Mortal : public ComponentOf<Mortal> {
   void OnDestroy() override {
     g_destroyed.push_back(gameObject().name());
     if (alsoDestroy) Destroy(*alsoDestroy);
+    for (Mortal* m : World::Current().FindObjectsOfType<Mortal>(true)) g_survivors.push_back(m->gameObject().name());
   }
+  static inline std::vector<std::string> g_survivors;
 };
 
 class Special : public ComponentOf<Special, Mortal> {};
@@ -141,4 +143,18 @@ TEST_F(DestroyTest, FindObjectOfTypeFindsDerivedTypes) {
   Make("plain");
   EXPECT_EQ(world.FindObjectsOfType<Mortal>().size(), 2u);
   EXPECT_EQ(world.FindObjectsOfType<Special>().size(), 1u);
+}
+
+TEST_F(DestroyTest, WhileObjectsGoTheSearchSeesOnlyThoseThatStay) {
+  GameObject& a = Make("a");
+  GameObject& b = Make("b");
+  Make("stays");
+  world.Destroy(a);
+  world.Destroy(b);
+  Mortal::g_survivors.clear();
+  Frames(1);
+  EXPECT_EQ(Mortal::g_survivors, (std::vector<std::string>{"stays", "stays"}));
+  EXPECT_EQ(world.FindObjectsOfType<Mortal>().size(), 1u);
+  Make("new");
+  EXPECT_EQ(world.FindObjectsOfType<Mortal>().size(), 2u);
 }
