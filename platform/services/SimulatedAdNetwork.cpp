@@ -3,7 +3,6 @@
 #include "platform/services/SimulatedAdNetwork.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -123,8 +122,7 @@ void SimulatedAdNetwork::Show(AdFormat format, const std::string& adUnitId, cons
   const double length = rewarded ? config_.rewardedSeconds : config_.interstitialSeconds;
   const double rewardIn = rewarded ? std::min(config_.rewardAfterSeconds, length) : 0;
   const uint64_t id = nextShowId_++;
-  open_ = Open{format, info, closesByItself_ ? Now() + length : std::numeric_limits<double>::infinity(),
-               Now() + rewardIn, false, id};
+  open_ = Open{format, info, Now() + length, Now() + rewardIn, false, id};
   After(0, [this, format, adUnitId, info] {
     Notify(displayed_[format], adUnitId, info);
     Notify(revenuePaid_[format], adUnitId, info);
@@ -144,7 +142,7 @@ std::optional<SimulatedAdNetwork::OpenAd> SimulatedAdNetwork::openAd() const {
   if (!open_) return std::nullopt;
   OpenAd view{open_->format, open_->info, 0, 0, open_->rewardGranted};
   const double now = Now();
-  if (closesByItself_) view.secondsLeft = std::max(0.0, open_->closesAt - now);
+  view.secondsLeft = std::max(0.0, open_->endsAt - now);
   if (open_->format == AdFormat::Rewarded && !open_->rewardGranted && config_.grantsReward)
     view.rewardSecondsLeft = std::max(0.0, open_->rewardAt - now);
   return view;

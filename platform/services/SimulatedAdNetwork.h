@@ -56,7 +56,8 @@ class SimulatedAdNetwork : public AdMediation {
   struct OpenAd {
     AdFormat format = AdFormat::Interstitial;
     AdInfo info;
-    double secondsLeft = 0;        // until the ad's end (0: it waits for its close button)
+    double secondsLeft = 0;        // until the ad has played its length (then, with a window, it
+                                   // waits for its close button)
     double rewardSecondsLeft = 0;  // rewarded ads: until the reward (0 once granted or never)
     bool rewardGranted = false;
   };
@@ -102,7 +103,7 @@ class SimulatedAdNetwork : public AdMediation {
   struct Open {
     AdFormat format;
     AdInfo info;
-    double closesAt;
+    double endsAt;  // when the ad has played its length
     double rewardAt;
     bool rewardGranted = false;
     uint64_t showId = 0;

@@ -313,8 +313,11 @@ TEST_F(AdNetworkTest, WithAWindowTheAdWaitsForItsCloseButton) {
   Start();
   Ready(AdFormat::Rewarded, "rew");
   net->Show(AdFormat::Rewarded, "rew", "");
-  Run(30);
+  Run(4);
+  EXPECT_NEAR(net->openAd()->secondsLeft, 6, 0.02);
+  Run(26);
   ASSERT_TRUE(net->openAd());
+  EXPECT_EQ(net->openAd()->secondsLeft, 0);
   EXPECT_TRUE(net->openAd()->rewardGranted);
   net->CloseOpenAd();
   EXPECT_FALSE(net->openAd());
