@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/control/ShownValue.h"
 #include "platform/engine.h"
 
 class EconomySettings;
@@ -182,4 +183,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
   // A boost granted again restarts its effect and timer, so the later grant governs.
   engine::RoutineHandle speedRewardRun_, paymentRewardRun_, bustOpenRun_, bustOpen2Run_;
   engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
+  // what the per-frame texts show now
+  ShownValue moneyShown_, incomeShown_, lockShown_;
+  ShownValue rowShown_[4];
+  engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
 };

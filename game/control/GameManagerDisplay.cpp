@@ -64,8 +64,12 @@ void GameManager::Update() {
   double r = moneyPer * (_currentFactory->economy ? _currentFactory->economy->productSpeed : 1) * rewardSpeedMultp *
              rewardPriceMultp;
   if (_currentFactory->tapSpeed > 1) r *= 2;
-  ButtonPerText(r, _currentMoneyPerText);
-  ButtonText(std::trunc(money), _moneyText);
+  if (incomeText_ != _currentMoneyPerText) {
+    incomeText_ = _currentMoneyPerText;
+    incomeShown_.Reset();
+  }
+  if (incomeShown_.Changed(r)) ButtonPerText(r, _currentMoneyPerText);
+  if (moneyShown_.Changed(std::trunc(money))) ButtonText(std::trunc(money), _moneyText);
   if (rewardValue >= 3)
     OpenReward();
   else
@@ -105,7 +109,7 @@ void GameManager::UpdateLock() {
   if (lastFactory) {
     // Nothing lies beyond the last factory: its button stays locked.
     lockNext(true);
-    if (_mapMoneyText) _mapMoneyText->text = "MAX";
+    if (_mapMoneyText && lockShown_.Changed(-1)) _mapMoneyText->text = "MAX";
   } else if (last > FactoryValue) {
     lockNext(false);
   } else {
@@ -113,7 +117,7 @@ void GameManager::UpdateLock() {
         static_cast<size_t>(FactoryValue) < newMapPrice.size() ? newMapPrice[static_cast<size_t>(FactoryValue)] : 0;
     const bool locked = price > money;
     lockNext(locked);
-    if (locked && _mapMoneyText) _mapMoneyText->text = UnlockPriceText(price);
+    if (locked && _mapMoneyText && lockShown_.Changed(price)) _mapMoneyText->text = UnlockPriceText(price);
   }
   if (PreviousMapButton) {
     PreviousMapButton->SetEnabled(FactoryValue != 0);
@@ -136,7 +140,8 @@ void GameManager::UpdateIncomeRows() {
       _currentMoneyPerText = row;
     } else {
       if (image) image->color = colorWhite;
-      ButtonPerText(static_cast<size_t>(i) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(i)] : 0, row);
+      const double figure = static_cast<size_t>(i) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(i)] : 0;
+      if (i >= 4 || rowShown_[i].Changed(figure)) ButtonPerText(figure, row);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/control/ShownValue.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -191,6 +192,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   engine::Routine MoneyEnter();
   engine::Routine MoneyInflating();
 
+  ShownValue opLabel_, upLabel_, standLabel_;       // what the price labels show now
   bool purchaseRunning_ = false;                    // a purchase animation is under way
   std::deque<std::function<void()>> queuedPurchases_;  // started while one ran; run in order after it
 };

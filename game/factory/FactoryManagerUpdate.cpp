@@ -1,7 +1,10 @@
 // What the factory does on its own: the per-frame update, product spawning, the idle income of
 // the other factories and the money icon pulse.
+#include <limits>
+
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
 
@@ -34,19 +37,18 @@ void FactoryManager::Update() {
 }
 
 void FactoryManager::RefreshLabels() {
-  if (_opText) {
-    if (EmptySlot.empty())
-      _opText->text = "MAX";
+  // "MAX" is remembered as a value no price takes.
+  constexpr double kMax = -std::numeric_limits<double>::infinity();
+  auto show = [](engine::Text* text, ShownValue& shown, double value) {
+    if (!text || !shown.Changed(value)) return;
+    if (value == kMax)
+      text->text = "MAX";
     else
-      ButtonText(_currentOpPrice, _opText);
-  }
-  ButtonText(_currentUpPrice, _mergeText);
-  if (_standText) {
-    if (StandValue >= static_cast<int>(Stand.size()) - 1)
-      _standText->text = "MAX";
-    else
-      ButtonText(_currentStandPrice, _standText);
-  }
+      ButtonText(value, text);
+  };
+  show(_opText, opLabel_, EmptySlot.empty() ? kMax : _currentOpPrice);
+  show(_mergeText, upLabel_, _currentUpPrice);
+  show(_standText, standLabel_, StandValue >= static_cast<int>(Stand.size()) - 1 ? kMax : _currentStandPrice);
 }
 
 engine::Routine FactoryManager::Spawning() {
@@ -70,7 +72,10 @@ engine::Routine FactoryManager::MoneyEnter() {
     co_await engine::WaitSeconds(kIdleIncomePeriod);
     const int current = gameManager ? gameManager->FactoryValue : 0;
     for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
-      if (k != current) money += MoneyPer[static_cast<size_t>(k)];
+      if (k != current) {
+        money += MoneyPer[static_cast<size_t>(k)];
+        RunTally::Earned(MoneyPer[static_cast<size_t>(k)], RunTally::Source::Idle);
+      }
   }
 }
 
