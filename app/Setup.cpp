@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "game/control/AutoPlayer.h"
 #include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
+#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "platform/engine.h"
 #include "platform/remote_config_service.h"
@@ -28,7 +30,17 @@ void LoadFirstScene(engine::World& world, const Options& options) {
     world.scenes().LoadSceneNow(MainSceneBuilder::kName);
 }
 
-void BeforeFrame(engine::World& /*world*/, const Options& /*options*/) {}
+namespace {
+// The bot lives on a persistent object, so that it plays on across factory switches.
+engine::Ref<AutoPlayer> g_bot;
+}  // namespace
+
+void BeforeFrame(engine::World& world, const Options& options) {
+  if (!options.autoplay || g_bot) return;
+  engine::GameObject& o = world.CreateObject("AutoPlayer");
+  world.DontDestroyOnLoad(o);
+  g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(AutoPlayPolicy::Style::Greedy, options.seed)));
+}
 
 std::string SummaryLine(engine::World& /*world*/) {
   const GameManager* gm = GameManager::Instance;
@@ -41,5 +53,8 @@ std::string SummaryLine(engine::World& /*world*/) {
   line["stands"] = f->StandValue;
   line["workers"] = {f->OpCount, f->OpMacCount, f->OpLaserCount, f->OpHexaCount, f->OpPressCount, f->OpTermalCount};
   line["prices"] = {{"worker", f->_currentOpPrice}, {"merge", f->_currentUpPrice}, {"stand", f->_currentStandPrice}};
+  line["spawned"] = RunTally::spawned();
+  line["boxes"] = RunTally::boxes();
+  line["earned"] = RunTally::earned();
   return line.dump();
 }

@@ -2,13 +2,16 @@
 #include "game/control/AutoPlayer.h"
 
 #include <array>
+#include <limits>
 
 #include "game/control/GameManager.h"
+#include "game/control/LevelSettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/TapController.h"
 
 namespace {
 constexpr double kJitter = 0.5;  // waits vary by up to half their mean either way
+constexpr double kNoCeiling = std::numeric_limits<double>::infinity();
 
 bool Pressable(const engine::Button* b) { return b && b->CanPress(); }
 }  // namespace
@@ -36,25 +39,45 @@ void AutoPlayer::Update() {
 void AutoPlayer::Look() {
   GameManager* gm = Controller();
   if (!gm || !gm->_currentFactory) return;
-  if (DeclineOfferPopup(*gm)) return;
+  if (AnswerOfferPopup(*gm)) return;
   if (policy_.movesOn && MoveOn(*gm)) return;
-  BuyCheapest(*gm);
+  if (BuyCheapest(*gm)) return;
+  TakeRewardedOffer(*gm);
 }
 
-bool AutoPlayer::DeclineOfferPopup(GameManager& gm) {
-  // Rewarded offers need the ad layer; until the bot takes them it answers every popup with "no".
+bool AutoPlayer::AnswerOfferPopup(GameManager& gm) {
+  const char* answer = TakesOffersNow() ? "Accept" : "Decline";
   for (engine::GameObject* tab : {gm.x2Tab, gm.x4Tab}) {
     if (!tab || !tab->activeInHierarchy()) continue;
     std::vector<engine::Button*> buttons;
     tab->GetComponentsInChildren(buttons);
     for (engine::Button* b : buttons)
-      if (Pressable(b) && b->gameObject().name() == "No") {
+      if (Pressable(b) && b->gameObject().name() == answer) {
         Press(*b);
         return true;
       }
   }
   return false;
 }
+
+bool AutoPlayer::TakeRewardedOffer(GameManager& gm) {
+  if (!TakesOffersNow()) return false;
+  for (engine::Button* b : {gm.RewardOpButton, gm.RewardUpButton, gm.RewardStandButton})
+    if (Pressable(b)) {
+      Press(*b);
+      return true;
+    }
+  for (engine::GameObject* boost : {gm.x2Button, gm.x4Button}) {
+    engine::Button* b = boost ? boost->GetComponent<engine::Button>() : nullptr;
+    if (Pressable(b)) {
+      Press(*b);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AutoPlayer::TakesOffersNow() const { return policy_.takesRewardedOffers && adsReady_ && adsReady_(); }
 
 bool AutoPlayer::MoveOn(GameManager& gm) {
   if (!Pressable(gm.NextMapButton)) return false;
@@ -64,6 +87,7 @@ bool AutoPlayer::MoveOn(GameManager& gm) {
 
 bool AutoPlayer::BuyCheapest(GameManager& gm) {
   const FactoryManager& f = *gm._currentFactory;
+  const double ceiling = SpendingCeiling(gm);
   const std::array<std::pair<engine::Button*, double>, 3> offers{{
       {gm.AddOpButton, f._currentOpPrice},
       {gm.UpgradeButton, f._currentUpPrice},
@@ -72,13 +96,21 @@ bool AutoPlayer::BuyCheapest(GameManager& gm) {
   engine::Button* best = nullptr;
   double bestPrice = 0;
   for (const auto& [button, price] : offers)
-    if (Pressable(button) && (!best || price < bestPrice)) {
+    if (Pressable(button) && price <= ceiling && (!best || price < bestPrice)) {
       best = button;
       bestPrice = price;
     }
   if (!best) return false;
   Press(*best);
   return true;
+}
+
+double AutoPlayer::SpendingCeiling(const GameManager& gm) const {
+  const bool hasNext = gm.levelSettings && gm.FactoryValue + 1 < static_cast<int>(gm.levelSettings->LevelOrder.size());
+  const bool unlocked = engine::PlayerPrefs::GetInt("LastFactory") > gm.FactoryValue;
+  const size_t i = static_cast<size_t>(gm.FactoryValue);
+  if (policy_.unlockShare >= 1 || !hasNext || unlocked || i >= gm.newMapPrice.size()) return kNoCeiling;
+  return gm.newMapPrice[i] * policy_.unlockShare;
 }
 
 void AutoPlayer::Press(engine::Button& button) {

@@ -1,9 +1,9 @@
-// The autoplay bot: plays the main scene through the same input a player uses. It presses the
-// purchase buttons that are enabled (cheapest first), taps the line, declines the offer popups
-// it does not take and moves on to the next factory once its button is enabled.
+// The autoplay bot: plays the main scene through the player's own input (buttons, taps on the
+// line), cheapest purchase first, then the next factory; rewarded offers only with an ad layer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 #include "game/control/AutoPlayPolicy.h"
@@ -17,6 +17,9 @@ class AutoPlayer : public engine::ComponentOf<AutoPlayer> {
 
   void Update() override;
   const AutoPlayPolicy& policy() const { return policy_; }
+  // Tells the bot whether rewarded ads can be shown now; without it (or while it says no) the bot
+  // declines every offer, whatever its policy.
+  void SetAdLayer(std::function<bool()> adsReady) { adsReady_ = std::move(adsReady); }
 
   // What the bot has done so far (the simulator reports them).
   int64_t presses() const { return presses_; }
@@ -25,9 +28,15 @@ class AutoPlayer : public engine::ComponentOf<AutoPlayer> {
  private:
   // One look at the screen: at most one button press.
   void Look();
-  bool DeclineOfferPopup(GameManager& gm);
+  // Answers an open offer popup: "Accept" when the bot takes rewarded offers now, else "Decline".
+  bool AnswerOfferPopup(GameManager& gm);
+  // Presses a shown free-offer or boost button, when the bot takes rewarded offers now.
+  bool TakeRewardedOffer(GameManager& gm);
+  bool TakesOffersNow() const;
   bool MoveOn(GameManager& gm);
   bool BuyCheapest(GameManager& gm);
+  // The highest price the bot pays now: a share of the locked next factory's price, or no limit.
+  double SpendingCeiling(const GameManager& gm) const;
   void Press(engine::Button& button);
   void Tap();
   // The scene's controller and tap area, found again after every scene load.
@@ -37,6 +46,7 @@ class AutoPlayer : public engine::ComponentOf<AutoPlayer> {
   double Jittered(double mean);
 
   AutoPlayPolicy policy_;
+  std::function<bool()> adsReady_;
   std::mt19937 random_;
   engine::Ref<GameManager> controller_;
   engine::Ref<engine::Collider> tapArea_;

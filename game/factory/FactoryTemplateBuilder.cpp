@@ -4,7 +4,9 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/EconomySettings.h"
+#include "game/control/LevelSettings.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/LinePartsBuilder.h"
 #include "game/line/EnterMachineController.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -20,6 +22,9 @@ constexpr int kTiers = 6;
 constexpr float kEntryLength = 4;     // belt from the entry machine to the first stand
 constexpr float kEnterDepth = 10;     // products appear this far above the entry point
 constexpr float kWorkerStart = 1.0f;  // distance of a stand's first worker from its start
+constexpr float kProductFormScale = 0.45f;
+const Vec3 kTapAreaSize{10, 5, 0};    // across and up; its length is the floor's
+constexpr float kTapAreaHeight = 1.5f;
 const char* const kTierTags[kTiers] = {"Operator", "Op1", "Op2", "Op3", "Op4", "Op5"};
 const char* const kTierNames[kTiers] = {"Operator", "OpMachine", "OpLaser", "OpHexa", "OpPress", "OpTermal"};
 const MeshRenderer::Shape kTierShapes[kTiers] = {MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Box,
@@ -58,14 +63,17 @@ void BuildProduct(engine::Prefab& prefab, const std::string& path) {
   root.SetTag("ProductObj");
   root.AddComponent<engine::Rigidbody>().isKinematic = true;
   root.AddComponent<engine::BoxCollider>().size = Vec3(0.5f);
+  std::vector<engine::Transform*> forms;
   for (int form = 0; form <= kTiers; ++form) {
     GameObject& f = prefab.Create("Form" + std::to_string(form), &root.transform());
     auto& mesh = f.AddComponent<MeshRenderer>();
     mesh.shape = form == 0 ? MeshRenderer::Shape::Box : kTierShapes[form - 1];
     mesh.color = form == 0 ? Color{0.85f, 0.75f, 0.55f, 1} : kTierColors[form - 1];
-    f.transform().SetLocalScale(Vec3(0.45f));
+    f.transform().SetLocalScale(Vec3(kProductFormScale));
     if (form != 0) f.SetActive(false);
+    forms.push_back(&f.transform());
   }
+  LinePartsBuilder(prefab, FactoryTemplateBuilder::kBeltHeight).ProductParts(root, forms, Vec3(kProductFormScale));
   (void)path;
 }
 
@@ -101,6 +109,7 @@ void FactoryTemplateBuilder::Build() {
     BuildEntry(factory);
     for (int i = 0; i < static_cast<int>(stands_.size()); ++i) BuildStand(factory, i);
     PlaceStartingOperator(factory);
+    BuildTapArea(factory);
   } catch (const engine::Json::exception& e) {
     throw engine::ContentError("content file levels/" + name_ + ".json is invalid: " + e.what());
   }
@@ -193,8 +202,9 @@ void FactoryTemplateBuilder::BuildEntry(FactoryManager& factory) {
   factory._enter = &enter.transform();
   GameObject& spawn = Make("SpawnParticle", &factory.transform(), {0, kBeltHeight + 0.5f, kEntryLength});
   factory.spawnParticle = &spawn.AddComponent<engine::ParticleSystem>();
-  GameObject& belt = Make("EntryBelt", &factory.transform(), {0, kBeltHeight - 0.3f, kEntryLength / 2});
-  Shape(belt, MeshRenderer::Shape::Belt, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}), {1.2f, 0.2f, kEntryLength});
+  LinePartsBuilder(prefab_, kBeltHeight)
+      .Belt(factory.transform(), {0, kBeltHeight - 0.3f, kEntryLength / 2}, kEntryLength, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}))
+      .SetName("EntryBelt");
   factory._product = engine::Resources::Load("Products/" + name_);
 }
 
@@ -219,24 +229,24 @@ StandManager& FactoryTemplateBuilder::BuildStand(FactoryManager& factory, int in
 void FactoryTemplateBuilder::BuildConveyor(StandManager& stand, const StandLayout& layout) {
   GameObject& pieces = Make("Stands", &stand.transform());
   stand.Stands = &pieces.transform();
-  GameObject& piece = Make("Piece", &pieces.transform(), {0, kBeltHeight - 0.3f, -layout.length / 2});
-  piece.SetTag("Stand");
-  Shape(piece, MeshRenderer::Shape::Belt, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}), {1.2f, 0.2f, layout.length});
-  auto& c = piece.AddComponent<engine::BoxCollider>();
-  c.isTrigger = true;
-  c.size = Vec3(1, 4, 1);  // local: scaled by the piece to the belt's width and length
-  stand.TurnPiece = &piece;
+  stand.TurnPiece = &LinePartsBuilder(prefab_, kBeltHeight)
+                         .ConveyorPiece(pieces.transform(), layout.length, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}));
   GameObject& table = Make("Table", &stand.transform(), {0, 0.0f, -layout.length / 2});
   Shape(table, MeshRenderer::Shape::Box, ColorOf("stand", {0.55f, 0.42f, 0.3f, 1}), {4.6f, 0.3f, layout.length});
 }
 
 void FactoryTemplateBuilder::BuildBox(StandManager& stand, const StandLayout& layout) {
-  GameObject& box = Make("Box", &stand.transform(), {0, kBeltHeight - 0.4f, -layout.length - 0.6f});
-  box.SetTag("Box");
-  Shape(box, MeshRenderer::Shape::Box, ColorOf("box", {0.78f, 0.6f, 0.35f, 1}), {1.4f, 1.0f, 1.0f});
-  auto& c = box.AddComponent<engine::BoxCollider>();
-  c.isTrigger = true;
-  stand.Box = &box;
+  stand.Box = &LinePartsBuilder(prefab_, kBeltHeight)
+                   .Box(stand.transform(), -layout.length, ColorOf("box", {0.78f, 0.6f, 0.35f, 1}));
+}
+
+void FactoryTemplateBuilder::BuildTapArea(FactoryManager& factory) {
+  const float start = kEntryLength + 3;
+  const float end = stands_.back().z - stands_.back().length - 2;
+  auto& level = engine::Assets::Get<LevelSettings>(layout_.value("levelSettings", std::string("LevelSettings")));
+  LinePartsBuilder(prefab_, kBeltHeight)
+      .TapArea(factory.transform(), {0, kTapAreaHeight, (start + end) / 2}, {kTapAreaSize.x, kTapAreaSize.y, start - end},
+               &level);
 }
 
 SlotManager& FactoryTemplateBuilder::BuildSlot(FactoryManager& factory, StandManager& stand, int standIndex,

@@ -43,6 +43,7 @@ class FactoryTemplateBuilder {
   StandManager& BuildStand(FactoryManager& factory, int index);
   void BuildConveyor(StandManager& stand, const StandLayout& layout);
   void BuildBox(StandManager& stand, const StandLayout& layout);
+  void BuildTapArea(FactoryManager& factory);
   SlotManager& BuildSlot(FactoryManager& factory, StandManager& stand, int standIndex, int slotInStand, int slotIndex);
   OperatorController& BuildWorker(SlotManager& slot, int code, bool shown);
   void BuildSpareChildren(SlotManager& slot);

@@ -92,7 +92,7 @@ engine::Routine BoxController::Fill() {
     // Read now: the capacity has grown already and the multiplier is the latest product's.
     const double pay = static_cast<double>(f->boxCapacity) * static_cast<double>(f->boxMultp);
     f->money += pay;
-    RunTally::Earned(pay);
+    RunTally::Earned(pay, RunTally::Source::Boxes);
   }
   co_await engine::WaitSeconds(kAfterPayout);
   SetActive(filled, false);

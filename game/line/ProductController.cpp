@@ -110,7 +110,7 @@ void ProductController::Process(int k, engine::Collider& worker) {
   const double pay = PaymentMultp * base;
   currentPayment = pay;
   f->money += pay;
-  RunTally::Earned(pay);
+  RunTally::Earned(pay, RunTally::Source::Workers);
   if (auto* op = worker.gameObject().GetComponent<OperatorController>()) {
     op->currentPayment = pay;
     op->Product();
