@@ -83,12 +83,19 @@ void BM_TriggerPass(benchmark::State& state) {
     GameObject& p = world.CreateObject("product");
     p.AddComponent<Rigidbody>();
     p.AddComponent<SphereCollider>().radius = 0.3f;
+    p.AddComponent<MeshRenderer>();
     products.push_back(&p.transform());
   }
+  // The conveyor pieces products ride on: each frame one product moves to the next piece.
+  std::vector<Transform*> pieces;
+  for (int i = 0; i < 3; ++i) pieces.push_back(&world.CreateObject("piece").transform());
   const float length = 35 * 1.5f;
   float phase = 0;
+  size_t frame = 0;
   for (auto _ : state) {
     phase += 0.05f;
+    ++frame;
+    products[frame % products.size()]->SetParent(pieces[frame % pieces.size()]);
     for (int i = 0; i < moving; ++i) {
       const float x = std::fmod(phase + static_cast<float>(i) * length / static_cast<float>(moving), length);
       products[static_cast<size_t>(i)]->SetPosition({x, 0, static_cast<float>(i % 3) * 3.0f});
