@@ -7,6 +7,7 @@
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/EconomySettings.h"
 #include "game/control/LevelSettings.h"
+#include "game/control/SavedAmount.h"
 #include "game/factory/FactoryManager.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
@@ -82,8 +83,9 @@ void GameManager::LoadGame() {
   if (!_currentFactory) engine::Log::Write("Factory template " + path + " has no FactoryManager; the floor stays empty");
   LoadFactory();
   for (int i = 0; i < 4 && i < static_cast<int>(MoneyPer.size()); ++i)
-    MoneyPer[static_cast<size_t>(i)] = PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
-  money = PlayerPrefs::GetFloat("MainMoney");
+    MoneyPer[static_cast<size_t>(i)] = SavedAmount("MoneyPer_" + std::to_string(i), 0);
+  // The factory reads the same key when it loads and reports a bad value there.
+  money = SavedAmount("MainMoney", 0, false);
   engine::Time::SetTargetFrameRate(kTargetFrameRate);
   StartRoutine(LevelPriceDelay());
   rewardValue = _currentFactory && _currentFactory->StandValue >= 1 ? 3 : 0;

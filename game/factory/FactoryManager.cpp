@@ -5,6 +5,7 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -20,8 +21,8 @@ const char* const kFallbackStandKeys[] = {"CSP_0", "CSP_1", "CSP_2"};
 
 // A saved price from its own key, else from the fallback key, else the economy's base price.
 double PriceFor(const std::string& own, const char* fallback, double base) {
-  if (engine::PlayerPrefs::HasKey(own)) return engine::PlayerPrefs::GetFloat(own);
-  if (fallback && engine::PlayerPrefs::HasKey(fallback)) return engine::PlayerPrefs::GetFloat(fallback);
+  if (engine::PlayerPrefs::HasKey(own)) return SavedAmount(own, base);
+  if (fallback && engine::PlayerPrefs::HasKey(fallback)) return SavedAmount(fallback, base);
   return base;
 }
 }  // namespace
@@ -85,7 +86,7 @@ void FactoryManager::Load() {
   n1 = engine::PlayerPrefs::GetInt(_keyN1);
   LoadPrices(gameManager ? gameManager->FactoryValue : 0);
   if (engine::PlayerPrefs::HasKey("MainMoney")) {
-    money = engine::PlayerPrefs::GetFloat("MainMoney");
+    money = SavedAmount("MainMoney", 0);
     StandValue = engine::PlayerPrefs::GetInt(_keyStandValue);
     boxCapacity = engine::PlayerPrefs::GetInt(_keyBoxCapacity);
     x = engine::PlayerPrefs::GetInt(_keyX);

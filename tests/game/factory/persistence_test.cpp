@@ -1,4 +1,7 @@
 // What the factory writes to the store, and what a restart restores from it.
+#include <cmath>
+#include <limits>
+
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -101,6 +104,29 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   EXPECT_EQ(factory().OpCount, 1);
   for (int code = 1; code <= 6; ++code)
     for (SlotManager* s : factory().TierList(code)) EXPECT_NE(s, factory().Slot[1]);
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(Persistence, CorruptedSavedAmountsFallBackWithOneLogLineEach) {
+  SeedFloat("MainMoney", std::numeric_limits<double>::quiet_NaN());
+  SeedFloat("OpPrice_0", -5);
+  SeedFloat("MoneyPer_1", std::numeric_limits<double>::infinity());
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_EQ(factory().money, 0);
+  EXPECT_EQ(gm().money, 0);
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, factory().economy->opPriceVar);
+  EXPECT_EQ(gm().MoneyPer[1], 0);
+  EXPECT_EQ(log.Count("Saved value of MainMoney"), 1u);
+  EXPECT_EQ(log.Count("Saved value of OpPrice_0"), 1u);
+  EXPECT_EQ(log.Count("Saved value of MoneyPer_1"), 1u);
+  Seconds(2);
+  EXPECT_TRUE(std::isfinite(factory().money));
 }
 
 }  // namespace
