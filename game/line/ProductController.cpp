@@ -14,7 +14,7 @@ namespace {
 constexpr float kTrailTime = 0.15f;        // trail length while the line runs fast
 constexpr float kTrailFadeRate = 10;       // fraction of the trail dropped per second otherwise
 constexpr float kFallSpeedFactor = 2;      // a falling product runs at twice its last speed
-constexpr int kTopTier = 5;                // Termal: the one tier that needs a real tap to go fast
+constexpr int kTopTier = 5;                // Termal: goes fast only with a tap speed above 1
 constexpr double kBlockNoChange = 0.08;    // Upgrading0
 constexpr double kNormalGrowWait = 0.04;   // Upgrading: pause, then swell for kNormalSwell
 constexpr float kNormalSwell = 0.08f;
