@@ -1,4 +1,5 @@
-// The game-analytics SDK: initialised with no arguments, it reads its own configuration.
+// The game-analytics SDK: initialised with no arguments, it reads its own configuration. The
+// desktop stand-in only logs.
 #pragma once
 
 #include <memory>

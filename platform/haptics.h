@@ -1,4 +1,5 @@
-// The haptics library: one-shot vibrations of the device.
+// The haptics library: one-shot vibrations with a duration, an amplitude and a flag that stops a
+// running vibration first.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The impression channel's fields: the channel's event type, then its placement.
+// The impression channel's fields: the channel's event type, then its placement, so an authored
+// channel asset sets both.
 #include "framework/analytics/AdImpressionEvent.h"
 
 namespace Velmora::Analytics {

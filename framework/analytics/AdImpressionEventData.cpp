@@ -1,4 +1,5 @@
-// The impression record: text form, payload, equality and hash over its five fields in order.
+// The impression record: text form, payload, equality and hash over its five fields in
+// declaration order.
 #include "framework/analytics/AdImpressionEventData.h"
 
 #include <typeinfo>

@@ -1,4 +1,5 @@
-// The channel of ads that were wanted but had none ready.
+// The channel of ads that were wanted but had none ready, raised by the interstitial and rewarded
+// units with no suffix.
 #pragma once
 
 #include "framework/analytics/AdImpressionMissedEventData.h"

@@ -1,4 +1,5 @@
-// The missed record: text form, payload, equality and hash over its two fields in order.
+// The missed record: text form, payload, equality and hash over its two fields in declaration
+// order.
 #include "framework/analytics/AdImpressionMissedEventData.h"
 
 #include <typeinfo>

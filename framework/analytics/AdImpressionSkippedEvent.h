@@ -1,4 +1,5 @@
-// The channel of ads withheld by the pacing rules.
+// The channel of ads withheld by the pacing rules, raised by the interstitial unit with no
+// suffix.
 #pragma once
 
 #include "framework/analytics/AdImpressionSkippedEventData.h"

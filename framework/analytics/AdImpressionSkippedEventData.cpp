@@ -1,4 +1,5 @@
-// The skipped record: text form, payload, equality and hash over its two fields in order.
+// The skipped record: text form, payload, equality and hash over its two fields in declaration
+// order.
 #include "framework/analytics/AdImpressionSkippedEventData.h"
 
 #include <typeinfo>

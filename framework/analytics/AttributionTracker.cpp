@@ -1,4 +1,5 @@
-// The attribution tracker's start-up and its callback.
+// The attribution tracker's start-up of the SDK and its callback, which turns each report into
+// the attribution object and raises it as JSON text.
 #include "framework/analytics/AttributionTracker.h"
 
 #include "framework/analytics/AttributionPayload.h"

@@ -1,4 +1,5 @@
-// The development sink: events as log lines.
+// The development sink: each event becomes one log line, so the events of a run without the
+// native stream can still be followed.
 #include "framework/analytics/EditorEventStreamProxy.h"
 
 #include "platform/engine/Log.h"

@@ -1,4 +1,5 @@
-// The vibration bridge: a one-time lookup of the vibrator service, then plain calls on it.
+// The vibration bridge: a one-time lookup of the vibrator service through the current activity,
+// then plain calls on that service.
 #include "game/guidance/Vibrator.h"
 
 services::AndroidJavaClass Vibrator::playerClass;

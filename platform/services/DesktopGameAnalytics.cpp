@@ -1,4 +1,5 @@
-// The game-analytics stand-in.
+// The game-analytics stand-in: the first initialisation is one log line, later ones do
+// nothing.
 #include "platform/services/DesktopGameAnalytics.h"
 
 #include "platform/engine/Log.h"

@@ -1,4 +1,5 @@
-// The desktop's game-analytics SDK: initialising it writes one log line.
+// The desktop's game-analytics SDK: there is nothing to send to, so initialising it writes one
+// log line.
 #pragma once
 
 #include "platform/game_analytics.h"

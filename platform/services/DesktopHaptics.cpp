@@ -1,4 +1,5 @@
-// The haptics stand-in.
+// The haptics stand-in: one log line per request with the values the device would have been
+// given.
 #include "platform/services/DesktopHaptics.h"
 
 #include <algorithm>

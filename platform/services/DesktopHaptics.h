@@ -1,4 +1,5 @@
-// The desktop's haptics: a desktop has no vibrator, so each request is one log line.
+// The desktop's haptics: a desktop has no vibrator, so each request is one log line and the
+// caller goes on.
 #pragma once
 
 #include <cstdint>

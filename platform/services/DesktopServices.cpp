@@ -1,4 +1,5 @@
-// Wiring the desktop stand-ins into the service slots.
+// Wiring the desktop stand-ins into the service slots: the JSON-lines files under the data
+// folder and the attribution the configuration names.
 #include "platform/services/DesktopServices.h"
 
 #include <memory>

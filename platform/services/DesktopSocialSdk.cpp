@@ -1,4 +1,5 @@
-// The social-network stand-in: logs and completes at once.
+// The social-network stand-in: initialisation succeeds inside the call and activation is one
+// log line.
 #include "platform/services/DesktopSocialSdk.h"
 
 #include "platform/engine/Log.h"

@@ -1,4 +1,5 @@
-// The desktop's social-network SDK: initialisation succeeds at once; every call is one log line.
+// The desktop's social-network SDK: initialisation succeeds at once and completes inside the
+// call; every call is one log line.
 #pragma once
 
 #include <functional>

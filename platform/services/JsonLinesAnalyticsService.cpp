@@ -1,4 +1,5 @@
-// Analytics events as JSON lines.
+// Analytics events as JSON lines: {"name":..,"parameters":{..},"time":..}, parameters as
+// members in the order given.
 #include "platform/services/JsonLinesAnalyticsService.h"
 
 namespace services {

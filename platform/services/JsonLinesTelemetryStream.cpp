@@ -1,4 +1,5 @@
-// Telemetry events as JSON lines: {"name":..,"parameters":{"data":..},"time":..}.
+// Telemetry events as JSON lines: {"name":..,"parameters":{"data":..},"time":..}, the data
+// kept as the exact text published.
 #include "platform/services/JsonLinesTelemetryStream.h"
 
 namespace services {

@@ -1,4 +1,5 @@
-// Appending entries to a JSON-lines file, with one log line when the file fails.
+// Appending entries to a JSON-lines file, one flushed line each, with one log line when the file
+// cannot be opened or written.
 #include "platform/services/JsonLinesWriter.h"
 
 #include <system_error>

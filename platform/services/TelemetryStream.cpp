@@ -1,4 +1,5 @@
-// The slot of the installed native telemetry stream and the class handle that publishes to it.
+// The slot of the installed native telemetry stream and the class handle that publishes to it
+// at each call.
 #include <stdexcept>
 
 #include "platform/telemetry_stream.h"

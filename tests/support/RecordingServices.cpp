@@ -1,3 +1,5 @@
+// The recorders behind RecordingServices: each keeps what it was given in the shared record and
+// notes its arrival in the common order.
 #include "tests/support/RecordingServices.h"
 
 #include <stdexcept>
