@@ -199,6 +199,8 @@ bool DesktopHost::SaveScreenshot(const std::string& path) const {
   return ok;
 }
 
+void DesktopHost::Finish() { glFinish(); }
+
 void DesktopHost::Present(engine::World& world) {
   if (!impl_->offscreen) SDL_GL_SwapWindow(impl_->window);
   impl_->pacer.Wait(world.time().targetFrameRate);

@@ -54,6 +54,8 @@ class DesktopHost {
   FrameImage ReadFrame() const;
   // Writes the frame being built as a PNG; false (and one log line) when it cannot.
   bool SaveScreenshot(const std::string& path) const;
+  // Waits until the GL has finished drawing the frame (benchmarks measure the whole cost).
+  void Finish();
   // Shows the frame, then waits out the rest of its slot at the world's target frame rate (60
   // when unset).
   void Present(engine::World& world);

@@ -34,19 +34,20 @@ class MeshLibrary {
   bool Create(std::string* error);
   // Sends this frame's instances (all shapes, back to back) and sets the camera.
   void Begin(const CameraView& view, const std::vector<MeshInstance>& instances);
-  // Draws count instances of shape starting at first in the uploaded list.
-  void Draw(engine::MeshRenderer::Shape shape, size_t first, size_t count);
+  // Draws count instances of shape starting at first in the uploaded list. Back faces are
+  // culled; mirrored instances (a negative scale) turn their corners round and say so.
+  void Draw(engine::MeshRenderer::Shape shape, size_t first, size_t count, bool mirrored);
 
  private:
   struct Mesh {
-    unsigned vao = 0, vbo = 0;
-    int vertexCount = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
   };
   std::array<Mesh, ShapeMeshes::kShapeCount> meshes_{};
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;  // in instances
   ShaderProgram shader_;
-  int viewProjection_ = -1, eye_ = -1, viewDirection_ = -1, orthographic_ = -1;
+  int viewProjection_ = -1;
 };
 
 }  // namespace desktop

@@ -100,7 +100,8 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
   if (mesh || particles || trail) {
     const engine::Mat4 model = correction ? *correction * world : world;
     if (mesh) {
-      MeshInstance& m = Bucket(static_cast<int>(mesh->shape), mesh->color.a < 0.999f).emplace_back();
+      const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+      MeshInstance& m = Bucket(static_cast<int>(mesh->shape), mesh->color.a < 0.999f, mirrored).emplace_back();
       m.model = model;
       m.color = mesh->color;
       m.stripeShift = mesh->textureOffset.x + mesh->textureOffset.y;
@@ -128,7 +129,7 @@ void SceneRenderer::Draw(int width, int height) {
 }
 
 void SceneRenderer::DrawMeshes(const CameraView& view) {
-  auto& particleBucket = Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false);
+  auto& particleBucket = Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false, false);
   const size_t ownBoxes = particleBucket.size();
   particles_.AppendParticles(view, particleBucket);
   stats_.particles = static_cast<int>(particleBucket.size() - ownBoxes);
@@ -162,13 +163,14 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
 }
 
 void SceneRenderer::DrawBuckets(const BucketStarts& firsts, bool transparent) {
-  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
-    const size_t k = static_cast<size_t>(s * 2 + (transparent ? 1 : 0));
-    const size_t count = (k + 1 < firsts.size() ? firsts[k + 1] : staging_.size()) - firsts[k];
-    if (count == 0) continue;
-    meshes_.Draw(static_cast<engine::MeshRenderer::Shape>(s), firsts[k], count);
-    ++stats_.drawCalls;
-  }
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
+    for (bool mirrored : {false, true}) {
+      const size_t k = BucketIndex(s, transparent, mirrored);
+      const size_t count = (k + 1 < firsts.size() ? firsts[k + 1] : staging_.size()) - firsts[k];
+      if (count == 0) continue;
+      meshes_.Draw(static_cast<engine::MeshRenderer::Shape>(s), firsts[k], count, mirrored);
+      ++stats_.drawCalls;
+    }
 }
 
 void SceneRenderer::DrawTrails(const CameraView& view) {

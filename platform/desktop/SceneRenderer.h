@@ -46,16 +46,20 @@ class SceneRenderer {
 
  private:
   void Visit(engine::GameObject& go, const engine::Mat4* correction);
-  std::vector<MeshInstance>& Bucket(int shape, bool transparent) {
-    return buckets_[static_cast<size_t>(shape * 2 + (transparent ? 1 : 0))];
+  static constexpr size_t kBuckets = ShapeMeshes::kShapeCount * 4;  // per shape: opaque or not, mirrored or not
+  static size_t BucketIndex(int shape, bool transparent, bool mirrored) {
+    return static_cast<size_t>(shape * 4 + (transparent ? 2 : 0) + (mirrored ? 1 : 0));
   }
-  using BucketStarts = std::array<size_t, ShapeMeshes::kShapeCount * 2>;
+  std::vector<MeshInstance>& Bucket(int shape, bool transparent, bool mirrored) {
+    return buckets_[BucketIndex(shape, transparent, mirrored)];
+  }
+  using BucketStarts = std::array<size_t, kBuckets>;
   void DrawMeshes(const CameraView& view);
   void DrawBuckets(const BucketStarts& firsts, bool transparent);
   void DrawTrails(const CameraView& view);
 
   ComponentKinds kinds_;
-  std::array<std::vector<MeshInstance>, ShapeMeshes::kShapeCount * 2> buckets_;  // per shape: opaque, transparent
+  std::array<std::vector<MeshInstance>, kBuckets> buckets_;
   std::vector<MeshInstance> staging_;  // the buckets back to back, as uploaded
   MeshLibrary meshes_;
   ParticleBursts particles_;

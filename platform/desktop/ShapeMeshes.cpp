@@ -1,7 +1,10 @@
-// Builds boxes, belts, cylinders, cones and spheres as plain triangle lists.
+// Builds boxes, belts, cylinders, cones and spheres as indexed triangles.
 #include "platform/desktop/ShapeMeshes.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 namespace desktop {
 namespace {
@@ -9,14 +12,30 @@ namespace {
 using Shape = engine::MeshRenderer::Shape;
 constexpr float kPi = 3.14159265f;
 constexpr int kRoundSides = 20;                    // sides of cylinders and cones
-constexpr int kSphereSlices = 16, kSphereRings = 10;
+constexpr int kSphereSlices = 14, kSphereRings = 8;
 
+// Collects triangles, each turned to face outwards (every shape is convex around the origin)
+// with counter-clockwise corners seen from outside; equal corners of one face are stored once.
 struct Builder {
-  std::vector<ShapeVertex> v;
+  ShapeMesh mesh;
+  std::map<std::tuple<float, float, float, float, float, float, float>, uint16_t> known;
+  void Corner(engine::Vec3 p, engine::Vec3 n, float s) {
+    const ShapeVertex v{p.x, p.y, p.z, n.x, n.y, n.z, s};
+    auto [it, added] = known.try_emplace({p.x, p.y, p.z, n.x, n.y, n.z, s}, static_cast<uint16_t>(mesh.vertices.size()));
+    if (added) mesh.vertices.push_back(v);
+    mesh.indices.push_back(it->second);
+  }
   void Tri(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, float s = 0) {
-    v.push_back({a.x, a.y, a.z, s});
-    v.push_back({b.x, b.y, b.z, s});
-    v.push_back({c.x, c.y, c.z, s});
+    engine::Vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    if (glm::dot(n, a + b + c) < 0) {
+      std::swap(b, c);
+      n = -n;
+    }
+    // Rounded to keep the corners of one flat face equal despite float noise.
+    n = glm::round(n * 1e4f) / 1e4f;
+    Corner(a, n, s);
+    Corner(b, n, s);
+    Corner(c, n, s);
   }
   void Quad(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d, float s = 0) {
     Tri(a, b, c, s);
@@ -78,7 +97,7 @@ void Sphere(Builder& b) {
 
 }  // namespace
 
-std::vector<ShapeVertex> ShapeMeshes::Make(Shape shape) {
+ShapeMesh ShapeMeshes::Make(Shape shape) {
   Builder b;
   switch (shape) {
     case Shape::Box: Box(b, false); break;
@@ -87,7 +106,7 @@ std::vector<ShapeVertex> ShapeMeshes::Make(Shape shape) {
     case Shape::Cone: Cone(b); break;
     case Shape::Sphere: Sphere(b); break;
   }
-  return std::move(b.v);
+  return std::move(b.mesh);
 }
 
 }  // namespace desktop

@@ -32,7 +32,8 @@ void UiLayout::Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 
   box.object = &go;
   const engine::RectTransform* rt = nullptr;
   for (const auto& c : go.components()) {
-    if (!c->enabled()) continue;
+    // A disabled button still shows, greyed; only its presses stop.
+    if (!c->enabled() && kinds_.Of(*c) != ComponentKind::Button) continue;
     switch (kinds_.Of(*c)) {
       case ComponentKind::RectTransform: rt = static_cast<engine::RectTransform*>(c.get()); break;
       case ComponentKind::Image: box.image = static_cast<engine::Image*>(c.get()); break;

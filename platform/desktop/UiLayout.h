@@ -33,7 +33,7 @@ struct WidgetBox {
   engine::Vec2 scale{1, 1};  // the transforms' scale down to this widget (a pulse swells it)
   engine::Image* image = nullptr;
   engine::Text* text = nullptr;
-  engine::Button* button = nullptr;
+  engine::Button* button = nullptr;  // enabled or not: a disabled one is drawn greyed
   engine::Slider* slider = nullptr;
   // No RectTransform on it or above it: a label of a scene object, drawn where the object is.
   bool inWorld = false;

@@ -107,7 +107,8 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   batches_.clear();
   greyed_.clear();
   for (const WidgetBox& box : layout_.widgets())
-    if (box.button && !box.button->interactable) greyed_.push_back(box.button->image ? box.button->image : box.image);
+    if (box.button && (!box.button->interactable || !box.button->enabled()))
+      greyed_.push_back(box.button->image ? box.button->image : box.image);
   for (const WidgetBox& box : layout_.widgets()) {
     if (box.image && box.image->color.a > 0) {
       const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;

@@ -1,5 +1,6 @@
 // Draws the widgets over the scene in hierarchy order: images as rounded panels (filled from the
-// left by their fill amount), sliders as bars, buttons greyed while they cannot be pressed, and
+// left by their fill amount), sliders as bars, buttons greyed while they cannot be pressed (not
+// interactable, or disabled with their image still shown), and
 // texts from the text cache. Quads are gathered for the frame and drawn in as few calls as the
 // order allows.
 #pragma once

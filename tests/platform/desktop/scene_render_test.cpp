@@ -104,6 +104,17 @@ TEST_F(SceneRenderTest, EveryShapeIsDrawnInItsOwnColour) {
   }
 }
 
+TEST_F(SceneRenderTest, TheFaceTowardsTheCameraIsDrawnWhateverTheSignOfTheScale) {
+  AddCamera({0, 0, -10});
+  AddShape({-3, 0, 0}, {1, 0, 0, 1});
+  AddShape({3, 0, 0}, {1, 0, 0, 1}).transform().SetLocalScale({-1, 1, 1});
+  Frame();
+  const engine::Color plain = Pixel(212, 180), mirrored = Pixel(428, 180);
+  // The front face catches the sun from the camera's side; the back face would be darker.
+  EXPECT_GT(plain.r, 0.7f);
+  EXPECT_TRUE(Near(plain, mirrored, 0.01f));
+}
+
 TEST_F(SceneRenderTest, ABeltsStripesFollowItsTextureOffset) {
   AddCamera({0, 10, 0}, {90, 0, 0});
   engine::GameObject& belt = AddShape({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, Shape::Belt);

@@ -57,12 +57,14 @@ TEST_F(WidgetRenderTest, AnImageFillsFromTheLeftByItsFillAmount) {
 
 TEST_F(WidgetRenderTest, AButtonThatCannotBePressedIsGreyed) {
   int clicks = 0;
-  AddButton({0.25f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks);
-  AddButton({0.75f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks).interactable = false;
+  AddButton({0.2f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks);
+  AddButton({0.5f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks).interactable = false;
+  AddButton({0.8f, 0.5f}, {0, 0}, {200, 100}, {0.1f, 0.8f, 0.2f, 1}, &clicks).SetEnabled(false);
   Frame();
-  const engine::Color live = Pixel(160, 180), greyed = Pixel(480, 180);
+  const engine::Color live = Pixel(128, 180);
   EXPECT_TRUE(Greenish(live));
-  EXPECT_LT(Saturation(greyed), Saturation(live) / 2);
+  EXPECT_LT(Saturation(Pixel(320, 180)), Saturation(live) / 2) << "not interactable";
+  EXPECT_LT(Saturation(Pixel(512, 180)), Saturation(live) / 2) << "disabled, its image still on";
 }
 
 TEST_F(WidgetRenderTest, WidgetsLaterInTheHierarchyDrawOverEarlierOnes) {

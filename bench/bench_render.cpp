@@ -1,0 +1,221 @@
+// Cost of one drawn frame at 1280 x 720 offscreen (Mesa's software renderer on this machine) of a
+// synthetic scene the size of a full factory: about 300 shapes, 40 widgets and 20 texts, with
+// working animators, particle bursts, product trails and a money counter that changes each frame.
+#include <benchmark/benchmark.h>
+
+#ifdef FACTORY_DESKTOP_BACKEND
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/desktop/DesktopHost.h"
+#include "platform/engine.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+GameObject& Shape(World& w, MeshRenderer::Shape shape, Vec3 position, Vec3 scale, Color color,
+                  Transform* parent = nullptr) {
+  GameObject& go = w.CreateObject("shape", parent);
+  go.transform().SetLocalPosition(position);
+  go.transform().SetLocalScale(scale);
+  auto& mr = go.AddComponent<MeshRenderer>();
+  mr.shape = shape;
+  mr.color = color;
+  return go;
+}
+
+GameObject& Widget(World& w, Vec2 anchor, Vec2 offset, Vec2 size, Color color) {
+  GameObject& go = w.CreateObject("widget");
+  auto& rt = go.AddComponent<RectTransform>();
+  rt.anchor = anchor;
+  rt.offset = offset;
+  rt.size = size;
+  go.AddComponent<Image>().color = color;
+  return go;
+}
+
+// A factory's worth of drawing: floor, 4 stands of 7 slots with workers, 40 products.
+struct FactoryScene {
+  World world;
+  std::vector<Animator*> workers;
+  std::vector<ParticleSystem*> effects;
+  std::vector<Transform*> products;
+  std::vector<MeshRenderer*> belts;
+  Text* money = nullptr;
+
+  FactoryScene() {
+    GameObject& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({-14, 16, -14});
+    cam.transform().SetLocalEulerAngles({40, 45, 0});
+    cam.AddComponent<Camera>().orthographicSize = 9;
+    Shape(world, MeshRenderer::Shape::Box, {0, -0.6f, 0}, {30, 0.2f, 30}, {0.85f, 0.85f, 0.8f, 1});
+    for (int s = 0; s < 4; ++s) Stand(static_cast<float>(s) * 4 - 6);
+    const float rows[] = {-12, -11, 12, 13};
+    for (int d = 0; d < 100; ++d)
+      Shape(world, MeshRenderer::Shape::Box, {-12 + static_cast<float>(d % 25), 0.5f, rows[d / 25]}, {0.8f, 2, 0.8f},
+            {0.6f, 0.6f, 0.7f, 1});
+    for (int p = 0; p < 40; ++p) Product(p);
+    Hud();
+  }
+
+  void Stand(float z) {
+    GameObject& belt = Shape(world, MeshRenderer::Shape::Belt, {0, 0, z}, {20, 0.3f, 1.2f}, {0.3f, 0.3f, 0.35f, 1});
+    belts.push_back(belt.GetComponent<MeshRenderer>());
+    for (int i = 0; i < 7; ++i) {
+      const float x = -9 + static_cast<float>(i) * 3;
+      Shape(world, MeshRenderer::Shape::Box, {x, 0, z + 1.5f}, {1.2f, 0.4f, 1.2f}, {0.5f, 0.5f, 0.55f, 1});
+      GameObject& worker = world.CreateObject("worker");
+      worker.transform().SetLocalPosition({x, 0.8f, z + 1.5f});
+      workers.push_back(&worker.AddComponent<Animator>());
+      Shape(world, MeshRenderer::Shape::Cylinder, {0, 0, 0}, {0.6f, 1, 0.6f}, {0.2f, 0.5f, 0.9f, 1}, &worker.transform());
+      Shape(world, MeshRenderer::Shape::Sphere, {0, 0.8f, 0}, {0.5f, 0.5f, 0.5f}, {1, 0.8f, 0.6f, 1},
+            &worker.transform());
+      Shape(world, MeshRenderer::Shape::Cone, {0, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, {0.9f, 0.2f, 0.2f, 1},
+            &worker.transform());
+      GameObject& fx = world.CreateObject("money effect", &worker.transform());
+      effects.push_back(&fx.AddComponent<ParticleSystem>());
+    }
+  }
+
+  void Product(int p) {
+    GameObject& root = world.CreateObject("product");
+    root.transform().SetLocalPosition({-10 + static_cast<float>(p % 10) * 2, 0.5f, static_cast<float>(p / 10) * 4 - 6});
+    auto& trail = root.AddComponent<TrailRenderer>();
+    trail.time = 0.4f;
+    Shape(world, MeshRenderer::Shape::Box, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f, 1}, &root.transform());
+    Shape(world, MeshRenderer::Shape::Sphere, {0, 0.4f, 0}, {0.3f, 0.3f, 0.3f}, {0.2f, 0.8f, 0.3f, 1},
+          &root.transform());
+    products.push_back(&root.transform());
+  }
+
+  void Hud() {
+    for (int i = 0; i < 20; ++i) {
+      GameObject& row = Widget(world, {0, 1}, {120, -40 - 30.0f * static_cast<float>(i % 10)}, {220, 26},
+                               {0, 0, 0, 0.35f});
+      if (i >= 10) row.GetComponent<RectTransform>()->anchor = {1, 1};
+      auto& t = row.AddComponent<Text>();
+      t.text = "Factory " + std::to_string(i) + ": $" + std::to_string(100 + i * 37) + "/s";
+      t.fontSize = 20;
+    }
+    for (int i = 0; i < 20; ++i) {
+      GameObject& w = Widget(world, {0.5f, 0}, {-475 + 50.0f * static_cast<float>(i), 60}, {44, 44},
+                             {0.2f, 0.7f, 0.3f, 1});
+      auto& b = w.AddComponent<Button>();
+      b.image = w.GetComponent<Image>();
+      b.interactable = i % 3 != 0;
+      w.GetComponent<Image>()->fillAmount = static_cast<float>(i % 5 + 1) / 5;
+    }
+    money = &world.CreateObject("money").AddComponent<Text>();
+    money->gameObject().AddComponent<RectTransform>().anchor = {0.5f, 1};
+    money->fontSize = 40;
+  }
+
+  // What the game changes in a frame: products move, belts scroll, a worker works, money grows.
+  void Animate(int64_t frame) {
+    for (size_t i = 0; i < products.size(); ++i) {
+      Vec3 p = products[i]->localPosition();
+      p.x = p.x > 10 ? -10 : p.x + 0.05f;
+      products[i]->SetLocalPosition(p);
+    }
+    for (MeshRenderer* b : belts) b->textureOffset.y += 0.02f;
+    const size_t k = static_cast<size_t>(frame) % workers.size();
+    workers[k]->SetTrigger("Working");
+    workers[k]->SetTrigger("Idle");
+    if (frame % 6 == 0) effects[k]->Play();
+    money->text = "$" + std::to_string(1000 + frame * 7);
+  }
+};
+
+std::unique_ptr<desktop::DesktopHost> OpenOffscreen(benchmark::State& state) {
+  desktop::HostOptions o;
+  o.offscreen = true;
+  if (getenv("XSMALL")) o.width = 320, o.height = 180;
+  std::string error;
+  auto host = desktop::DesktopHost::Open(o, &error);
+  if (!host) state.SkipWithError(("no offscreen OpenGL: " + error).c_str());
+  return host;
+}
+
+void ReportFrame(benchmark::State& state, double totalMs) {
+  const double ms = totalMs / static_cast<double>(state.iterations());
+  state.counters["ms_per_frame"] = ms;
+  state.counters["budget_share_pct"] = 100.0 * ms / kBudgetMs;
+}
+
+// Everything a drawn frame costs: the scene walk, the upload and the software rasteriser.
+void BM_RenderFactoryFrame(benchmark::State& state) {
+  FactoryScene scene;
+  auto host = OpenOffscreen(state);
+  if (!host) return;
+  int64_t frame = 0;
+  scene.world.Step(kFrame);
+  host->Render(scene.world);
+  host->Finish();
+  double totalMs = 0;
+  for (auto _ : state) {
+    scene.Animate(++frame);
+    scene.world.Step(kFrame);
+    const auto start = std::chrono::steady_clock::now();
+    host->Render(scene.world);
+    host->Finish();
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  ReportFrame(state, totalMs);
+  const auto s = host->stats();
+  state.counters["meshes"] = s.meshes;
+  state.counters["widgets"] = s.widgets;
+  state.counters["draw_calls"] = s.drawCalls;
+}
+BENCHMARK(BM_RenderFactoryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under every frame: clearing and finishing an empty 1280 x 720 picture.
+void BM_RenderEmptyFrame(benchmark::State& state) {
+  World world;
+  GameObject& cam = world.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<Camera>();
+  auto host = OpenOffscreen(state);
+  if (!host) return;
+  double totalMs = 0;
+  for (auto _ : state) {
+    world.Step(kFrame);
+    const auto start = std::chrono::steady_clock::now();
+    host->Render(world);
+    host->Finish();
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  ReportFrame(state, totalMs);
+}
+BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frames a screenshot run does not draw: only the walk that moves the drawn effects on.
+void BM_TrackFactoryFrame(benchmark::State& state) {
+  FactoryScene scene;
+  auto host = OpenOffscreen(state);
+  if (!host) return;
+  int64_t frame = 0;
+  double totalMs = 0;
+  for (auto _ : state) {
+    scene.Animate(++frame);
+    scene.world.Step(kFrame);
+    const auto start = std::chrono::steady_clock::now();
+    host->Track(scene.world);
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  ReportFrame(state, totalMs);
+}
+BENCHMARK(BM_TrackFactoryFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
+#else
+#include <cstdio>
+int main() { std::puts("bench_render: built without the desktop window"); }
+#endif
