@@ -135,7 +135,6 @@ struct FactoryScene {
 std::unique_ptr<desktop::DesktopHost> OpenOffscreen(benchmark::State& state) {
   desktop::HostOptions o;
   o.offscreen = true;
-  if (getenv("XSMALL")) o.width = 320, o.height = 180;
   std::string error;
   auto host = desktop::DesktopHost::Open(o, &error);
   if (!host) state.SkipWithError(("no offscreen OpenGL: " + error).c_str());
