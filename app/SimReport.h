@@ -1,0 +1,44 @@
+// The simulator's progression report: milestones, checkpoints, purchases, ads and income sources
+// of one run, the median and spread over several runs, and its table, JSON, CSV and SVG forms.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/SettingsAsset.h"
+
+struct SimSample {
+  double minute = 0;
+  int factory = 0;
+  double money = 0;
+  double incomePerSecond = 0;            // money earned over the last minute, per second
+  std::array<double, 4> factoryIncome{};  // each factory's income figure (live for the open one)
+};
+
+struct SimRun {
+  unsigned seed = 1;
+  double minutes = 0;
+  std::array<std::optional<double>, 4> factoryUnlock{};  // minute factory i was first opened
+  std::array<std::optional<double>, 6> firstTier{};      // minute the first worker of tier i stood
+  std::vector<std::pair<std::string, double>> stands;    // "f<i>s<k>" -> minute stand k of factory i
+  std::map<std::string, int64_t> purchases;              // worker, merge, stand (paid and free)
+  double longestWaitFirstHour = 0;                       // minutes between two purchases, first hour
+  double longestWaitEndedAt = 0;                         // minute of the purchase that ended it
+  std::map<std::string, int64_t> adsShown;               // by format
+  double adRevenue = 0;
+  double earnedWorkers = 0, earnedBoxes = 0, earnedIdle = 0;
+  int64_t spawned = 0, boxes = 0;
+  double wallSeconds = 0;  // how long the run took
+  std::vector<SimSample> samples;
+};
+
+class SimReport {
+ public:
+  static std::string Table(const std::vector<SimRun>& runs);
+  static engine::Json ToJson(const std::vector<SimRun>& runs);
+  static std::string Csv(const SimRun& run);
+  static std::string Svg(const SimRun& run);
+};

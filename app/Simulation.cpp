@@ -1,0 +1,153 @@
+#include "app/Simulation.h"
+
+#include <chrono>
+
+#include "app/Setup.h"
+#include "framework/remoteconfig/RemoteConfig.h"
+#include "game/control/AutoPlayer.h"
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/control/RunTally.h"
+#include "game/factory/FactoryManager.h"
+#include "platform/ad_mediation.h"
+#include "platform/engine.h"
+#include "platform/engine/SqlitePreferenceStore.h"
+#include "platform/headless/HeadlessRunner.h"
+
+namespace {
+const char* FormatName(services::AdFormat f) {
+  switch (f) {
+    case services::AdFormat::Interstitial: return "interstitial";
+    case services::AdFormat::Rewarded: return "rewarded";
+    case services::AdFormat::Banner: return "banner";
+  }
+  return "?";
+}
+
+// Watches the open factory once per frame: purchases show as price rises, milestones as counts.
+class Observer {
+ public:
+  explicit Observer(SimRun& run) : run_(run) {}
+
+  void Frame(double minute) {
+    GameManager* gm = GameManager::Instance;
+    FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+    if (!f) return;
+    const int factory = gm->FactoryValue;
+    if (!run_.factoryUnlock[factory]) run_.factoryUnlock[factory] = minute;
+    if (factory != factory_ || f != seen_) {
+      factory_ = factory;
+      seen_ = f;
+      prices_ = {f->_currentOpPrice, f->_currentUpPrice, f->_currentStandPrice};
+      stand_ = f->StandValue;
+      return;
+    }
+    const double now[3] = {f->_currentOpPrice, f->_currentUpPrice, f->_currentStandPrice};
+    const char* kinds[3] = {"worker", "merge", "stand"};
+    for (int k = 0; k < 3; ++k)
+      if (now[k] > prices_[k]) {
+        ++run_.purchases[kinds[k]];
+        if (minute <= 60 && minute - lastPurchase_ > run_.longestWaitFirstHour) {
+          run_.longestWaitFirstHour = minute - lastPurchase_;
+          run_.longestWaitEndedAt = minute;
+        }
+        lastPurchase_ = minute;
+        prices_[k] = now[k];
+      }
+    if (f->StandValue > stand_) {
+      stand_ = f->StandValue;
+      run_.stands.emplace_back("f" + std::to_string(factory + 1) + "s" + std::to_string(stand_ + 1), minute);
+    }
+    const int counts[6] = {f->OpCount, f->OpMacCount, f->OpLaserCount, f->OpHexaCount, f->OpPressCount, f->OpTermalCount};
+    for (int t = 0; t < 6; ++t)
+      if (counts[t] > 0 && !run_.firstTier[t]) run_.firstTier[t] = minute;
+  }
+
+  void Sample(double minute) {
+    GameManager* gm = GameManager::Instance;
+    FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+    SimSample s;
+    s.minute = minute;
+    s.factory = gm ? gm->FactoryValue : 0;
+    s.money = f ? f->money : 0;
+    s.incomePerSecond = (RunTally::earned() - earnedAtLastSample_) / 60.0;
+    earnedAtLastSample_ = RunTally::earned();
+    for (int i = 0; i < 4; ++i) s.factoryIncome[i] = engine::PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
+    if (f) s.factoryIncome[s.factory] = static_cast<double>(f->moneyPer);
+    run_.samples.push_back(s);
+  }
+
+ private:
+  SimRun& run_;
+  int factory_ = -1;
+  const FactoryManager* seen_ = nullptr;
+  std::array<double, 3> prices_{};
+  int stand_ = 0;
+  double lastPurchase_ = 0;
+  double earnedAtLastSample_ = 0;
+};
+
+// A fresh process's statics, so that runs in one process do not see each other.
+void ResetProcessState() {
+  RunTally::Reset();
+  Velmora::GameOps::RemoteConfig::_loaded.clear();
+  engine::Assets::Clear();
+  engine::Resources::Clear();
+  GameManager::Instance = nullptr;
+}
+}  // namespace
+
+SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
+  ResetProcessState();
+  SimRun run;
+  run.seed = seed;
+  run.minutes = options.minutes;
+  Options game = options.game;
+  game.headless = true;
+  game.autoplay = true;
+  game.seed = seed;
+  if (game.scene.empty()) game.scene = "MainScene";
+
+  engine::World world;
+  if (game.dataDir.empty())
+    world.SetPrefs(engine::MakeMemoryPreferenceStore());
+  else
+    world.SetPrefs(engine::SqlitePreferenceStore::Open(game.dataDir + "/prefs.db"));
+  StartServices(game);
+  auto& ads = services::AdMediation::Instance();
+  for (auto format : {services::AdFormat::Interstitial, services::AdFormat::Rewarded, services::AdFormat::Banner})
+    ads.AddRevenuePaidHandler(format, [&run, format](const std::string&, const services::AdInfo& info) {
+      ++run.adsShown[FormatName(format)];
+      run.adRevenue += info.revenue;
+    });
+  RegisterScenes(world, game);
+  {
+    // The bot outlives scene loads: every factory switch reloads the main scene.
+    auto& bot = world.CreateObject("AutoPlayer");
+    world.DontDestroyOnLoad(bot);
+    bot.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(options.style, seed));
+  }
+  LoadFirstScene(world, game);
+
+  engine::HeadlessRunner runner(world);
+  Observer observer(run);
+  const int64_t framesPerMinute = static_cast<int64_t>(std::llround(60.0 / runner.dt()));
+  const int64_t total = static_cast<int64_t>(std::llround(options.minutes * framesPerMinute));
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t frame = 1; frame <= total; ++frame) {
+    world.Step(runner.dt());
+    const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
+    observer.Frame(minute);
+    if (frame % framesPerMinute == 0) {
+      observer.Sample(minute);
+      if (progress) progress(static_cast<double>(frame) / static_cast<double>(total));
+    }
+  }
+  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.earnedWorkers = RunTally::earnedBy(RunTally::Source::Workers);
+  run.earnedBoxes = RunTally::earnedBy(RunTally::Source::Boxes);
+  run.earnedIdle = RunTally::earnedBy(RunTally::Source::Idle);
+  run.spawned = RunTally::spawned();
+  run.boxes = RunTally::boxes();
+  return run;
+}
