@@ -114,27 +114,33 @@ std::string ColumnBytes(sqlite3_stmt* s, int column) {
   return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
 }
 
-// A row's value, or nothing when its kind and stored type do not agree.
-std::optional<Value> DecodeValue(sqlite3_stmt* s) {
-  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return {};
+// Reads a row's value into `out`; false when its kind and stored type do not agree.
+bool DecodeValue(sqlite3_stmt* s, Value& out) {
+  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return false;
   const int type = sqlite3_column_type(s, 2);
   switch (sqlite3_column_int64(s, 1)) {
     case kInt: {
-      if (type != SQLITE_INTEGER) return {};
+      if (type != SQLITE_INTEGER) return false;
       const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return {};
-      return Value(static_cast<int>(v));
+      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+      out = static_cast<int>(v);
+      return true;
     }
     case kFloat:
       // SQLite keeps NaN as NULL.
-      if (type == SQLITE_NULL) return Value(std::numeric_limits<double>::quiet_NaN());
-      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return {};
-      return Value(sqlite3_column_double(s, 2));
+      if (type == SQLITE_NULL) {
+        out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+      }
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
+      out = sqlite3_column_double(s, 2);
+      return true;
     case kString:
-      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return {};
-      return Value(ColumnBytes(s, 2));
+      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return false;
+      out = ColumnBytes(s, 2);
+      return true;
     default:
-      return {};
+      return false;
   }
 }
 
@@ -245,12 +251,12 @@ int PreferenceFile::LoadRows(Values& values, int& skipped) {
   int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s, nullptr);
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::optional<Value> value = DecodeValue(s);
-    if (!value || sqlite3_column_type(s, 0) == SQLITE_NULL) {
+    Value value = 0;
+    if (!DecodeValue(s, value) || sqlite3_column_type(s, 0) == SQLITE_NULL) {
       ++skipped;
       continue;
     }
-    values.insert_or_assign(ColumnBytes(s, 0), std::move(*value));
+    values.insert_or_assign(ColumnBytes(s, 0), std::move(value));
   }
   sqlite3_finalize(s);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

@@ -1,0 +1,162 @@
+// The built game killed with SIGKILL at random moments and restarted on the same data folder: after
+// every kill the save must be an intact database holding a consistent floor, and no progress lost.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+
+namespace {
+using Saved = std::map<std::string, std::variant<int64_t, double>>;
+
+// Kills per run; FACTORY_CRASH_KILLS sets more for long runs (./dev crash-test N).
+int KillCount() {
+  const char* n = std::getenv("FACTORY_CRASH_KILLS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 200;
+}
+
+pid_t StartGame(const std::string& dataDir) {
+  const std::string exe = std::string(FACTORY_BUILD_DIR) + "/app/factory";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--scene", "MainScene", "--seconds", "100000",
+          "--data", dataDir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Opens the save read-only, as a player's next start would find it; empty error when it is sound.
+std::string ReadSave(const std::string& path, Saved& saved) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return "cannot open: " + error;
+  }
+  std::string error;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW) {
+    const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (verdict != "ok") error = "integrity check: " + verdict;
+  } else {
+    error = std::string("integrity check failed to run: ") + sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  if (error.empty() && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      if (sqlite3_column_type(s, 1) == SQLITE_INTEGER)
+        saved[key] = static_cast<int64_t>(sqlite3_column_int64(s, 1));
+      else if (sqlite3_column_type(s, 1) == SQLITE_FLOAT)
+        saved[key] = sqlite3_column_double(s, 1);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return error;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+double Number(const Saved& saved, const std::string& key) {
+  const auto it = saved.find(key);
+  if (it == saved.end()) return 0;
+  return std::visit([](auto v) { return static_cast<double>(v); }, it->second);
+}
+
+// Every reason the saved floor is not one the game could have been in; empty when consistent.
+std::string FloorFaults(const Saved& saved) {
+  std::string faults;
+  auto fault = [&](const std::string& key, const std::string& what) { faults += key + " " + what + "; "; };
+  const double factory = Number(saved, "FactoryValue");
+  if (factory < 0 || factory > 3) fault("FactoryValue", "outside 0..3");
+  if (Number(saved, "LastFactory") < factory) fault("LastFactory", "below FactoryValue");
+  for (const auto& [key, value] : saved) {
+    const double v = Number(saved, key);
+    if (key[0] == 'S' && key.size() > 1 && std::isdigit(static_cast<unsigned char>(key[1]))) {
+      if (!std::holds_alternative<int64_t>(value) || v < 0 || v > 6) fault(key, "slot type outside 0..6");
+    } else if (StartsWith(key, "OpPrice_") || StartsWith(key, "UpPrice_") || StartsWith(key, "StandPrice_")) {
+      if (!std::isfinite(v) || v <= 0) fault(key, "price not positive and finite");
+    } else if (StartsWith(key, "Money") || key == "MainMoney") {
+      if (!std::isfinite(v) || v < 0) fault(key, "money not finite and non-negative");
+    } else if (StartsWith(key, "N_") || StartsWith(key, "N1_") || StartsWith(key, "StandValue_")) {
+      if (v < 0) fault(key, "count below zero");
+    }
+  }
+  return faults;
+}
+
+// Progress that only ever grows: the furthest factory reached and every purchase made.
+struct Progress {
+  double lastFactory = 0;
+  double purchases = 0;
+};
+
+Progress ProgressOf(const Saved& saved) {
+  Progress p{Number(saved, "LastFactory"), 0};
+  for (const auto& [key, value] : saved)
+    if (StartsWith(key, "N_") || StartsWith(key, "N1_")) p.purchases += Number(saved, key);
+  return p;
+}
+}  // namespace
+
+TEST(CrashHarness, EveryKillLeavesAnIntactConsistentSaveThatNeverLosesProgress) {
+  const auto dir = std::filesystem::temp_directory_path() / ("factory-crash-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "prefs.db").string();
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> delayMs(5, 200);
+
+  const int kills = KillCount();
+  int survived = 0, lost = 0;
+  Progress best;
+  for (int i = 0; i < kills; ++i) {
+    const pid_t pid = StartGame(dir.string());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended on its own before kill " << i;
+    if (!std::filesystem::exists(db)) continue;  // killed before its first save
+
+    Saved saved;
+    const std::string error = ReadSave(db, saved);
+    const std::string faults = error.empty() ? FloorFaults(saved) : error;
+    const Progress now = ProgressOf(saved);
+    const bool wentBack = now.lastFactory < best.lastFactory || now.purchases < best.purchases;
+    EXPECT_EQ(faults, "") << "after kill " << i;
+    EXPECT_FALSE(wentBack) << "after kill " << i << ": LastFactory " << now.lastFactory << " (was "
+                           << best.lastFactory << "), purchases " << now.purchases << " (was " << best.purchases
+                           << ")";
+    if (!faults.empty() || wentBack) {
+      ++lost;
+    } else {
+      ++survived;
+      best = now;
+    }
+  }
+  std::printf("crash harness: %d kills survived, %d states lost\n", survived, lost);
+  EXPECT_EQ(lost, 0);
+  std::filesystem::remove_all(dir);
+}
