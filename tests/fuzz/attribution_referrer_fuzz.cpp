@@ -1,0 +1,15 @@
+// libFuzzer target: any install-referrer text from the attribution SDK is read or refused with a
+// reason, never a crash.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/analytics/FbInstallRefererClass.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Velmora::Analytics::FbInstallRefererClass referrer;
+  std::string error;
+  Velmora::Analytics::FbInstallRefererClass::Parse(std::string_view(reinterpret_cast<const char*>(data), size),
+                                                   referrer, &error);
+  return 0;
+}
