@@ -19,6 +19,7 @@ ComponentKind Classify(const engine::Component& c) {
   if (dynamic_cast<const engine::TrailRenderer*>(&c)) return K::TrailRenderer;
   if (dynamic_cast<const engine::Slider*>(&c)) return K::Slider;
   if (dynamic_cast<const engine::Camera*>(&c)) return K::Camera;
+  if (dynamic_cast<const engine::VideoPlayer*>(&c)) return K::VideoPlayer;
   return K::Other;
 }
 

@@ -25,6 +25,7 @@ enum class ComponentKind : uint8_t {
   Text,
   Button,
   Slider,
+  VideoPlayer,
 };
 
 class ComponentKinds {

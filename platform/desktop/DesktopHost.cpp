@@ -171,7 +171,7 @@ void DesktopHost::Render(engine::World& world) {
   impl_->Drawable(w, h);
   if (!impl_->BindTarget(w, h)) return;
   impl_->scene->Draw(w, h);
-  impl_->ui->Draw(world, CameraView::Of(impl_->scene->camera(), w, h), w, h);
+  impl_->ui->Draw(world, CameraView::Of(impl_->scene->camera(), w, h), w, h, impl_->scene->playingVideo());
 }
 
 FrameImage DesktopHost::ReadFrame() const {

@@ -61,6 +61,7 @@ bool SceneRenderer::Create(std::string* error) {
 void SceneRenderer::Collect(engine::World& world) {
   for (auto& b : buckets_) b.clear();
   camera_ = nullptr;
+  video_ = nullptr;
   dt_ = engine::Time::deltaTime();
   particles_.Advance(dt_);
   trails_.Advance(dt_);
@@ -82,6 +83,10 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       case ComponentKind::TrailRenderer: trail = static_cast<engine::TrailRenderer*>(c.get()); break;
       case ComponentKind::Camera:
         if (!camera_ && go.CompareTag(kMainCamera)) camera_ = static_cast<engine::Camera*>(c.get());
+        break;
+      case ComponentKind::VideoPlayer:
+        if (!video_ && static_cast<engine::VideoPlayer*>(c.get())->isPlaying())
+          video_ = static_cast<engine::VideoPlayer*>(c.get());
         break;
       default: break;
     }

@@ -17,6 +17,7 @@
 namespace engine {
 class Camera;
 class GameObject;
+class VideoPlayer;
 class World;
 }  // namespace engine
 
@@ -39,6 +40,8 @@ class SceneRenderer {
 
   // The camera the last collection found (tagged "MainCamera"), or nullptr.
   const engine::Camera* camera() const { return camera_; }
+  // The first clip playing in the last collection (the boot splash), or nullptr.
+  const engine::VideoPlayer* playingVideo() const { return video_; }
   struct Stats {
     int meshes = 0, particles = 0, trails = 0, drawCalls = 0;
   };
@@ -71,6 +74,7 @@ class SceneRenderer {
   unsigned trailVao_ = 0, trailVbo_ = 0;
   size_t trailCapacity_ = 0;
   const engine::Camera* camera_ = nullptr;
+  const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;
   Stats stats_;
 };

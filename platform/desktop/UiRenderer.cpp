@@ -8,6 +8,7 @@
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Ui.h"
 
 namespace desktop {
@@ -61,6 +62,9 @@ constexpr float kCornerRadius = 12;  // reference pixels
 const engine::Color kSliderTrack{0, 0, 0, 0.35f};
 const engine::Color kSliderFill{0.35f, 0.85f, 0.4f, 1};
 const engine::Color kTextShadow{0, 0, 0, 0.4f};
+const engine::Color kSplashBackdrop{0.08f, 0.09f, 0.14f, 1};
+const engine::Color kSplashMarkColour{0.98f, 0.62f, 0.18f, 1};
+constexpr float kSplashMark = 160, kSplashBar = 520;  // reference pixels
 
 engine::Color GreyedOut(engine::Color c) {
   const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -99,13 +103,15 @@ bool UiRenderer::Create(std::string* error) {
   return true;
 }
 
-void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, int height) {
+void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, int height,
+                      const engine::VideoPlayer* playing) {
   screenWidth_ = width;
   screenHeight_ = height;
   layout_.Compute(world, width, height);
   vertices_.clear();
   batches_.clear();
   greyed_.clear();
+  if (playing) AddSplash(*playing);
   for (const WidgetBox& box : layout_.widgets())
     if (box.button && (!box.button->interactable || !box.button->enabled()))
       greyed_.push_back(box.button->image ? box.button->image : box.image);
@@ -125,6 +131,18 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   }
   texts_.EndFrame();
   Flush(width, height);
+}
+
+void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
+  // The clip itself is a stand-in: a backdrop, a mark that swells in, and the clip's progress.
+  const float s = layout_.scale(), w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
+  const float played = clip.length > 0 ? static_cast<float>(std::clamp(clip.playedSeconds() / clip.length, 0.0, 1.0)) : 1;
+  AddPanel({0, 0, w, h}, kSplashBackdrop, 1);
+  const float mark = kSplashMark * s * (0.85f + 0.15f * std::sin(std::min(played * 4, 1.0f) * 1.5707964f));
+  AddPanel({(w - mark) / 2, (h - mark) / 2 + 40 * s, mark, mark}, kSplashMarkColour, 1);
+  const UiRect bar{(w - kSplashBar * s) / 2, h / 2 - 120 * s, kSplashBar * s, 14 * s};
+  AddPanel(bar, kSliderTrack, 1);
+  AddPanel(bar, kSplashMarkColour, played);
 }
 
 bool UiRenderer::Greyed(const engine::Image* image) const {

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Image;
+class VideoPlayer;
 class World;
 }  // namespace engine
 
@@ -31,8 +32,9 @@ class UiRenderer {
   // GL objects and fonts; false with the reason on failure.
   bool Create(std::string* error);
   // Lays out the world's widgets for a width x height screen and draws them; scene labels are
-  // placed through view.
-  void Draw(engine::World& world, const CameraView& view, int width, int height);
+  // placed through view. A playing clip (the splash) is shown under the widgets.
+  void Draw(engine::World& world, const CameraView& view, int width, int height,
+            const engine::VideoPlayer* playing = nullptr);
 
   const UiLayout& layout() const { return layout_; }
   const TextCache& texts() const { return texts_; }
@@ -52,6 +54,7 @@ class UiRenderer {
     unsigned texture = 0;
   };
   void AddPanel(const UiRect& rect, engine::Color color, float fill);
+  void AddSplash(const engine::VideoPlayer& clip);
   void AddText(const WidgetBox& box, const CameraView& view);
   void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture);
   bool Greyed(const engine::Image* image) const;

@@ -146,5 +146,16 @@ TEST_F(WidgetRenderTest, ASliderShowsItsValueAsABar) {
   EXPECT_FALSE(filled(Pixel(400, 180))) << "the rest is the track";
 }
 
+TEST_F(WidgetRenderTest, APlayingClipCoversTheScreenUntilItEnds) {
+  auto& clip = world.CreateObject("Splash").AddComponent<engine::VideoPlayer>();
+  clip.length = 0.5;
+  clip.Play();
+  Frame();
+  EXPECT_FALSE(Near(Pixel(5, 5), kBackground)) << "the splash hides the scene";
+  Frames(40);
+  EXPECT_FALSE(clip.isPlaying());
+  EXPECT_TRUE(Near(Pixel(5, 5), kBackground));
+}
+
 }  // namespace
 }  // namespace desktoptest
