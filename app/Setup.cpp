@@ -6,28 +6,49 @@
 #include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
 #include "game/control/RunTally.h"
+#include "game/factory/AlterSceneBuilder.h"
 #include "game/factory/FactoryManager.h"
+#include "framework/ads/RewardedAdUnit.h"
+#include "framework/ads/VelmoraAds.h"
+#include "framework/boot/BootScenes.h"
+#include "platform/ad_mediation.h"
 #include "platform/engine.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/services/RemoteConfigClient.h"
+#include "platform/services/SimulatedAdNetwork.h"
 
 void StartServices(const Options& options) {
-  if (!options.remoteConfig.empty())
-    services::RemoteConfigService::SetDefaultInstance(services::StaticRemoteConfigService::FromFile(options.remoteConfig));
+  // Without a data folder (a simulation run in memory) nothing writes JSON lines.
+  if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {});
+  // Shown ads close by themselves after their length, in a window too, until a window can close them.
+  services::InstallSimulatedAdNetwork(options.ads, true);
+  services::InstallRemoteConfigClient(options.remoteConfig);
+}
+
+void GiveAdLayer(AutoPlayer& bot) {
+  bot.SetAdLayer([] {
+    if (!Velmora::Ads::VelmoraAds::_instance) return false;
+    const auto& unit = engine::Assets::Get<Velmora::Ads::RewardedAdUnit>("RewardedAdUnit");
+    return services::AdMediation::Instance().IsReady(services::AdFormat::Rewarded, unit.adUnitId);
+  });
 }
 
 namespace {
 constexpr int kMainSceneIndex = 2;  // after the boot scene (0) and the chooser (1)
+constexpr int kAlterSceneIndex = 3;
 }
 
 void RegisterScenes(engine::World& world, const Options& /*options*/) {
+  Velmora::GameOps::RegisterBootScenes(world.scenes());
   MainSceneBuilder::Register(world.scenes(), kMainSceneIndex);
+  AlterSceneBuilder::Register(world.scenes(), kAlterSceneIndex);
 }
 
 void LoadFirstScene(engine::World& world, const Options& options) {
   if (!options.scene.empty() && world.scenes().Has(options.scene))
     world.scenes().LoadSceneNow(options.scene);
-  else  // until the boot scene exists, the game starts straight in the main scene
-    world.scenes().LoadSceneNow(MainSceneBuilder::kName);
+  else  // the boot scene leads through scene 1 to the main scene
+    world.scenes().LoadSceneNow(0);
 }
 
 namespace {
@@ -40,6 +61,7 @@ void BeforeFrame(engine::World& world, const Options& options) {
   engine::GameObject& o = world.CreateObject("AutoPlayer");
   world.DontDestroyOnLoad(o);
   g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(AutoPlayPolicy::Style::Greedy, options.seed)));
+  GiveAdLayer(*g_bot);
 }
 
 std::string SummaryLine(engine::World& /*world*/) {

@@ -1,0 +1,213 @@
+// The alternate floor's start, frame update and purchase requests: prices, queues and the
+// three purchase buttons of the game controller.
+#include "game/factory/FactoryManagerV2.h"
+
+#include <algorithm>
+
+#include "game/control/EconomyManager.h"
+#include "game/control/GameManager.h"
+#include "game/line/OperatorController.h"
+#include "game/line/SlotManager.h"
+#include "game/line/StandManager.h"
+
+namespace {
+constexpr float kFreshMoney = 20;     // every start is a fresh floor with this much money
+constexpr int kStandPriceAddend = 4000;  // next stand = 2 x price + this
+constexpr float kZoomRate = 2;
+constexpr float kCameraMove = 0.4f;
+constexpr size_t kFirstSlots = 3;
+
+void SetButton(engine::Button* button, bool on) {
+  if (!button) return;
+  button->SetEnabled(on);
+  if (button->image) button->image->SetEnabled(on);
+}
+
+template <class T>
+const T* At(const std::vector<T>& v, int i) {
+  return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
+}
+}  // namespace
+
+FactoryManagerV2::FactoryManagerV2() : CurrentSlot(3, nullptr) {}
+
+void FactoryManagerV2::Start() {
+  if (_mainCam) {
+    if (const auto* p = At(PosCam2, StandValue)) _mainCam->transform().SetPosition(*p);
+    if (const auto* r = At(RotCam, StandValue)) _mainCam->transform().SetRotation(engine::QuatFromEuler(*r));
+    if (const auto* s = At(_camSize, StandValue)) _mainCam->orthographicSize = *s;
+  }
+  StartRoutine(Spawning());
+  StandManager* first = Stand.empty() ? nullptr : Stand[0];
+  for (size_t i = 0; first && i < kFirstSlots && i < first->Slot.size(); ++i) {
+    if (Slot.size() <= i) Slot.resize(i + 1, nullptr);
+    Slot[i] = first->Slot[i];
+    EmptySlot.push_back(Slot[i]);
+  }
+  for (size_t i = 0; i < Slot.size(); ++i)
+    if (Slot[i]) Slot[i]->hierarchy = static_cast<int>(i);
+  if (economy) {
+    economy->SelectAndCopy();
+    opVar1 = economy->opVar1;
+    opVar2 = economy->opVar2;
+    upVar1 = economy->upVar1;
+    upVar2 = economy->upVar2;
+  } else {
+    engine::Log::Write("Alternate floor has no economy; its price coefficients and queues stay at 0");
+  }
+  money = kFreshMoney;
+  _currentOpPrice = opPriceVar;
+  _currentUpPrice = upgradePriceVar;
+  _currentStandPrice = standPriceVar;
+  if (economy) {
+    opClickCapacity = economy->opClickCapacity;
+    upClickCapacity = economy->upClickCapacity;
+  }
+  progress = progress2 = false;
+}
+
+void FactoryManagerV2::Update() {
+  const float dt = engine::Time::deltaTime();
+  if (const auto* s = At(_camSize, StandValue); s && _mainCam)
+    _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, *s, dt * kZoomRate);
+  tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
+  productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
+  moneyPer = static_cast<int>(OpActiveSlot.size() + 5 * OpMacActiveSlot.size() + 25 * OpLaserActiveSlot.size() +
+                              125 * OpHexaActiveSlot.size() + 625 * OpPressActiveSlot.size() +
+                              3125 * OpTermalActiveSlot.size());
+  RefreshButtons();
+  if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
+  if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
+}
+
+void FactoryManagerV2::RefreshButtons() {
+  GameManager* gm = engine::FindObjectOfType<GameManager>();
+  if (!gm) return;
+  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount, OpTermalCount};
+  const bool three = std::any_of(std::begin(counts), std::end(counts), [](int c) { return c >= 3; });
+  SetButton(gm->UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
+  SetButton(gm->AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
+  SetButton(gm->AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
+}
+
+// ---- purchases ----------------------------------------------------------------------------
+
+void FactoryManagerV2::AddOperator() {
+  if (progressCount >= opClickCapacity || money < static_cast<float>(_currentOpPrice)) return;
+  progressCount += 1;
+  money -= static_cast<float>(_currentOpPrice);
+  _currentOpPrice += opVar1 + n * opVar2;
+}
+
+void FactoryManagerV2::AddOperator2() {
+  if (!EmptySlot.empty()) StartRoutine(AddingOperator());
+}
+
+void FactoryManagerV2::Upgrade() {
+  if (UpgradeCount >= upClickCapacity || !(money > static_cast<float>(_currentUpPrice))) return;
+  UpgradeCount += 1;
+}
+
+void FactoryManagerV2::Upgrade2() {
+  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount};
+  int tier = 0;
+  for (int k = 0; k < 5 && tier == 0; ++k)
+    if (counts[k] >= 3) tier = k + 1;
+  if (tier == 0) return;
+  money -= static_cast<float>(_currentUpPrice);
+  _currentUpPrice += upVar1 + n * upVar2;
+  switch (tier) {
+    case 1: HierarchyOp(); break;
+    case 2: HierarchyOpMac(); break;
+    case 3: HierarchyOpLaser(); break;
+    case 4: HierarchyOpHexa(); break;
+    default: HierarchyOpPress(); break;
+  }
+  SlotManager* s0 = CurrentSlot[2];
+  SlotManager* s1 = CurrentSlot[1];
+  SlotManager* s2 = CurrentSlot[0];
+  switch (tier) {
+    case 1: StartRoutine(AddingMachine(s0, s1, s2)); break;
+    case 2: StartRoutine(AddingLaser(s0, s1, s2)); break;
+    case 3: StartRoutine(AddingHexa(s0, s1, s2)); break;
+    case 4: StartRoutine(AddingPress(s0, s1, s2)); break;
+    default: StartRoutine(AddingTermal(s0, s1, s2)); break;
+  }
+}
+
+void FactoryManagerV2::AddStand() {
+  if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<float>(_currentStandPrice)) return;
+  const int price = _currentStandPrice;
+  _currentStandPrice = 2 * price + kStandPriceAddend;
+  money -= static_cast<float>(price);
+  if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
+  StandValue += 1;
+  StandManager* stand = Stand[static_cast<size_t>(StandValue)];
+  const int* firstSlot = At(SlotValue, StandValue);
+  const size_t first = firstSlot ? static_cast<size_t>(*firstSlot) : Slot.size();
+  const size_t k = stand ? stand->Slot.size() : 0;
+  for (size_t i = first; i < first + k && i < Slot.size(); ++i) EmptySlot.push_back(Slot[i]);
+  if (const auto* p = At(PosCam2, StandValue); p && _mainCam) tween::Move(_mainCam->transform(), *p, kCameraMove);
+  StartRoutine(AddingStand());
+}
+
+// ---- merge selection ----------------------------------------------------------------------
+
+void FactoryManagerV2::HierarchyOp() { SelectForMerge(OpActiveSlot); }
+void FactoryManagerV2::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot); }
+void FactoryManagerV2::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot); }
+void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
+void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
+
+void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
+  // The three longest-standing workers, highest hierarchy first.
+  std::vector<SlotManager*> three(list.begin(), list.begin() + std::min<size_t>(3, list.size()));
+  std::sort(three.begin(), three.end(), [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
+  for (size_t i = 0; i < 3; ++i) CurrentSlot[i] = i < three.size() ? three[i] : nullptr;
+}
+
+std::vector<SlotManager*>& FactoryManagerV2::TierList(int code) {
+  switch (code) {
+    case 1: return OpActiveSlot;
+    case 2: return OpMacActiveSlot;
+    case 3: return OpLaserActiveSlot;
+    case 4: return OpHexaActiveSlot;
+    case 5: return OpPressActiveSlot;
+    default: return OpTermalActiveSlot;
+  }
+}
+
+int& FactoryManagerV2::TierCount(int code) {
+  switch (code) {
+    case 1: return OpCount;
+    case 2: return OpMacCount;
+    case 3: return OpLaserCount;
+    case 4: return OpHexaCount;
+    case 5: return OpPressCount;
+    default: return OpTermalCount;
+  }
+}
+
+void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
+  map(_mainCam);
+  map(Stand);
+  map(Operator);
+  map(OpMachine);
+  map(OpLaser);
+  map(OpHexa);
+  map(OpPress);
+  map(OpTermal);
+  map(Slot);
+  map(CurrentSlot);
+  map(EmptySlot);
+  map(OpActiveSlot);
+  map(OpMacActiveSlot);
+  map(OpLaserActiveSlot);
+  map(OpHexaActiveSlot);
+  map(OpPressActiveSlot);
+  map(OpTermalActiveSlot);
+  map(_enter);
+  map(_product);
+  map(Box);
+  map(economy);
+}

@@ -1,0 +1,102 @@
+// The alternate factory floor: a fresh floor every start, integer prices grown by one shared
+// counter, and worker and merge purchases queued and carried out one animation at a time.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+
+class EconomyManager;
+class GameManager;
+class OperatorController;
+class SlotManager;
+class StandManager;
+
+class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
+ public:
+  FactoryManagerV2();
+
+  void Start() override;   // camera, spawning, first stand's slots, prices and capacities
+  void Update() override;  // zoom, speeds, buttons, then the queued purchases
+
+  // bound to the alternate scene's controls
+  void AddOperator();   // pays and queues one worker
+  void AddOperator2();  // places a worker at once, unpaid
+  void Upgrade();       // queues one merge request
+  void Upgrade2();      // carries out one merge if a tier has three workers
+  void AddStand();
+
+  // The scene's economy holder the capacities and coefficients are copied from.
+  EconomyManager* economy = nullptr;
+
+  void VisitRefs(engine::CloneMap& map) override;
+
+  std::vector<engine::Vec3> PosCam;   // not read
+  std::vector<engine::Vec3> PosCam2;  // camera position per StandValue
+  std::vector<engine::Vec3> RotCam;   // camera Euler angles (degrees) per StandValue, used at start
+  engine::Camera* _mainCam = nullptr;
+  std::vector<float> _camSize;        // orthographic size per StandValue
+  std::vector<StandManager*> Stand;   // in build order
+  std::vector<OperatorController*> Operator, OpMachine, OpLaser, OpHexa, OpPress, OpTermal;  // not read
+  std::vector<SlotManager*> Slot;     // the 28 slots; entries 0-2 become the first stand's at start
+  std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
+  std::vector<SlotManager*> EmptySlot;
+  std::vector<SlotManager*> OpActiveSlot;
+  std::vector<SlotManager*> OpMacActiveSlot;
+  std::vector<SlotManager*> OpLaserActiveSlot;
+  std::vector<SlotManager*> OpHexaActiveSlot;
+  std::vector<SlotManager*> OpPressActiveSlot;
+  std::vector<SlotManager*> OpTermalActiveSlot;
+  int StandValue = 0;                 // index of the last built stand
+  std::vector<int> SlotValue;         // index in Slot of each stand's first slot
+  int OpCount = 0;
+  int OpMacCount = 0;
+  int OpLaserCount = 0;
+  int OpHexaCount = 0;
+  int OpPressCount = 0;
+  int OpTermalCount = 0;
+  float tapSpeed = 0;                 // only decays on this floor
+  engine::Transform* _enter = nullptr;
+  engine::GameObject* _product = nullptr;
+  float productSpeed = 2;             // seconds between two spawns
+  float productSpeedDown = 2;         // resting spawn interval
+  float money = 0;
+  int moneyPast = 0;                  // not read
+  int moneyPer = 0;                   // weighted worker count; not read
+  int n = 0;                          // +1 per placed worker and per completed merge
+  int opPriceVar = 0;
+  int standPriceVar = 0;
+  int upgradePriceVar = 0;
+  int opVar1 = 0, opVar2 = 0, upVar1 = 0, upVar2 = 0;
+  int standVar1 = 0, standVar2 = 0;   // not read
+  int _currentOpPrice = 0;
+  int _currentUpPrice = 0;
+  int _currentStandPrice = 2000;
+  bool progress = false;              // a worker or stand animation runs
+  bool progress2 = false;             // a merge animation runs
+  int opClickCapacity = 0;
+  int upClickCapacity = 0;
+  int progressCount = 0;              // paid workers waiting to be placed
+  int UpgradeCount = 0;               // merge requests waiting to be carried out
+  engine::GameObject* Box = nullptr;  // not read
+
+ private:
+  void RefreshButtons();
+  std::vector<SlotManager*>& TierList(int code);
+  int& TierCount(int code);
+  void HierarchyOp();
+  void HierarchyOpMac();
+  void HierarchyOpLaser();
+  void HierarchyOpHexa();
+  void HierarchyOpPress();
+  void SelectForMerge(const std::vector<SlotManager*>& list);
+  engine::Routine AddingOperator();
+  engine::Routine AddingStand();
+  engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingLaser(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine Spawning();
+};

@@ -1,0 +1,121 @@
+// The alternate floor's animations: a worker placed, a stand raised, a merge of three workers
+// into the next tier, and the timed product spawning.
+#include <algorithm>
+
+#include "game/control/GameManager.h"
+#include "game/factory/FactoryManagerV2.h"
+#include "game/line/OperatorController.h"
+#include "game/line/SlotManager.h"
+#include "game/line/StandManager.h"
+
+namespace {
+constexpr float kPopScale = 1.4f;
+constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
+constexpr float kStandPop = 0.2f, kStandSettle = 0.2f, kStandRest = 0.1f;
+constexpr float kMergeWalk = 0.2f, kMergePop = 0.2f, kMergeSettle = 0.1f;
+constexpr float kSpawnHeight = 10;  // products appear this far above the entry point
+
+void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
+  list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+}
+
+void SetButtons(bool on) {
+  GameManager* gm = engine::FindObjectOfType<GameManager>();
+  if (!gm) return;
+  for (engine::Button* b : {gm->UpgradeButton, gm->AddOpButton, gm->AddStandButton}) {
+    if (!b) continue;
+    b->SetEnabled(on);
+    if (b->image) b->image->SetEnabled(on);
+  }
+}
+}  // namespace
+
+engine::Routine FactoryManagerV2::AddingOperator() {
+  progress = true;
+  SlotManager* slot = EmptySlot.empty() ? nullptr : EmptySlot[0];
+  OperatorController* worker = slot ? slot->Operator : nullptr;
+  if (worker) {
+    worker->gameObject().SetActive(true);
+    tween::Scale(worker->transform(), engine::Vec3(kPopScale), kWorkerPop);
+  }
+  co_await engine::WaitSeconds(kWorkerPop);
+  if (worker) tween::Scale(worker->transform(), engine::Vec3(1), kWorkerSettle);
+  co_await engine::WaitSeconds(kWorkerSettle);
+  // Nothing else takes a free slot while progress is set, so the slot is still entry 0.
+  if (slot) {
+    OpActiveSlot.push_back(slot);
+    RemoveFrom(EmptySlot, slot);
+  }
+  progress = false;
+  OpCount += 1;
+  progressCount -= 1;
+  n += 1;
+}
+
+engine::Routine FactoryManagerV2::AddingStand() {
+  StandManager* stand = Stand[static_cast<size_t>(StandValue)];
+  progress = true;
+  SetButtons(false);
+  if (stand) {
+    stand->gameObject().SetActive(true);
+    tween::Scale(stand->transform(), engine::Vec3(kPopScale), kStandPop);
+  }
+  co_await engine::WaitSeconds(kStandPop);
+  if (stand) tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);
+  co_await engine::WaitSeconds(kStandRest);
+  SetButtons(true);
+  progress = false;
+}
+
+engine::Routine FactoryManagerV2::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(1, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(2, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(3, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(4, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(5, s0, s1, s2); }
+
+engine::Routine FactoryManagerV2::AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  const int target = source + 1;
+  OperatorController* from0 = slot0->TierObject(source);
+  OperatorController* from1 = slot1->TierObject(source);
+  OperatorController* from2 = slot2->TierObject(source);
+  OperatorController* merged = slot2->TierObject(target);
+  progress2 = true;
+  const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
+  if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
+  if (from1) tween::Move(from1->transform(), meet, kMergeWalk);
+  co_await engine::WaitSeconds(kMergeWalk);
+
+  for (OperatorController* w : {from0, from1, from2}) {
+    if (!w) continue;
+    w->transform().SetLocalScale(engine::Vec3(0));
+    w->gameObject().SetActive(false);
+  }
+  if (merged) {
+    merged->gameObject().SetActive(true);
+    tween::Scale(merged->transform(), engine::Vec3(kPopScale), kMergePop);
+  }
+  co_await engine::WaitSeconds(kMergePop);
+  if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
+  co_await engine::WaitSeconds(kMergeSettle);
+
+  if (from0) from0->transform().SetLocalPosition(from0->pFirst);
+  if (from1) from1->transform().SetLocalPosition(from1->pFirst);
+  EmptySlot.push_back(slot0);
+  EmptySlot.push_back(slot1);
+  TierList(target).push_back(slot2);
+  for (SlotManager* s : {slot0, slot1, slot2}) RemoveFrom(TierList(source), s);
+  progress2 = false;
+  TierCount(source) -= 3;
+  TierCount(target) += 1;
+  UpgradeCount -= 1;
+  n += 1;
+}
+
+engine::Routine FactoryManagerV2::Spawning() {
+  for (;;) {
+    co_await engine::WaitSeconds(productSpeed);
+    if (_product && _enter)
+      engine::World::Current().Instantiate(*_product, _enter->position() + engine::Vec3(0, kSpawnHeight, 0),
+                                           engine::Quat(1, 0, 0, 0));
+  }
+}

@@ -1,0 +1,16 @@
+// The alternate floor's income: every frame the line's earnings move to the floor's money.
+#include "game/factory/FloorEarnings.h"
+
+#include "game/factory/FactoryManager.h"
+#include "game/factory/FactoryManagerV2.h"
+
+void FloorEarnings::Update() {
+  if (!source || !target || source->money == 0) return;
+  target->money += static_cast<float>(source->money);
+  source->money = 0;
+}
+
+void FloorEarnings::VisitRefs(engine::CloneMap& map) {
+  map(source);
+  map(target);
+}
