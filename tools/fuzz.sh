@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in tests/fuzz/ with clang and AddressSanitizer, then runs each for
-# SECONDS (default 600) on its corpus in tests/fuzz/corpus/<target>/, which grows with what it finds.
+# SECONDS (default 600) on its corpus in tests/fuzz/corpus/<target>/, then shrinks that corpus back.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
@@ -28,4 +28,8 @@ for src in "$root"/tests/fuzz/*_fuzz.cpp; do
   echo "fuzz: $name for ${seconds}s"
   (cd "$out" && "./${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" \
     2>&1 | tail -n 12)
+  # Keeps the committed corpus small: only the inputs that reach an edge no other input reaches.
+  kept="$(mktemp -d)"
+  (cd "$out" && "./${name}_fuzz" -set_cover_merge=1 -use_counters=0 "$kept" "$corpus" >/dev/null 2>&1)
+  rm -rf "$corpus" && mv "$kept" "$corpus"
 done
