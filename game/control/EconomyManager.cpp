@@ -29,6 +29,8 @@ void EconomyManager::SelectAndCopy() {
   for (size_t i = 0; i < payment.size() && i < g.payment.size(); ++i) payment[i] = g.payment[i];
   for (size_t i = 0; i < newMapPrice.size() && i < g.newMapPrice.size(); ++i) newMapPrice[i] = g.newMapPrice[i];
   paymentMultiplier = g.paymentMultiplier;
+  opClickCapacity = g.opClickCapacity;
+  upClickCapacity = g.upClickCapacity;
   speedDown = g.speedDown;
   speedUp = g.speedUp;
   turnTime = g.turnTime;
