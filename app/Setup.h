@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 
+class AutoPlayer;
 namespace engine {
 class World;
 }
@@ -12,6 +13,8 @@ class World;
 // Installs the desktop stand-ins of the outside services for this run (remote config, ads,
 // analytics, attribution), writing their files under the data folder.
 void StartServices(const Options& options);
+// Lets the bot take rewarded offers while the ads coordinator lives and a rewarded ad is ready.
+void GiveAdLayer(AutoPlayer& bot);
 // Registers every scene of the build with the world's scene manager.
 void RegisterScenes(engine::World& world, const Options& options);
 // Loads the first scene: the boot scene, or the one --scene names.

@@ -125,7 +125,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
     // The bot outlives scene loads: every factory switch reloads the main scene.
     auto& bot = world.CreateObject("AutoPlayer");
     world.DontDestroyOnLoad(bot);
-    bot.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(options.style, seed));
+    GiveAdLayer(bot.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(options.style, seed)));
   }
   LoadFirstScene(world, game);
 

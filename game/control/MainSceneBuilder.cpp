@@ -2,10 +2,14 @@
 // game controller's operations the way a player uses them.
 #include "game/control/MainSceneBuilder.h"
 
+#include "framework/ads/InterstitialGameObject.h"
+#include "framework/ads/RewardedGameObject.h"
+
 #include "game/control/EconomySettings.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/factory/FactoryTemplateBuilder.h"
+#include "game/guidance/CountdownToAd.h"
 #include "game/guidance/TutorialManager.h"
 
 using engine::Color;
@@ -64,6 +68,7 @@ void MainSceneBuilder::BuildAll() {
   BuildHud();
   BuildTutorial();
   WireButtons();
+  BuildAdPlacements();
 }
 
 void MainSceneBuilder::ReadValues() {
@@ -293,6 +298,46 @@ void MainSceneBuilder::WireButtons() {
   gm->x2Button->GetComponent<engine::Button>()->AddListener([gm] { gm->AddPaymentOnClick(); });
   x4Decline_->AddListener([gm] { gm->NoX4Speed(); });
   x2Decline_->AddListener([gm] { gm->NoX2Price(); });
+}
+
+// ---- ad placements ----------------------------------------------------------------------------
+
+void MainSceneBuilder::BuildAdPlacements() {
+  using namespace Velmora::Ads;
+  GameObject& interstitial = engine::CreateObject("InterstitialAd");
+  auto& holder = interstitial.AddComponent<InterstitialGameObject>();
+  holder.adUnit = &engine::Assets::Get<InterstitialAdUnit>("InterstitialAdUnit");
+  BuildCountdown(interstitial);
+  holder.timer = &interstitial.transform().GetChild(0)->gameObject();
+
+  GameObject& rewarded = engine::CreateObject("RewardedAd");
+  auto& placements = rewarded.AddComponent<RewardedGameObject>();
+  placements.adUnit = &engine::Assets::Get<RewardedAdUnit>("RewardedAdUnit");
+  GameManager* gm = gm_;
+  auto add = [&placements, gm](const char* name, engine::Button* button, void (GameManager::*reward)()) {
+    RewardedPlacement& p = placements.placements.emplace_back();
+    p.placementName = name;
+    p.showButton = button;
+    p.onRewardReceived.AddListener(*gm, [gm, reward] { (gm->*reward)(); });
+  };
+  add("FREE_WORKER", gm->RewardOpButton, &GameManager::OpReward);
+  add("FREE_MERGE", gm->RewardUpButton, &GameManager::UpReward);
+  add("FREE_STAND", gm->RewardStandButton, &GameManager::StandReward);
+  add("SPEED_BOOST", gm->x4Button->GetComponent<engine::Button>(), &GameManager::x4Speed);
+  add("PAY_BOOST", gm->x2Button->GetComponent<engine::Button>(), &GameManager::x2Price);
+  add("SPEED_OFFER", x4Accept_, &GameManager::x4Speed2);
+  add("PAY_OFFER", x2Accept_, &GameManager::x2Price2);
+}
+
+// The overlay is child 0 of the holder, hidden until the unit's timer fires; its length is content.
+void MainSceneBuilder::BuildCountdown(GameObject& holder) {
+  GameObject& overlay = Panel("CountdownToAd", &holder.transform(), "CountdownToAd").gameObject();
+  overlay.SetActive(false);
+  Widget("Bar", &overlay.transform(), "CountdownBar").AddComponent<engine::Slider>();
+  Label("Number", &overlay.transform(), "CountdownNumber", "");
+  auto& countdown = overlay.AddComponent<CountdownToAd>();
+  countdown.time = data_.at("values").value("countdownToAdSeconds", countdown.time);
+  countdown.adUnit = &engine::Assets::Get<Velmora::Ads::InterstitialAdUnit>("InterstitialAdUnit");
 }
 
 // ---- widget helpers ---------------------------------------------------------------------------

@@ -34,6 +34,9 @@ class MainSceneBuilder {
   void BuildTimers(engine::Transform& canvas);
   engine::GameObject& BuildOfferTab(const std::string& name, const std::string& title);
   void BuildTutorial();
+  // The interstitial holder with its countdown overlay, and the rewarded placements.
+  void BuildAdPlacements();
+  void BuildCountdown(engine::GameObject& holder);
   engine::Transform& BuildHint(engine::Transform& parent, const std::string& name, const std::string& caption, bool open);
   void WireButtons();
 

@@ -64,7 +64,8 @@ TEST_F(AutoplayRun, HalfAnHourOfBotPlayBuildsStandsMergesWorkersAndFillsBoxesAnd
   EXPECT_GT(first.at("boxes").get<int64_t>(), 0) << first;
   EXPECT_GT(first.at("earned").get<double>(), 0) << first;
 
-  const engine::Json second = Play("--seconds 2");
+  // Long enough to pass the boot scene and its splash into the main scene.
+  const engine::Json second = Play("--seconds 10");
   ASSERT_TRUE(second.is_object()) << second;
   EXPECT_EQ(second.at("factory"), first.at("factory"));
   EXPECT_EQ(second.at("stands"), first.at("stands"));
