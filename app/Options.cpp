@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "game/control/AutoPlayPolicy.h"
+
 const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
          "               [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
-         "               [--size WxH] [--seed S]\n";
+         "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads]\n";
 }
 
 std::string DefaultDataDir() {
@@ -35,7 +37,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--seconds" || a == "--data" || a == "--remote-config" || a == "--ads" ||
-               a == "--screenshot" || a == "--scene" || a == "--size" || a == "--seed") {
+               a == "--screenshot" || a == "--scene" || a == "--size" || a == "--seed" || a == "--bot") {
       const char* v = value(argv[i]);
       if (!v) return fail(std::string(a) + " needs a value");
       const std::string s = v;
@@ -53,6 +55,10 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
         o.screenshot = s;
       } else if (a == "--scene") {
         o.scene = s;
+      } else if (a == "--bot") {
+        if (!AutoPlayPolicy::StyleNamed(s)) return fail("--bot takes greedy, tapper, idle or ads");
+        o.bot = s;
+        o.autoplay = true;
       } else if (a == "--seed") {
         o.seed = static_cast<unsigned>(std::strtoul(v, &end, 10));
         if (*end) return fail("--seed takes a whole number");

@@ -13,6 +13,7 @@ struct Options {
   std::string remoteConfig;      // http:// URL or file of remote values
   std::string ads;               // simulated ad network configuration
   std::string screenshot;        // render offscreen and write this PNG at the end
+  std::string bot = "greedy";   // the autoplay bot's policy (--bot implies --autoplay)
   std::string scene;             // start straight in this scene (MainScene, AlterScene)
   int width = 1280, height = 720;
   unsigned seed = 1;

@@ -60,7 +60,8 @@ void BeforeFrame(engine::World& world, const Options& options) {
   if (!options.autoplay || g_bot) return;
   engine::GameObject& o = world.CreateObject("AutoPlayer");
   world.DontDestroyOnLoad(o);
-  g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(AutoPlayPolicy::Style::Greedy, options.seed)));
+  const auto style = AutoPlayPolicy::StyleNamed(options.bot).value_or(AutoPlayPolicy::Style::Greedy);
+  g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(style, options.seed)));
   GiveAdLayer(*g_bot);
 }
 
