@@ -117,8 +117,9 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   impl->videoStarted = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!options.offscreen && driver && std::strcmp(driver, kOffscreenDriver) == 0)
-    engine::Log::Write("No display found: the window is drawn offscreen");
+  // Without a display SDL falls back to drawing offscreen: an invisible window nobody can close.
+  if (!options.offscreen && options.videoDriver.empty() && driver && std::strcmp(driver, kOffscreenDriver) == 0)
+    return fail("no display found (offscreen runs: --headless or --screenshot)");
   impl->imageStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   AskForContext();
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
