@@ -105,16 +105,22 @@ TEST_F(BootToMain, ATimedInterstitialIsShownThroughTheCountdownWithItsImpression
   EXPECT_FALSE(JsonLines(data / "attribution.jsonl").empty());
 }
 
-TEST_F(BootToMain, TheAdsBotTakesARewardedOfferAndTheOtherBotsDeclineThem) {
-  Run("--bot ads --seconds 240");
+// The rewards are what the offers grant: free purchases and boosts make the ads bot's factory
+// earn more than the greedy bot's in the same time, on the same seed.
+TEST_F(BootToMain, TheAdsBotTakesRewardedOffersAndEarnsTheirRewardsWhileTheGreedyBotDeclinesThem) {
+  const engine::Json withAds = Run("--bot ads --seconds 240");
+  ASSERT_TRUE(withAds.is_object()) << withAds;
   const auto taken = Impressions("REWARDED");
   ASSERT_FALSE(taken.empty()) << "the ads bot pressed no rewarded placement";
   const std::set<std::string> placements{"FREE_WORKER", "FREE_MERGE", "FREE_STAND", "SPEED_BOOST",
                                          "PAY_BOOST",   "SPEED_OFFER", "PAY_OFFER"};
   for (const auto& ad : taken) EXPECT_TRUE(placements.count(ad["placement"].get<std::string>())) << ad;
+
   fs::remove_all(data);
-  Run("--bot greedy --seconds 240");
+  const engine::Json greedy = Run("--bot greedy --seconds 240");
+  ASSERT_TRUE(greedy.is_object()) << greedy;
   EXPECT_TRUE(Impressions("REWARDED").empty());
+  EXPECT_GT(withAds["earned"].get<double>(), greedy["earned"].get<double>()) << withAds << greedy;
 }
 
 }  // namespace
