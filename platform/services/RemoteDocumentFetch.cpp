@@ -92,9 +92,12 @@ void RemoteDocumentFetch::ReadHttp() {
 
   const auto deadline = std::chrono::steady_clock::now() + timeout_;
   httplib::Client client(target.host, target.port);
-  client.set_connection_timeout(timeout_);
-  client.set_read_timeout(timeout_);
-  client.set_write_timeout(timeout_);
+  // The socket time-outs sit past the fetch's own deadline, so a stalled server is always
+  // reported by that deadline (one reason, whatever the timing) and then cut off.
+  const auto socketTimeout = timeout_ + std::chrono::milliseconds(1000);
+  client.set_connection_timeout(socketTimeout);
+  client.set_read_timeout(socketTimeout);
+  client.set_write_timeout(socketTimeout);
 
   FetchedDocument result;
   std::thread request([&] {
