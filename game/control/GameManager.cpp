@@ -127,6 +127,10 @@ void GameManager::FactorySwitch() {
   engine::PlayerPrefs::SetFloat("MainMoney", money);
   FactoryValue += 1;
   engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
+  // Saved with the move itself: a crash before the reload must not leave a factory paid for but
+  // not yet recorded as reached.
+  if (engine::PlayerPrefs::GetInt("LastFactory") < FactoryValue)
+    engine::PlayerPrefs::SetInt("LastFactory", FactoryValue);
   StartRoutine(DelayRes());
 }
 

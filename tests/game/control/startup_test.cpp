@@ -127,6 +127,7 @@ TEST_F(Switching, MovingOnFromTheNewestFactoryChargesItsUnlockPrice) {
   gm().FactorySwitch();
   EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), 500);
   EXPECT_EQ(store->GetInt("FactoryValue"), 1);
+  EXPECT_EQ(store->GetInt("LastFactory"), 1) << "a crash before the reload must find the paid factory reached";
   AfterReload();
   EXPECT_EQ(gm().FactoryValue, 1);
   EXPECT_EQ(store->GetInt("LastFactory"), 1);
