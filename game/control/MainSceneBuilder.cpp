@@ -44,10 +44,7 @@ void MainSceneBuilder::Register(engine::SceneManager& scenes, int buildIndex) {
 }
 
 void MainSceneBuilder::Build() {
-  engine::Json data;
-  std::string why;
-  if (!engine::JsonUtility::ParseObject(engine::Resources::ReadText(kSceneFile), data, &why))
-    throw engine::ContentError("content file " + std::string(kSceneFile) + " is invalid: " + why);
+  const engine::Json data = engine::Resources::ReadJson(kSceneFile);
   // Awake of every object waits until the scene is wired.
   engine::World::Batch batch(engine::World::Current());
   try {

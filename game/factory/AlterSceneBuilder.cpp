@@ -25,10 +25,7 @@ void AlterSceneBuilder::Register(engine::SceneManager& scenes, int buildIndex) {
 }
 
 void AlterSceneBuilder::Build() {
-  engine::Json data;
-  std::string why;
-  if (!engine::JsonUtility::ParseObject(engine::Resources::ReadText(kSceneFile), data, &why))
-    throw engine::ContentError("content file " + std::string(kSceneFile) + " is invalid: " + why);
+  const engine::Json data = engine::Resources::ReadJson(kSceneFile);
   engine::World::Batch batch(engine::World::Current());
   try {
     AlterSceneBuilder(data).BuildAll();

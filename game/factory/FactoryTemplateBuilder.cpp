@@ -80,11 +80,7 @@ void BuildProduct(engine::Prefab& prefab, const std::string& path) {
 void BuildLevel(engine::Prefab& prefab, const std::string& path) {
   const std::string name = path.substr(std::string("Levels/").size());
   const std::string file = "levels/" + name + ".json";
-  engine::Json layout;
-  std::string why;
-  if (!engine::JsonUtility::ParseObject(engine::Resources::ReadText(file), layout, &why))
-    throw engine::ContentError("content file " + file + " is invalid: " + why);
-  FactoryTemplateBuilder(prefab, name, layout).Build();
+  FactoryTemplateBuilder(prefab, name, engine::Resources::ReadJson(file)).Build();
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -64,6 +65,14 @@ std::string Resources::ReadText(const std::string& rel) {
   s << in.rdbuf();
   if (in.bad()) throw ContentError("content file " + path.string() + " could not be read");
   return s.str();
+}
+
+Json Resources::ReadJson(const std::string& rel) {
+  Json out;
+  std::string why;
+  if (!JsonUtility::ParseObject(ReadText(rel), out, &why))
+    throw ContentError("content file " + (Reg().root / rel).string() + " is invalid: " + why);
+  return out;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/ObjectSpace.h"
+#include "platform/engine/SettingsAsset.h"
 
 namespace engine {
 
@@ -51,6 +52,9 @@ class Resources {
 
   // The text of a content file; throws ContentError naming it when it cannot be read.
   static std::string ReadText(const std::string& relativePath);
+  // The content file as a JSON object; throws ContentError naming it when it is missing, not
+  // valid JSON or not an object.
+  static Json ReadJson(const std::string& relativePath);
   static bool Exists(const std::string& relativePath);
 };
 
