@@ -288,6 +288,9 @@ engine::Routine FactoryManager::AddingMerged(int source, SlotManager* slot0, Slo
   OperatorController* merged = slot2->TierObject(target);
   progress = progress2 = true;
   ButtonClose();
+  slot0->SaveTypeAhead(0);
+  slot1->SaveTypeAhead(0);
+  slot2->SaveTypeAhead(target);
   const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
   if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
   if (from1) tween::Move(from1->transform(), meet, kMergeWalk);
@@ -333,6 +336,7 @@ engine::Routine FactoryManager::AddingOperator() {
     PurchaseEnded();
     co_return;
   }
+  EmptySlot[0]->SaveTypeAhead(1);
   EmptySlot[0]->Operator->gameObject().SetActive(true);
   tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
   co_await engine::WaitSeconds(kWorkerPop);

@@ -62,6 +62,7 @@ void SlotManager::RestoreType(FactoryManager& factory) {
 }
 
 void SlotManager::SaveType() { engine::PlayerPrefs::SetInt(typeString, type); }
+void SlotManager::SaveTypeAhead(int code) const { engine::PlayerPrefs::SetInt(typeString, code); }
 
 OperatorController* SlotManager::TierObject(int code) const {
   switch (code) {

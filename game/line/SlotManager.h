@@ -15,6 +15,9 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   void Awake() override;
   // Stores type under typeString.
   void SaveType();
+  // Stores code under typeString while type still shows the old tier: a purchase records what it
+  // bought in the frame it is paid for, so a save taken during its animation is never half done.
+  void SaveTypeAhead(int code) const;
   // The worker object of a tier code 1..6 (nullptr for other codes).
   OperatorController* TierObject(int code) const;
   void VisitRefs(engine::CloneMap& map) override;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -102,6 +103,19 @@ std::string FloorFaults(const Saved& saved) {
       if (v < 0) fault(key, "count below zero");
     }
   }
+  // Every worker paid for stands on the floor: merges keep a factory's workers in Operator units
+  // (a tier-t worker is 3^(t-1) of them) and free workers only add, so the units never fall below
+  // the paid count "N_<factory>" (which starts at 1, for the worker a fresh floor has).
+  std::map<std::string, double> units;
+  for (const auto& [key, value] : saved) {
+    const auto last = key.rfind('_');
+    if (key[0] != 'S' || !std::isdigit(static_cast<unsigned char>(key[1])) || std::count(key.begin(), key.end(), '_') != 2) continue;
+    const double tier = Number(saved, key);
+    if (tier >= 1) units[key.substr(last + 1)] += std::pow(3.0, tier - 1);
+  }
+  for (const auto& [key, value] : saved)
+    if (StartsWith(key, "N_") && units[key.substr(2)] < Number(saved, key))
+      fault(key, "counts workers paid for that are not on the floor (" + std::to_string(units[key.substr(2)]) + ")");
   return faults;
 }
 

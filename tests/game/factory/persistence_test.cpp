@@ -63,6 +63,44 @@ TEST_F(Persistence, ARestartRestoresStandsWorkersPricesAndCounters) {
   EXPECT_FALSE(f.Stand[2]->gameObject().activeSelf());
 }
 
+// The line saves every few seconds, also while a purchase is still animating: such a save must
+// hold the purchase's outcome together with its payment, or a crash at that moment loses both.
+TEST_F(Persistence, ASaveDuringAPurchaseAnimationHoldsWhatWasBoughtWithItsPrice) {
+  struct Case {
+    const char* purchase;
+    void (*buy)(GameManager&);
+    int ops, machines;
+  };
+  const Case cases[] = {
+      {"worker", [](GameManager& gm) { gm.AddOperator(); }, 4, 0},
+      {"merge", [](GameManager& gm) { gm.Upgrade(); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.purchase);
+    world.reset();
+    ResetProcess();
+    store->DeleteAll();
+    Boot();
+    factory().money = 1e6;
+    gm().AddStand();
+    SettlePurchases();
+    for (int i = 0; i < 2; ++i) {
+      gm().AddOperator();
+      SettlePurchases();
+    }
+    ASSERT_EQ(factory().OpCount, 3);
+    c.buy(gm());
+    Frames(3);
+    ASSERT_TRUE(factory().progress) << "still animating";
+    const double paid = factory().money;
+    factory().Save();  // as the line's next product does
+    Restart();
+    EXPECT_EQ(factory().OpCount, c.ops);
+    EXPECT_EQ(factory().OpMacCount, c.machines);
+    EXPECT_DOUBLE_EQ(factory().money, paid);
+  }
+}
+
 TEST_F(Persistence, MoneyKeepsEveryUnitAtBillions) {
   Boot();
   factory().money = 3e9;
