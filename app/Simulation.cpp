@@ -1,6 +1,7 @@
 #include "app/Simulation.h"
 
 #include <chrono>
+#include <thread>
 
 #include "app/Setup.h"
 #include "framework/remoteconfig/RemoteConfig.h"
@@ -13,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/remote_config_service.h"
 
 namespace {
 const char* FormatName(services::AdFormat f) {
@@ -87,6 +89,21 @@ class Observer {
   double earnedAtLastSample_ = 0;
 };
 
+// The boot scene starts a fetch and goes on without waiting for it, which a run as fast as the CPU
+// would outpace: the values are fetched here first, so that the main scene's groups always load
+// them (and the boot scene's own fetch is not yet due). A source that cannot be read ends the run
+// with its reason instead of playing the content's values.
+void ActivateRemoteValues(engine::World& world, const std::string& source) {
+  if (source.empty()) return;
+  const auto fetched = services::RemoteConfigService::DefaultInstance().FetchAndActivate();
+  while (!fetched.IsCompleted()) {
+    world.mainThread().RunPosted();  // the fetch reports through the main thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (fetched.IsFaulted())
+    throw engine::ContentError("remote config " + source + " cannot be used (" + fetched.Error() + ")");
+}
+
 // A fresh process's statics, so that runs in one process do not see each other.
 void ResetProcessState() {
   RunTally::Reset();
@@ -106,7 +123,6 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   game.headless = true;
   game.autoplay = true;
   game.seed = seed;
-  if (game.scene.empty()) game.scene = "MainScene";
 
   engine::World world;
   if (game.dataDir.empty())
@@ -114,6 +130,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   else
     world.SetPrefs(engine::SqlitePreferenceStore::Open(game.dataDir + "/prefs.db"));
   StartServices(game);
+  ActivateRemoteValues(world, game.remoteConfig);
   auto& ads = services::AdMediation::Instance();
   for (auto format : {services::AdFormat::Interstitial, services::AdFormat::Rewarded, services::AdFormat::Banner})
     ads.AddRevenuePaidHandler(format, [&run, format](const std::string&, const services::AdInfo& info) {

@@ -6,25 +6,46 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <map>
 #include <string>
+#include <sys/wait.h>
 
 #include "platform/engine/SettingsAsset.h"
 
 namespace {
-std::string RunSim(const std::string& args) {
-  const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory-sim " + args + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
+struct SimOutput {
+  int status = -1;  // the exit status
+  std::string text;
+};
+
+// redirect: where stderr goes, "2>/dev/null" or "2>&1".
+SimOutput Command(const std::string& args, const char* redirect) {
+  const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory-sim " + args + " " + redirect;
+  SimOutput out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return out;
   std::array<char, 4096> buf{};
-  while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+  while (fgets(buf.data(), buf.size(), pipe)) out.text += buf.data();
+  const int status = pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
 }
+
+std::string RunSim(const std::string& args) { return Command(args, "2>/dev/null").text; }
 
 engine::Json Report(const std::string& args) {
   const auto j = engine::Json::parse(RunSim(args + " --json"), nullptr, false);
   EXPECT_FALSE(j.is_discarded()) << "factory-sim printed no JSON for " << args;
   return j;
+}
+
+int Count(const engine::Json& object, const char* key) { return object.value(key, 0); }
+
+std::filesystem::path TempFile(const std::string& name, const std::string& text) {
+  const auto dir = std::filesystem::temp_directory_path() / "factory-sim-test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name) << text;
+  return dir / name;
 }
 }  // namespace
 
@@ -50,6 +71,43 @@ TEST(Simulator, GreedyPlayUnlocksEveryFactoryWithinTheBalanceRanges) {
   for (const char* tier : {"Operator", "Machine", "Laser", "Hexa"})
     EXPECT_TRUE(r["firstTierMinutes"][tier]["median"].is_number()) << "no " << tier << " in four hours";
   EXPECT_LE(r["longestWaitFirstHourMinutes"]["median"].get<double>(), 5.0);
+}
+
+TEST(Simulator, PlaysTheRemoteValuesItIsGiven) {
+  // A first worker priced out of reach: the bot buys none.
+  const auto file = TempFile("dear-workers.json", R"({"EconomySettings0_opPriceVar": "1000000"})");
+  EXPECT_GT(Count(Report("--minutes 3")["purchases"], "worker"), 0);
+  EXPECT_EQ(Count(Report("--minutes 3 --remote-config " + file.string())["purchases"], "worker"), 0);
+}
+
+TEST(Simulator, StopsWithTheReasonWhenTheRemoteValuesCannotBeRead) {
+  const auto malformed = TempFile("malformed.json", "{\"EconomySettings0_opPriceVar\": ");
+  const auto missing = std::filesystem::temp_directory_path() / "factory-sim-test" / "absent.json";
+  for (const auto& file : {malformed, missing}) {
+    const SimOutput out = Command("--minutes 1 --json --remote-config " + file.string(), "2>&1");
+    EXPECT_NE(out.status, 0) << file;
+    EXPECT_NE(out.text.find("remote config " + file.string()), std::string::npos) << out.text;
+    EXPECT_EQ(out.text.find('{'), std::string::npos) << "a report was printed for " << file;
+  }
+}
+
+TEST(Simulator, PoliciesRankByHowHardTheyPlay) {
+  // Forty minutes take every policy past the first unlock. Only the ads policy takes rewarded
+  // offers, and they are shown to it.
+  struct Case {
+    const char* policy;
+    bool watchesRewardedAds;
+  };
+  std::map<std::string, double> unlock;
+  for (const Case& c : {Case{"greedy", false}, Case{"tapper", false}, Case{"idle", false}, Case{"ads", true}}) {
+    const auto r = Report(std::string("--minutes 40 --policy ") + c.policy);
+    ASSERT_TRUE(r["unlockMinutes"]["factory2"]["median"].is_number()) << c.policy << " never reached factory 2";
+    unlock[c.policy] = r["unlockMinutes"]["factory2"]["median"].get<double>();
+    EXPECT_EQ(Count(r["adsShown"], "rewarded") > 0, c.watchesRewardedAds) << c.policy;
+  }
+  EXPECT_LT(unlock["tapper"], unlock["greedy"]);
+  EXPECT_GT(unlock["idle"], unlock["greedy"]);
+  EXPECT_LT(unlock["ads"], unlock["greedy"]);
 }
 
 TEST(Simulator, WritesReadableCurves) {
