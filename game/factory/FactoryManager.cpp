@@ -191,27 +191,8 @@ void FactoryManager::Save() {
   PlayerPrefs::SetFloat("MainMoney", money);
 }
 
-std::vector<SlotManager*>& FactoryManager::TierList(int code) {
-  switch (code) {
-    case 2: return OpMacActiveSlot;
-    case 3: return OpLaserActiveSlot;
-    case 4: return OpHexaActiveSlot;
-    case 5: return OpPressActiveSlot;
-    case 6: return OpTermalActiveSlot;
-    default: return OpActiveSlot;
-  }
-}
-
-int& FactoryManager::TierCount(int code) {
-  switch (code) {
-    case 2: return OpMacCount;
-    case 3: return OpLaserCount;
-    case 4: return OpHexaCount;
-    case 5: return OpPressCount;
-    case 6: return OpTermalCount;
-    default: return OpCount;
-  }
-}
+std::vector<SlotManager*>& FactoryManager::TierList(int code) { return floor_merges::TierList(*this, code); }
+int& FactoryManager::TierCount(int code) { return floor_merges::TierCount(*this, code); }
 
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(Stand);

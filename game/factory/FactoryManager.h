@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/control/ShownValue.h"
+#include "game/factory/FloorMerges.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -163,7 +164,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   void GrowOpPrice();
   void GrowStandPrice();
   void GrowUpPrice();
-  int MergeableTier() const;
   // buttons
   void ButtonClose0();
   void ButtonClose();
@@ -178,6 +178,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   void HierarchyOpHexa();
   void HierarchyOpPress();
   void SelectForMerge(const std::vector<SlotManager*>& list);
+  template <class Floor>
+  friend engine::Routine floor_merges::PickAndMerge(Floor& f, int tier);
   // purchase animations
   engine::Routine AddingOperator();
   engine::Routine AddingStand();

@@ -134,15 +134,8 @@ void FactoryManager::BuildNextStand() {
   StartPurchase(AddingStand());
 }
 
-int FactoryManager::MergeableTier() const {
-  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount};
-  for (int k = 0; k < 5; ++k)
-    if (counts[k] >= 3) return k + 1;
-  return 0;
-}
-
 void FactoryManager::DoUpgrade(bool paid) {
-  const int tier = MergeableTier();
+  const int tier = floor_merges::MergeableTier(*this);
   if (tier == 0) return;
   if (paid && !(money > _currentUpPrice)) return;
   if (tier == 1 && TutorialShown()) {
@@ -154,23 +147,7 @@ void FactoryManager::DoUpgrade(bool paid) {
     GrowUpPrice();
     n1 += 1;
   }
-  switch (tier) {
-    case 1: HierarchyOp(); break;
-    case 2: HierarchyOpMac(); break;
-    case 3: HierarchyOpLaser(); break;
-    case 4: HierarchyOpHexa(); break;
-    default: HierarchyOpPress(); break;
-  }
-  SlotManager* s0 = CurrentSlot[2];
-  SlotManager* s1 = CurrentSlot[1];
-  SlotManager* s2 = CurrentSlot[0];
-  switch (tier) {
-    case 1: StartPurchase(AddingMachine(s0, s1, s2)); break;
-    case 2: StartPurchase(AddingLaser(s0, s1, s2)); break;
-    case 3: StartPurchase(AddingHexa(s0, s1, s2)); break;
-    case 4: StartPurchase(AddingPress(s0, s1, s2)); break;
-    default: StartPurchase(AddingTermal(s0, s1, s2)); break;
-  }
+  StartPurchase(floor_merges::PickAndMerge(*this, tier));
 }
 
 void FactoryManager::GrowUpPrice() {
@@ -266,10 +243,7 @@ void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
 void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
 
 void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
-  // The three longest-standing workers, highest hierarchy first.
-  std::vector<SlotManager*> three(list.begin(), list.begin() + std::min<size_t>(3, list.size()));
-  std::sort(three.begin(), three.end(), [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
-  for (size_t i = 0; i < 3; ++i) CurrentSlot[i] = i < three.size() ? three[i] : nullptr;
+  floor_merges::SelectForMerge(list, CurrentSlot);
 }
 
 // ---- purchase animations ------------------------------------------------------------------

@@ -109,30 +109,11 @@ void FactoryManagerV2::Upgrade() {
 }
 
 void FactoryManagerV2::Upgrade2() {
-  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount};
-  int tier = 0;
-  for (int k = 0; k < 5 && tier == 0; ++k)
-    if (counts[k] >= 3) tier = k + 1;
+  const int tier = floor_merges::MergeableTier(*this);
   if (tier == 0) return;
   money -= static_cast<float>(_currentUpPrice);
   _currentUpPrice += upVar1 + n * upVar2;
-  switch (tier) {
-    case 1: HierarchyOp(); break;
-    case 2: HierarchyOpMac(); break;
-    case 3: HierarchyOpLaser(); break;
-    case 4: HierarchyOpHexa(); break;
-    default: HierarchyOpPress(); break;
-  }
-  SlotManager* s0 = CurrentSlot[2];
-  SlotManager* s1 = CurrentSlot[1];
-  SlotManager* s2 = CurrentSlot[0];
-  switch (tier) {
-    case 1: StartRoutine(AddingMachine(s0, s1, s2)); break;
-    case 2: StartRoutine(AddingLaser(s0, s1, s2)); break;
-    case 3: StartRoutine(AddingHexa(s0, s1, s2)); break;
-    case 4: StartRoutine(AddingPress(s0, s1, s2)); break;
-    default: StartRoutine(AddingTermal(s0, s1, s2)); break;
-  }
+  StartRoutine(floor_merges::PickAndMerge(*this, tier));
 }
 
 void FactoryManagerV2::AddStand() {
@@ -160,33 +141,11 @@ void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
 void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
 
 void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
-  // The three longest-standing workers, highest hierarchy first.
-  std::vector<SlotManager*> three(list.begin(), list.begin() + std::min<size_t>(3, list.size()));
-  std::sort(three.begin(), three.end(), [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
-  for (size_t i = 0; i < 3; ++i) CurrentSlot[i] = i < three.size() ? three[i] : nullptr;
+  floor_merges::SelectForMerge(list, CurrentSlot);
 }
 
-std::vector<SlotManager*>& FactoryManagerV2::TierList(int code) {
-  switch (code) {
-    case 1: return OpActiveSlot;
-    case 2: return OpMacActiveSlot;
-    case 3: return OpLaserActiveSlot;
-    case 4: return OpHexaActiveSlot;
-    case 5: return OpPressActiveSlot;
-    default: return OpTermalActiveSlot;
-  }
-}
-
-int& FactoryManagerV2::TierCount(int code) {
-  switch (code) {
-    case 1: return OpCount;
-    case 2: return OpMacCount;
-    case 3: return OpLaserCount;
-    case 4: return OpHexaCount;
-    case 5: return OpPressCount;
-    default: return OpTermalCount;
-  }
-}
+std::vector<SlotManager*>& FactoryManagerV2::TierList(int code) { return floor_merges::TierList(*this, code); }
+int& FactoryManagerV2::TierCount(int code) { return floor_merges::TierCount(*this, code); }
 
 void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_mainCam);

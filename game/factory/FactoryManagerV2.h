@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/factory/FloorMerges.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -90,6 +91,8 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   void HierarchyOpHexa();
   void HierarchyOpPress();
   void SelectForMerge(const std::vector<SlotManager*>& list);
+  template <class Floor>
+  friend engine::Routine floor_merges::PickAndMerge(Floor& f, int tier);
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
   engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
