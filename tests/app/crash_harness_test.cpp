@@ -1,5 +1,6 @@
 // The built game killed with SIGKILL at random moments and restarted on the same data folder: after
-// every kill the save must be an intact database holding a consistent floor, and no progress lost.
+// every kill the save must be an intact database holding a consistent floor that a restart restores
+// exactly, and no progress lost.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -30,8 +32,13 @@ int KillCount() {
   return n && std::atoi(n) > 0 ? std::atoi(n) : 200;
 }
 
+const std::string& GameExe() {
+  static const std::string exe = std::string(FACTORY_BUILD_DIR) + "/app/factory";
+  return exe;
+}
+
 pid_t StartGame(const std::string& dataDir) {
-  const std::string exe = std::string(FACTORY_BUILD_DIR) + "/app/factory";
+  const std::string& exe = GameExe();
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
@@ -119,6 +126,58 @@ std::string FloorFaults(const Saved& saved) {
   return faults;
 }
 
+// What a restart restores from the save: the game's summary line after its first frame. It runs
+// on a copy of the folder, so that the kill sequence goes on from the killed game's own file.
+nlohmann::json RestoredState(const std::filesystem::path& dir) {
+  const std::filesystem::path copy = dir.string() + "-restore";
+  std::filesystem::remove_all(copy);
+  std::filesystem::copy(dir, copy);
+  const std::string command = "'" + GameExe() + "' --headless --scene MainScene --seconds 0.017 --data '" +
+                              copy.string() + "' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  std::string line, summary;
+  char chunk[4096];
+  while (out && std::fgets(chunk, sizeof chunk, out)) {
+    line += chunk;
+    if (line.back() != '\n') continue;
+    if (line[0] == '{') summary = line;
+    line.clear();
+  }
+  if (out) pclose(out);
+  std::filesystem::remove_all(copy);
+  return nlohmann::json::parse(summary, nullptr, false);
+}
+
+// Every way the restored state differs from the save it was restored from; empty when equal.
+// Income per second is left out: a start computes it afresh from the floor.
+std::string RestoreFaults(const Saved& saved, const nlohmann::json& restored) {
+  if (!restored.is_object() || !restored["factory"].is_number()) return "no summary line after the restart";
+  if (!saved.count("MainMoney")) return "";  // nothing saved yet: a fresh start
+  std::string faults;
+  auto expect = [&](const char* what, double want, const nlohmann::json& got) {
+    if (!got.is_number() || got.get<double>() != want)
+      faults += std::string(what) + " restored as " + got.dump() + ", saved " + std::to_string(want) + "; ";
+  };
+  const std::string f = std::to_string(static_cast<int>(Number(saved, "FactoryValue")));
+  expect("factory", Number(saved, "FactoryValue"), restored["factory"]);
+  expect("money", Number(saved, "MainMoney"), restored["money"]);
+  expect("stands", Number(saved, "StandValue_" + f), restored["stands"]);
+  const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
+  for (const auto& [name, key] : prices)
+    if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);
+  // A floor's first slot holds an Operator until a save says otherwise.
+  double workers[6] = {saved.count("S0_0_" + f) ? 0.0 : 1.0, 0, 0, 0, 0, 0};
+  for (const auto& [key, value] : saved) {
+    const int tier = static_cast<int>(Number(saved, key));
+    const bool slotOfThisFloor = key[0] == 'S' && std::isdigit(static_cast<unsigned char>(key[1])) &&
+                                 std::count(key.begin(), key.end(), '_') == 2 && key.substr(key.rfind('_') + 1) == f;
+    if (slotOfThisFloor && tier >= 1 && tier <= 6) workers[tier - 1] += 1;
+  }
+  for (int t = 0; t < 6; ++t)
+    expect(("workers of tier " + std::to_string(t + 1)).c_str(), workers[t], restored["workers"][t]);
+  return faults;
+}
+
 // Progress that only ever grows: the furthest factory reached and every purchase made.
 struct Progress {
   double lastFactory = 0;
@@ -156,7 +215,7 @@ TEST(CrashHarness, EveryKillLeavesAnIntactConsistentSaveThatNeverLosesProgress) 
 
     Saved saved;
     const std::string error = ReadSave(db, saved);
-    const std::string faults = error.empty() ? FloorFaults(saved) : error;
+    const std::string faults = error.empty() ? FloorFaults(saved) + RestoreFaults(saved, RestoredState(dir)) : error;
     const Progress now = ProgressOf(saved);
     const bool wentBack = now.lastFactory < best.lastFactory || now.purchases < best.purchases;
     EXPECT_EQ(faults, "") << "after kill " << i;
