@@ -20,6 +20,7 @@ ComponentKind Classify(const engine::Component& c) {
   if (dynamic_cast<const engine::Slider*>(&c)) return K::Slider;
   if (dynamic_cast<const engine::Camera*>(&c)) return K::Camera;
   if (dynamic_cast<const engine::VideoPlayer*>(&c)) return K::VideoPlayer;
+  if (dynamic_cast<const engine::Canvas*>(&c)) return K::Canvas;
   return K::Other;
 }
 

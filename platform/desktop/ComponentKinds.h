@@ -26,6 +26,7 @@ enum class ComponentKind : uint8_t {
   Button,
   Slider,
   VideoPlayer,
+  Canvas,
 };
 
 class ComponentKinds {

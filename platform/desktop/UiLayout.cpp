@@ -24,7 +24,16 @@ void UiLayout::Compute(engine::World& world, int width, int height) {
   widgets_.clear();
   scale_ = ScaleFor(width, height);
   const UiRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-  ForEachActiveRoot(world, [&](engine::GameObject& go) { Visit(go, screen, {1, 1}, false); });
+  roots_.clear();
+  ForEachActiveRoot(world, [&](engine::GameObject& go) { roots_.emplace_back(SortingOrder(go), &go); });
+  std::stable_sort(roots_.begin(), roots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& root : roots_) Visit(*root.second, screen, {1, 1}, false);
+}
+
+int UiLayout::SortingOrder(engine::GameObject& root) {
+  for (const auto& c : root.components())
+    if (c->enabled() && kinds_.Of(*c) == ComponentKind::Canvas) return static_cast<engine::Canvas*>(c.get())->sortingOrder;
+  return 0;
 }
 
 void UiLayout::Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 parentScale, bool underRect) {

@@ -1,8 +1,10 @@
 // Places the widgets of a world on a screen: a RectTransform sits by anchor, pivot, offset and
 // size inside its parent widget's rectangle (or the screen), in a 1280 x 720 reference layout
-// scaled to the window. Widgets come out in hierarchy order, which is their drawing order.
+// scaled to the window. Widgets come out in drawing order: top-level objects by their Canvas's
+// sorting order, then in hierarchy order.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/ComponentKinds.h"
@@ -57,8 +59,11 @@ class UiLayout {
 
  private:
   void Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 parentScale, bool underRect);
+  // The layer order of a top-level object: its Canvas's sortingOrder, else 0.
+  int SortingOrder(engine::GameObject& root);
 
   ComponentKinds kinds_;
+  std::vector<std::pair<int, engine::GameObject*>> roots_;  // this frame's top-level objects, drawing order
   std::vector<WidgetBox> widgets_;
   float scale_ = 1;
 };

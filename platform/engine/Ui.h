@@ -22,6 +22,14 @@ class RectTransform : public ComponentOf<RectTransform> {
   Vec2 size{100, 40};
 };
 
+// On a top-level object: its widgets form one layer. Layers with a higher sortingOrder are drawn
+// over lower ones and take clicks first; a top-level object without a Canvas is at order 0, and
+// equal orders keep creation order.
+class Canvas : public ComponentOf<Canvas> {
+ public:
+  int sortingOrder = 0;
+};
+
 class Image : public ComponentOf<Image> {
  public:
   Color color{1, 1, 1, 1};
