@@ -13,6 +13,7 @@
 #include "framework/boot/BootScenes.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/RemoteConfigClient.h"
 #include "platform/services/SimulatedAdNetwork.h"
@@ -20,9 +21,16 @@
 void StartServices(const Options& options) {
   // Without a data folder (a simulation run in memory) nothing writes JSON lines.
   if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {});
-  // Shown ads close by themselves after their length, in a window too, until a window can close them.
-  services::InstallSimulatedAdNetwork(options.ads, true);
+  // In a window a shown ad waits for the overlay's Close button; with nobody to press it
+  // (headless, simulator, screenshot runs) it closes by itself after its length.
+  const bool window = !options.headless && options.screenshot.empty();
+  services::InstallSimulatedAdNetwork(options.ads, !window);
   services::InstallRemoteConfigClient(options.remoteConfig);
+}
+
+void AddAdOverlay(engine::World& world) {
+  if (auto* network = dynamic_cast<services::SimulatedAdNetwork*>(&services::AdMediation::Instance()))
+    services::AdOverlay::Create(world, *network);
 }
 
 void GiveAdLayer(AutoPlayer& bot) {

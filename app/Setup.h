@@ -13,6 +13,8 @@ class World;
 // Installs the desktop stand-ins of the outside services for this run (remote config, ads,
 // analytics, attribution), writing their files under the data folder.
 void StartServices(const Options& options);
+// Draws the simulated ad network's open ad and banners over the game (runs with a window).
+void AddAdOverlay(engine::World& world);
 // Lets the bot take rewarded offers while the ads coordinator lives and a rewarded ad is ready.
 void GiveAdLayer(AutoPlayer& bot);
 // Registers every scene of the build with the world's scene manager.

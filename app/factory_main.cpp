@@ -46,6 +46,7 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
 int RunWindow(engine::World& world, const Options& options) {
   auto host = OpenWindow(options, false);
   if (!host) return 1;
+  AddAdOverlay(world);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   for (;;) {
@@ -68,6 +69,7 @@ int RunWindow(engine::World& world, const Options& options) {
 int RunScreenshot(engine::World& world, const Options& options) {
   auto host = OpenWindow(options, true);
   if (!host) return 1;
+  AddAdOverlay(world);
   engine::HeadlessRunner runner(world);
   const double seconds = options.seconds < 0 ? 60 : options.seconds;
   const auto frames = std::max<int64_t>(1, std::llround(seconds / runner.dt()));
