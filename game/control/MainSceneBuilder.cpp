@@ -174,6 +174,11 @@ void MainSceneBuilder::BuildMapButtons(Transform& canvas) {
 }
 
 void MainSceneBuilder::BuildPurchaseButtons(Transform& canvas) {
+  // The game switches a closed button's image off with the button; the grey backing stays, so the
+  // button reads as greyed out with its caption and price instead of vanishing.
+  for (const char* name : {"AddOpButton", "UpgradeButton", "AddStandButton"})
+    Panel(std::string(name) + "Back", &canvas, name).color =
+        ColorFrom(Placement("PurchaseBack").value("color", engine::Json()), {0.45f, 0.47f, 0.52f, 1});
   engine::Button& op = ButtonWidget("AddOpButton", &canvas, "AddOpButton", "WORKER");
   gm_->AddOpButton = &op;
   gm_->_opText = &Label("Price", &op.transform(), "", "");

@@ -6,8 +6,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -20,6 +22,12 @@ struct Picture {
     const uint8_t* p = row + x * 4;
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
   }
+  // The colour at (x, y) is a grey of middle brightness: no hue, neither the floor nor a shadow.
+  bool MidGrey(int x, int y) const {
+    const uint32_t c = At(x, y);
+    const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+    return std::max({r, g, b}) - std::min({r, g, b}) < 25 && std::min({r, g, b}) > 70 && std::max({r, g, b}) < 180;
+  }
   // Distinct colours inside a rectangle (x, y from the top left of a 1280x720 picture).
   size_t Colours(int x0, int y0, int x1, int y1) const {
     std::set<uint32_t> seen;
@@ -29,15 +37,17 @@ struct Picture {
   }
 };
 
-// Plays seconds of autoplay from a fresh save and loads the screenshot.
-void Shoot(double seconds, Picture& out) {
-  const auto dir = std::filesystem::temp_directory_path() / ("factory-shot-" + std::to_string(static_cast<int>(seconds)));
+// Plays seconds from a fresh save, by default with the bot straight in the main scene, and loads
+// the screenshot.
+void Shoot(double seconds, Picture& out, const std::string& args = "--autoplay --scene MainScene") {
+  const auto dir = std::filesystem::temp_directory_path() / ("factory-shot-" + std::to_string(static_cast<int>(seconds)) + "-" +
+                                                             std::to_string(std::hash<std::string>{}(args) % 100000));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "shot.png").string();
   const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) +
                           "/app/factory --screenshot " + png + " --seconds " + std::to_string(seconds) +
-                          " --autoplay --scene MainScene --data " + dir.string() + " > /dev/null 2>&1";
+                          " " + args + " --data " + dir.string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   SDL_Surface* loaded = IMG_Load(png.c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -56,8 +66,39 @@ TEST(GameScreenshot, AfterAMinuteOfAutoplayShowsTheFactoryTheMoneyAndThePurchase
   EXPECT_GT(shot.Colours(0, 0, 1280, 720), 50u) << "the picture is (nearly) one flat colour";
   EXPECT_GT(shot.Colours(100, 240, 1180, 500), 20u) << "no factory drawn in the middle band";
   EXPECT_GT(shot.Colours(490, 10, 790, 70), 4u) << "no money counter at the top centre";
-  for (int x : {320, 560, 800})  // the three purchase buttons along the bottom
-    EXPECT_GT(shot.Colours(x, 600, x + 160, 700), 2u) << "nothing drawn at the purchase button near x=" << x;
+  for (int x : {320, 560, 800})  // the three purchase buttons along the bottom, above the banner
+    EXPECT_GT(shot.Colours(x, 560, x + 160, 640), 2u) << "nothing drawn at the purchase button near x=" << x;
+}
+
+TEST(GameScreenshot, FromTheBootSceneTheBannerSitsAtTheBottomCentreUnderThePurchaseButtons) {
+  Picture shot;
+  Shoot(30, shot, "--autoplay");  // the boot scene starts the ad SDK, which creates the banner
+  if (HasFatalFailure()) return;
+  // The strip spans x 480 to 800 and the bottom 50 rows; the buttons end above row 650.
+  EXPECT_LT(shot.Colours(500, 705, 780, 716), 4u) << "no flat banner strip at the bottom centre";
+  EXPECT_GT(shot.Colours(480, 672, 800, 718), 2u) << "the banner strip carries no label";
+  EXPECT_NE(shot.At(640, 700), shot.At(300, 700)) << "the strip reaches out of the bottom centre";
+  EXPECT_EQ(shot.At(640, 660), shot.At(200, 660)) << "no clear gap between the merge button and the banner";
+}
+
+TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {
+  Picture shot;
+  Shoot(8, shot, "--scene MainScene");  // untouched, a fresh game: a worker is affordable, no merge, no stand
+  if (HasFatalFailure()) return;
+  struct Button {
+    const char* what;
+    int left;  // the button's left edge; its rows run from 552 to 648
+    bool greyed;
+  };
+  for (const Button& b : {Button{"worker", 300, false}, Button{"merge", 540, true}, Button{"stand", 780, true}}) {
+    // A column inside the button's left edge, clear of its centred caption and price.
+    int grey = 0;
+    for (int y = 560; y < 640; y += 4) grey += shot.MidGrey(b.left + 10, y);
+    if (b.greyed)
+      EXPECT_EQ(grey, 20) << "the " << b.what << " button is not drawn as a grey panel";
+    else
+      EXPECT_EQ(grey, 0) << "the " << b.what << " button is greyed although it can be bought";
+  }
 }
 
 TEST(GameScreenshot, AFactoryWithMoreStandsLooksDifferent) {
