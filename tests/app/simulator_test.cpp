@@ -58,7 +58,7 @@ TEST(Simulator, TheSameSeedGivesTheSameReportTwice) {
   EXPECT_GT(a["spawned"].get<int64_t>(), 0);
 }
 
-TEST(Simulator, GreedyPlayUnlocksEveryFactoryWithinTheBalanceRanges) {
+TEST(Simulator, GreedyPlayUnlocksEveryFactoryAndTierWithinTheBalanceRanges) {
   const auto r = Report("--minutes 240 --policy greedy");
   const auto& unlock = r["unlockMinutes"];
   auto minute = [&](const char* f) { return unlock[f]["median"].is_number() ? unlock[f]["median"].get<double>() : -1.0; };
@@ -68,7 +68,7 @@ TEST(Simulator, GreedyPlayUnlocksEveryFactoryWithinTheBalanceRanges) {
   EXPECT_LE(minute("factory3"), 90);
   EXPECT_GE(minute("factory4"), 120);
   EXPECT_LE(minute("factory4"), 240);
-  for (const char* tier : {"Operator", "Machine", "Laser", "Hexa"})
+  for (const char* tier : {"Operator", "Machine", "Laser", "Hexa", "Press", "Termal"})
     EXPECT_TRUE(r["firstTierMinutes"][tier]["median"].is_number()) << "no " << tier << " in four hours";
   EXPECT_LE(r["longestWaitFirstHourMinutes"]["median"].get<double>(), 5.0);
 }
