@@ -21,10 +21,10 @@
 void StartServices(const Options& options) {
   // Without a data folder (a simulation run in memory) nothing writes JSON lines.
   if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {});
-  // In a window a shown ad waits for the overlay's Close button; with nobody to press it
-  // (headless, simulator, screenshot runs) it closes by itself after its length.
-  const bool window = !options.headless && options.screenshot.empty();
-  services::InstallSimulatedAdNetwork(options.ads, !window);
+  // In a window a player's shown ad waits for the overlay's Close button; with nobody to press it
+  // (headless, simulator, screenshot and autoplay runs) it closes by itself after its length.
+  const bool playerCloses = !options.headless && options.screenshot.empty() && !options.autoplay;
+  services::InstallSimulatedAdNetwork(options.ads, !playerCloses);
   services::InstallRemoteConfigClient(options.remoteConfig);
 }
 
