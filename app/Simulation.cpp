@@ -91,11 +91,16 @@ class Observer {
 
 // The boot scene starts a fetch and goes on without waiting for it, which a run as fast as the CPU
 // would outpace: the values are fetched here first, so that the main scene's groups always load
-// them (and the boot scene's own fetch is not yet due). A source that cannot be read ends the run
-// with its reason instead of playing the content's values.
+// them (and the boot scene's own fetch is not yet due). The fetch ignores the minimum interval, so
+// that a run on an earlier run's data folder plays the file as it is now. A source that cannot be
+// read ends the run with its reason instead of playing the content's values.
 void ActivateRemoteValues(engine::World& world, const std::string& source) {
   if (source.empty()) return;
-  const auto fetched = services::RemoteConfigService::DefaultInstance().FetchAndActivate();
+  auto& service = services::RemoteConfigService::DefaultInstance();
+  services::ConfigSettings settings;
+  settings.minimumFetchIntervalInMilliseconds = 0;
+  service.SetConfigSettings(settings);
+  const auto fetched = service.FetchAndActivate();
   while (!fetched.IsCompleted()) {
     world.mainThread().RunPosted();  // the fetch reports through the main thread
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

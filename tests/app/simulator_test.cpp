@@ -80,6 +80,18 @@ TEST(Simulator, PlaysTheRemoteValuesItIsGiven) {
   EXPECT_EQ(Count(Report("--minutes 3 --remote-config " + file.string())["purchases"], "worker"), 0);
 }
 
+TEST(Simulator, ARunOnAnEarlierRunsDataPlaysTheRemoteFileAsItIsNow) {
+  const auto data = std::filesystem::temp_directory_path() / "factory-sim-test" / "data";
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  const std::string args = "--minutes 1 --data " + data.string() + " --remote-config ";
+  // Factory 2 out of reach, then for the price of a single coin.
+  const auto locked = TempFile("locked.json", R"({"EconomySettings0_newMapPrice": "[1e12, 1e12, 1e12, 0]"})");
+  EXPECT_EQ(Report(args + locked.string())["unlockMinutes"]["factory2"]["reached"], 0);
+  const auto open = TempFile("locked.json", R"({"EconomySettings0_newMapPrice": "[1, 1e12, 1e12, 0]"})");
+  EXPECT_EQ(Report(args + open.string())["unlockMinutes"]["factory2"]["reached"], 1);
+}
+
 TEST(Simulator, StopsWithTheReasonWhenTheRemoteValuesCannotBeRead) {
   const auto malformed = TempFile("malformed.json", "{\"EconomySettings0_opPriceVar\": ");
   const auto missing = std::filesystem::temp_directory_path() / "factory-sim-test" / "absent.json";
