@@ -16,6 +16,7 @@ struct SimSample {
   double money = 0;
   double incomePerSecond = 0;            // money earned over the last minute, per second
   std::array<double, 4> factoryIncome{};  // each factory's income figure (live for the open one)
+  int activeObjects = 0;                  // objects active in the scene, for the cost per object
 };
 
 struct SimRun {

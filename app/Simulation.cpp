@@ -65,7 +65,7 @@ class Observer {
       if (counts[t] > 0 && !run_.firstTier[t]) run_.firstTier[t] = minute;
   }
 
-  void Sample(double minute) {
+  void Sample(double minute, engine::World& world) {
     GameManager* gm = GameManager::Instance;
     FactoryManager* f = gm ? gm->_currentFactory : nullptr;
     SimSample s;
@@ -76,6 +76,8 @@ class Observer {
     earnedAtLastSample_ = RunTally::earned();
     for (int i = 0; i < 4; ++i) s.factoryIncome[i] = engine::PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
     if (f) s.factoryIncome[s.factory] = static_cast<double>(f->moneyPer);
+    for (const auto& object : world.objects().objects())
+      if (object && object->activeInHierarchy()) ++s.activeObjects;
     run_.samples.push_back(s);
   }
 
@@ -161,7 +163,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
     const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
     observer.Frame(minute);
     if (frame % framesPerMinute == 0) {
-      observer.Sample(minute);
+      observer.Sample(minute, world);
       if (progress) progress(static_cast<double>(frame) / static_cast<double>(total));
     }
   }
