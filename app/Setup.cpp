@@ -1,5 +1,6 @@
 #include "app/Setup.h"
 
+#include <chrono>
 #include <memory>
 
 #include "game/control/AutoPlayer.h"
@@ -13,6 +14,7 @@
 #include "framework/boot/BootScenes.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
+#include "platform/engine/DateTimeClock.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/RemoteConfigClient.h"
@@ -72,6 +74,17 @@ void BeforeFrame(engine::World& world, const Options& options) {
   g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(style, options.seed)));
   GiveAdLayer(*g_bot);
 }
+
+DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {
+  const engine::DateTimeClock::TimePoint start = engine::DateTimeClock::Now();
+  const double startRealtime = world.time().realtime;
+  engine::DateTimeClock::SetSource([&world, start, startRealtime] {
+    const std::chrono::duration<double> since(world.time().realtime - startRealtime);
+    return start + std::chrono::duration_cast<engine::DateTimeClock::TimePoint::duration>(since);
+  });
+}
+
+DateTimeFollowsWorld::~DateTimeFollowsWorld() { engine::DateTimeClock::SetSource({}); }
 
 std::string SummaryLine(engine::World& /*world*/) {
   const GameManager* gm = GameManager::Instance;

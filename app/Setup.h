@@ -23,5 +23,15 @@ void RegisterScenes(engine::World& world, const Options& options);
 void LoadFirstScene(engine::World& world, const Options& options);
 // Called once per frame before the world steps (the autoplay bot).
 void BeforeFrame(engine::World& world, const Options& options);
+// While it lives, the device date-time runs with world's clock from the moment it was made, so that
+// rules on the date-time (ad pacing) see the game time of a run on the fixed clock, which plays far
+// faster than the wall clock. Its end gives the device clock back.
+class DateTimeFollowsWorld {
+ public:
+  explicit DateTimeFollowsWorld(engine::World& world);
+  ~DateTimeFollowsWorld();
+  DateTimeFollowsWorld(const DateTimeFollowsWorld&) = delete;
+  DateTimeFollowsWorld& operator=(const DateTimeFollowsWorld&) = delete;
+};
 // The one JSON line printed at the end of a headless run.
 std::string SummaryLine(engine::World& world);

@@ -132,6 +132,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   game.seed = seed;
 
   engine::World world;
+  const DateTimeFollowsWorld clock(world);
   if (game.dataDir.empty())
     world.SetPrefs(engine::MakeMemoryPreferenceStore());
   else

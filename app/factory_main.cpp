@@ -21,6 +21,7 @@ std::unique_ptr<engine::PreferenceStore> OpenStore(const std::string& dataDir) {
 
 int RunHeadless(engine::World& world, const Options& options) {
   engine::HeadlessRunner runner(world);
+  const DateTimeFollowsWorld clock(world);
   const double seconds = options.seconds < 0 ? 60 : options.seconds;
   const auto frames = static_cast<int64_t>(std::llround(seconds / runner.dt()));
   for (int64_t i = 0; i < frames; ++i) {
@@ -71,6 +72,7 @@ int RunScreenshot(engine::World& world, const Options& options) {
   if (!host) return 1;
   AddAdOverlay(world);
   engine::HeadlessRunner runner(world);
+  const DateTimeFollowsWorld clock(world);
   const double seconds = options.seconds < 0 ? 60 : options.seconds;
   const auto frames = std::max<int64_t>(1, std::llround(seconds / runner.dt()));
   for (int64_t i = 0; i < frames; ++i) {

@@ -122,6 +122,19 @@ TEST(Simulator, PoliciesRankByHowHardTheyPlay) {
   EXPECT_LT(unlock["ads"], unlock["greedy"]);
 }
 
+TEST(Simulator, TimedInterstitialsArePacedByGameTimeNotByTheWallClock) {
+  // The run plays ten minutes in well under a second of wall time: paced by the wall clock, hardly
+  // any interstitial would pass the time between two of them.
+  std::ifstream file(std::string(FACTORY_CONTENT_DIR) + "/settings/InterstitialSettings.json");
+  const auto settings = engine::Json::parse(file, nullptr, false);
+  ASSERT_TRUE(settings.is_object());
+  const double gap = settings["frequencyThreshold"].get<double>(), first = settings["initialDelay"].get<double>();
+  const double played = 10 * 60;
+  const int shown = Count(Report("--minutes 10 --policy greedy")["adsShown"], "interstitial");
+  EXPECT_GE(shown, static_cast<int>((played - first) / (2 * gap)));
+  EXPECT_LE(shown, static_cast<int>(played / gap));
+}
+
 TEST(Simulator, WritesReadableCurves) {
   const auto dir = std::filesystem::temp_directory_path() / "factory-sim-test";
   std::filesystem::create_directories(dir);
