@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -91,6 +92,19 @@ double Number(const Saved& saved, const std::string& key) {
   return std::visit([](auto v) { return static_cast<double>(v); }, it->second);
 }
 
+// The workers of each tier on factory f's saved floor. Its first slot holds an Operator until a
+// save says otherwise.
+std::array<double, 6> WorkersByTier(const Saved& saved, const std::string& f) {
+  std::array<double, 6> workers{saved.count("S0_0_" + f) ? 0.0 : 1.0, 0, 0, 0, 0, 0};
+  for (const auto& [key, value] : saved) {
+    const int tier = static_cast<int>(Number(saved, key));
+    const bool slotOfThisFloor = key[0] == 'S' && std::isdigit(static_cast<unsigned char>(key[1])) &&
+                                 std::count(key.begin(), key.end(), '_') == 2 && key.substr(key.rfind('_') + 1) == f;
+    if (slotOfThisFloor && tier >= 1 && tier <= 6) workers[static_cast<size_t>(tier - 1)] += 1;
+  }
+  return workers;
+}
+
 // Every reason the saved floor is not one the game could have been in; empty when consistent.
 std::string FloorFaults(const Saved& saved) {
   std::string faults;
@@ -113,16 +127,14 @@ std::string FloorFaults(const Saved& saved) {
   // Every worker paid for stands on the floor: merges keep a factory's workers in Operator units
   // (a tier-t worker is 3^(t-1) of them) and free workers only add, so the units never fall below
   // the paid count "N_<factory>" (which starts at 1, for the worker a fresh floor has).
-  std::map<std::string, double> units;
   for (const auto& [key, value] : saved) {
-    const auto last = key.rfind('_');
-    if (key[0] != 'S' || !std::isdigit(static_cast<unsigned char>(key[1])) || std::count(key.begin(), key.end(), '_') != 2) continue;
-    const double tier = Number(saved, key);
-    if (tier >= 1) units[key.substr(last + 1)] += std::pow(3.0, tier - 1);
+    if (!StartsWith(key, "N_")) continue;
+    const std::array<double, 6> workers = WorkersByTier(saved, key.substr(2));
+    double units = 0;
+    for (int t = 0; t < 6; ++t) units += workers[static_cast<size_t>(t)] * std::pow(3.0, t);
+    if (units < Number(saved, key))
+      fault(key, "counts workers paid for that are not on the floor (" + std::to_string(units) + ")");
   }
-  for (const auto& [key, value] : saved)
-    if (StartsWith(key, "N_") && units[key.substr(2)] < Number(saved, key))
-      fault(key, "counts workers paid for that are not on the floor (" + std::to_string(units[key.substr(2)]) + ")");
   return faults;
 }
 
@@ -165,16 +177,9 @@ std::string RestoreFaults(const Saved& saved, const nlohmann::json& restored) {
   const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
   for (const auto& [name, key] : prices)
     if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);
-  // A floor's first slot holds an Operator until a save says otherwise.
-  double workers[6] = {saved.count("S0_0_" + f) ? 0.0 : 1.0, 0, 0, 0, 0, 0};
-  for (const auto& [key, value] : saved) {
-    const int tier = static_cast<int>(Number(saved, key));
-    const bool slotOfThisFloor = key[0] == 'S' && std::isdigit(static_cast<unsigned char>(key[1])) &&
-                                 std::count(key.begin(), key.end(), '_') == 2 && key.substr(key.rfind('_') + 1) == f;
-    if (slotOfThisFloor && tier >= 1 && tier <= 6) workers[tier - 1] += 1;
-  }
+  const std::array<double, 6> workers = WorkersByTier(saved, f);
   for (int t = 0; t < 6; ++t)
-    expect(("workers of tier " + std::to_string(t + 1)).c_str(), workers[t], restored["workers"][t]);
+    expect(("workers of tier " + std::to_string(t + 1)).c_str(), workers[static_cast<size_t>(t)], restored["workers"][t]);
   return faults;
 }
 
