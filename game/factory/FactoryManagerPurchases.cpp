@@ -27,9 +27,6 @@ void SetButton(engine::Button* button, bool on, bool imageOn) {
   if (button->image) button->image->SetEnabled(imageOn);
 }
 
-void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
-  list.erase(std::remove(list.begin(), list.end(), slot), list.end());
-}
 }  // namespace
 
 // ---- the six operations -------------------------------------------------------------------
@@ -288,15 +285,8 @@ engine::Routine FactoryManager::AddingMerged(int source, SlotManager* slot0, Slo
   if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
   co_await engine::WaitSeconds(kMergeSettle);
 
-  if (from0) from0->transform().SetLocalPosition(from0->pFirst);
-  if (from1) from1->transform().SetLocalPosition(from1->pFirst);
-  EmptySlot.push_back(slot0);
-  EmptySlot.push_back(slot1);
-  TierList(target).push_back(slot2);
-  for (SlotManager* s : {slot0, slot1, slot2}) RemoveFrom(TierList(source), s);
+  floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
   progress = progress2 = false;
-  TierCount(source) -= 3;
-  TierCount(target) += 1;
   Save();
   ButtonOpen();
   PurchaseEnded();

@@ -98,15 +98,8 @@ engine::Routine FactoryManagerV2::AddingMerged(int source, SlotManager* slot0, S
   if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
   co_await engine::WaitSeconds(kMergeSettle);
 
-  if (from0) from0->transform().SetLocalPosition(from0->pFirst);
-  if (from1) from1->transform().SetLocalPosition(from1->pFirst);
-  EmptySlot.push_back(slot0);
-  EmptySlot.push_back(slot1);
-  TierList(target).push_back(slot2);
-  for (SlotManager* s : {slot0, slot1, slot2}) RemoveFrom(TierList(source), s);
+  floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
   progress2 = false;
-  TierCount(source) -= 3;
-  TierCount(target) += 1;
   UpgradeCount -= 1;
   n += 1;
 }

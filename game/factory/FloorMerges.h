@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "platform/engine.h"
 
@@ -76,6 +77,22 @@ engine::Routine PickAndMerge(Floor& f, int tier) {
     case 4: return f.AddingPress(s0, s1, s2);
     default: return f.AddingTermal(s0, s1, s2);
   }
+}
+
+// Records a finished merge of tier code source on the floor: the two workers that walked over go
+// back to their places, their slots are free again (slot0 first), the merged worker joins the next
+// tier on slot2, and the counts follow.
+template <class Floor>
+void RecordMerge(Floor& f, int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  for (SlotManager* walked : {slot0, slot1})
+    if (OperatorController* w = walked->TierObject(source)) w->transform().SetLocalPosition(w->pFirst);
+  f.EmptySlot.push_back(slot0);
+  f.EmptySlot.push_back(slot1);
+  TierList(f, source + 1).push_back(slot2);
+  std::vector<SlotManager*>& from = TierList(f, source);
+  for (SlotManager* s : {slot0, slot1, slot2}) from.erase(std::remove(from.begin(), from.end(), s), from.end());
+  TierCount(f, source) -= 3;
+  TierCount(f, source + 1) += 1;
 }
 
 }  // namespace floor_merges
