@@ -92,14 +92,17 @@ double Number(const Saved& saved, const std::string& key) {
   return std::visit([](auto v) { return static_cast<double>(v); }, it->second);
 }
 
+// A slot's type code is saved as "S<stand>_<slot>_<factory>".
+bool IsSlotKey(const std::string& key) { return key.size() > 1 && key[0] == 'S' && std::isdigit(static_cast<unsigned char>(key[1])); }
+
 // The workers of each tier on factory f's saved floor. Its first slot holds an Operator until a
 // save says otherwise.
 std::array<double, 6> WorkersByTier(const Saved& saved, const std::string& f) {
   std::array<double, 6> workers{saved.count("S0_0_" + f) ? 0.0 : 1.0, 0, 0, 0, 0, 0};
   for (const auto& [key, value] : saved) {
     const int tier = static_cast<int>(Number(saved, key));
-    const bool slotOfThisFloor = key[0] == 'S' && std::isdigit(static_cast<unsigned char>(key[1])) &&
-                                 std::count(key.begin(), key.end(), '_') == 2 && key.substr(key.rfind('_') + 1) == f;
+    const bool slotOfThisFloor =
+        IsSlotKey(key) && std::count(key.begin(), key.end(), '_') == 2 && key.substr(key.rfind('_') + 1) == f;
     if (slotOfThisFloor && tier >= 1 && tier <= 6) workers[static_cast<size_t>(tier - 1)] += 1;
   }
   return workers;
@@ -114,7 +117,7 @@ std::string FloorFaults(const Saved& saved) {
   if (Number(saved, "LastFactory") < factory) fault("LastFactory", "below FactoryValue");
   for (const auto& [key, value] : saved) {
     const double v = Number(saved, key);
-    if (key[0] == 'S' && key.size() > 1 && std::isdigit(static_cast<unsigned char>(key[1]))) {
+    if (IsSlotKey(key)) {
       if (!std::holds_alternative<int64_t>(value) || v < 0 || v > 6) fault(key, "slot type outside 0..6");
     } else if (StartsWith(key, "OpPrice_") || StartsWith(key, "UpPrice_") || StartsWith(key, "StandPrice_")) {
       if (!std::isfinite(v) || v <= 0) fault(key, "price not positive and finite");
