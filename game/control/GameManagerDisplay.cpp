@@ -21,9 +21,11 @@ engine::GameObject* ParentOf(engine::Text* text) {
 }  // namespace
 
 std::string GameManager::ShortMoney(double x) {
-  if (x >= 1e9) return OneDecimalText(x / 1e9) + "B";
-  if (x >= 1e6) return OneDecimalText(x / 1e6) + "M";
-  if (x >= 1e3) return OneDecimalText(x / 1e3) + "K";
+  // The unit is chosen on the value and the decimal point moved in its text: 999,999 rounds up
+  // within K, and 1,150 is the tie 1.15 that rounds to "1.2K".
+  if (x >= 1e9) return OneDecimalText(x, 9) + "B";
+  if (x >= 1e6) return OneDecimalText(x, 6) + "M";
+  if (x >= 1e3) return OneDecimalText(x, 3) + "K";
   return DefaultDecimalText(x);
 }
 

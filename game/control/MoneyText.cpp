@@ -1,6 +1,7 @@
 // Exact decimal rounding for the "0.#" pattern and float-like default texts.
 #include "game/control/MoneyText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,22 +20,31 @@ std::string Increment(std::string digits) {
 }
 }  // namespace
 
-std::string OneDecimalText(double value) {
+std::string OneDecimalText(double value, int shift) {
   if (!std::isfinite(value)) return value > 0 ? "Infinity" : (value < 0 ? "-Infinity" : "NaN");
   if (value < 0) {
-    const std::string s = OneDecimalText(-value);
+    const std::string s = OneDecimalText(-value, shift);
     return s == "0" ? s : "-" + s;
   }
-  // Enough exact digits that the second decimal decides the rounding.
+  // The shortest fixed text that reads back as the value: 1150 -> "1150", 1.15 -> "1.15".
   char buf[512];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 17);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   const std::string fixed(buf, res.ptr);
-  const size_t dot = fixed.find('.');
-  std::string tenths = fixed.substr(0, dot) + fixed[dot + 1];  // the value in tenths, truncated
-  if (fixed[dot + 2] >= '5') tenths = Increment(tenths);
+  const size_t dot = std::min(fixed.find('.'), fixed.size());
+  std::string digits = fixed.substr(0, dot) + (dot < fixed.size() ? fixed.substr(dot + 1) : "");
+  // Where the decimal point stands after the shift; zeros in front keep it inside the digits.
+  long point = static_cast<long>(dot) - shift;
+  if (point < 1) {
+    digits.insert(0, static_cast<size_t>(1 - point), '0');
+    point = 1;
+  }
+  digits.resize(std::max(digits.size(), static_cast<size_t>(point) + 2), '0');
+  std::string tenths = digits.substr(0, static_cast<size_t>(point) + 1);  // truncated to tenths
+  if (digits[static_cast<size_t>(point) + 1] >= '5') tenths = Increment(tenths);
   const char decimal = tenths.back();
   tenths.pop_back();
-  if (tenths.empty()) tenths = "0";
+  const size_t first = tenths.find_first_not_of('0');
+  tenths = first == std::string::npos ? "0" : tenths.substr(first);
   return decimal == '0' ? tenths : tenths + "." + decimal;
 }
 

@@ -4,8 +4,11 @@
 
 #include <string>
 
-// At least one integer digit and at most one decimal, rounded half away from zero, no trailing
-// zero, no thousands separator: 1.26 -> "1.3", 1 -> "1", 12.04 -> "12", 0.5 -> "0.5".
-std::string OneDecimalText(double value);
+// value / 10^shift with at least one integer digit and at most one decimal, rounded half away from
+// zero, no trailing zero, no thousands separator: 1.26 -> "1.3", 1 -> "1", 12.04 -> "12",
+// 0.5 -> "0.5"; (1150, 3) -> "1.2". The rounding reads the value's shortest decimal text, the
+// amount as written, so a tie such as 1.15 rounds up although the nearest double lies below it,
+// and the shift moves the decimal point in that text instead of dividing in binary.
+std::string OneDecimalText(double value, int shift = 0);
 // The shortest text that reads back as the same single-precision number: 2.1 -> "2.1", 12 -> "12".
 std::string DefaultDecimalText(double value);

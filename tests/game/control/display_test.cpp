@@ -17,6 +17,22 @@ TEST(ShortMoneyForm, WritesKMAndBWithOneOptionalDecimal) {
   for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
 }
 
+// 1,150 / 1,000 in binary lies just below 1.15; the amount as written is the tie and rounds up.
+TEST(ShortMoneyForm, HalfwayAmountsRoundAwayFromZero) {
+  const Form forms[] = {{1150, "1.2K"},        {9950, "10K"},           {1050, "1.1K"},      {1149, "1.1K"},
+                        {1149.999, "1.1K"},    {2350, "2.4K"},          {64550, "64.6K"},    {2450000, "2.5M"},
+                        {1150000, "1.2M"},     {4350000000, "4.4B"},    {1150000000, "1.2B"}, {999999950, "1000M"}};
+  for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
+}
+
+// The unit is chosen on the amount before rounding, so the top of a unit rounds up within it.
+TEST(ShortMoneyForm, BoundariesBelongToTheLargerUnitBeforeRounding) {
+  const Form forms[] = {{999.95, "999.95"},   {999.999, "999.999"}, {1000, "1K"},         {999949, "999.9K"},
+                        {999950, "1000K"},    {1000000, "1M"},      {999999999, "1000M"}, {1000000000, "1B"},
+                        {1000000000000, "1000B"}};
+  for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
+}
+
 TEST(ShortMoneyForm, IncomeTextsAddDollarAndPerSecond) {
   engine::World world;
   engine::Text& t = world.CreateObject("t").AddComponent<engine::Text>();

@@ -252,6 +252,14 @@ TEST(PriceLabel, WritesDollarsWithKMBAndOneOptionalDecimal) {
   for (const auto& [price, text] : labels) EXPECT_EQ(FactoryManager::PriceLabel(price), text) << price;
 }
 
+// Ties as written round up, also where the binary value of the amount or its quotient lies below.
+TEST(PriceLabel, HalfwayPricesRoundAwayFromZero) {
+  const std::pair<double, const char*> labels[] = {{1150, "$1.2K"},     {9950, "$10K"},    {1.15, "$1.2"},
+                                                   {0.05, "$0.1"},      {2.25, "$2.3"},    {1149, "$1.1K"},
+                                                   {2450000, "$2.5M"},  {999950, "$1000K"}, {1150000000, "$1.2B"}};
+  for (const auto& [price, text] : labels) EXPECT_EQ(FactoryManager::PriceLabel(price), text) << price;
+}
+
 TEST_F(Purchases, LabelsReadMaxWhenNoSlotIsFreeOrTheLastStandIsBuilt) {
   SeedFloat("MainMoney", 50);
   SeedInt("StandValue_0", 4);
