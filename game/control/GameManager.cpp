@@ -21,6 +21,13 @@ float GameManager::RewardPriceMultp = 1;
 namespace {
 constexpr int kTargetFrameRate = 60;
 constexpr double kLevelPriceDelay = 0.01;
+
+// The unlock prices are group 0's alone, whatever the current factory or the scene authored.
+void CopyUnlockPrices(const std::vector<EconomySettings*>& groups, std::vector<double>& newMapPrice) {
+  if (groups.empty() || !groups[0]) return;
+  const std::vector<double>& prices = groups[0]->newMapPrice;
+  for (size_t i = 0; i < newMapPrice.size() && i < prices.size(); ++i) newMapPrice[i] = prices[i];
+}
 }  // namespace
 
 void GameManager::Awake() {
@@ -54,6 +61,9 @@ void GameManager::Start() {
   Velmora::GameOps::RemoteConfig::Load(*levelSettings, [this] { LoadGame(); });
   for (size_t i = 0; i < 4 && i < economySettings.size(); ++i)
     if (economySettings[i]) Velmora::GameOps::RemoteConfig::Load(*economySettings[i]);
+  // Group 0 now holds its remote values: the lock and the switch use them from the first frame on,
+  // not the scene's own prices until LevelPriceDelay has run.
+  CopyUnlockPrices(economySettings, newMapPrice);
 }
 
 void GameManager::LoadGame() {
@@ -158,7 +168,5 @@ engine::Routine GameManager::DelayRes() {
 
 engine::Routine GameManager::LevelPriceDelay() {
   co_await engine::WaitSeconds(kLevelPriceDelay);
-  if (economySettings.empty() || !economySettings[0]) co_return;
-  const std::vector<double>& prices = economySettings[0]->newMapPrice;
-  for (size_t i = 0; i < newMapPrice.size() && i < prices.size(); ++i) newMapPrice[i] = prices[i];
+  CopyUnlockPrices(economySettings, newMapPrice);
 }

@@ -107,6 +107,51 @@ TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {
   EXPECT_TRUE(gm().PreviousMapButton->enabled());
 }
 
+// Group 0's unlock prices, remote values included, hold from the very first frame: the lock and
+// the switch never use the prices the scene authored for the array.
+struct FirstFrameLock {
+  const char* name;
+  const char* remotePrices;  // served as EconomySettings0_newMapPrice, or none
+  int factory;
+  double money;
+  bool locked;
+  const char* text;   // the lock's price while locked
+  double moneyAfter;  // "MainMoney" after pressing the next-factory button in the first frame
+};
+
+inline void PrintTo(const FirstFrameLock& c, std::ostream* os) { *os << c.name; }
+
+class FirstFrameUnlockPrice : public MainSceneFixture, public testing::WithParamInterface<FirstFrameLock> {};
+
+TEST_P(FirstFrameUnlockPrice, IsGroupZerosPrice) {
+  const FirstFrameLock& c = GetParam();
+  if (c.remotePrices) Remote("EconomySettings0_newMapPrice", c.remotePrices);
+  SeedInt("FactoryValue", c.factory);
+  SeedInt("LastFactory", c.factory);
+  SeedFloat("MainMoney", c.money);
+  Boot();
+  EXPECT_EQ(gm().newMapPrice, gm().economySettings[0]->newMapPrice);
+  EXPECT_EQ(gm()._lock->activeSelf(), c.locked);
+  EXPECT_EQ(gm().NextMapButton->enabled(), !c.locked);
+  if (c.locked) {
+    EXPECT_EQ(gm()._mapMoneyText->text, c.text);
+  }
+  gm().FactorySwitch();
+  Frames(3);
+  EXPECT_EQ(store->GetInt("FactoryValue"), c.locked ? c.factory : c.factory + 1);
+  EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), c.moneyAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prices, FirstFrameUnlockPrice,
+    testing::Values(FirstFrameLock{"Authored", nullptr, 1, 500000, true, "$0.6M", 500000},
+                    FirstFrameLock{"AuthoredAffordable", nullptr, 1, 650000, false, "", 50000},
+                    FirstFrameLock{"RemoteDearer", "[20000, 750000, 90000000, 0]", 1, 700000, true, "$0.75M", 700000},
+                    FirstFrameLock{"RemoteCheaper", "[20000, 400000, 90000000, 0]", 1, 420000, false, "", 20000},
+                    FirstFrameLock{"RemoteThirdFactory", "[20000, 750000, 90000000, 0]", 2, 85000000, true, "$90M",
+                                   85000000}),
+    [](const testing::TestParamInfo<FirstFrameLock>& i) { return std::string(i.param.name); });
+
 TEST_F(Display, AnUnlockedNextFactoryOpensTheLockWhateverTheMoney) {
   SeedInt("FactoryValue", 1);
   SeedInt("LastFactory", 3);
