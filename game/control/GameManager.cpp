@@ -32,6 +32,10 @@ void CopyUnlockPrices(const std::vector<EconomySettings*>& groups, std::vector<d
 
 void GameManager::Awake() {
   Instance = this;
+  // The statics still hold the previous scene's boosts; the factory made in Start paces its first
+  // spawn before this controller's first frame republishes them.
+  RewardSpeedMultp = rewardSpeedMultp;
+  RewardPriceMultp = rewardPriceMultp;
   services::GameAnalytics::Instance().Initialize();
   if (_ADSCanvas) _ADSCanvas->SetActive(true);
   services::SocialSdk& social = services::SocialSdk::Instance();

@@ -208,6 +208,29 @@ TEST_F(Switching, ASwitchEndsRunningBoosts) {
   EXPECT_EQ(GameManager::RewardPriceMultp, 1);
 }
 
+TEST_F(Switching, TheFirstSpawnAfterASwitchIsPacedByTheNewScenesSpeed) {
+  SeedInt("LastFactory", 1);
+  Boot();
+  gm().SpeedReward();
+  Frames(1);
+  ASSERT_EQ(GameManager::RewardSpeedMultp, 2);
+  bool reloaded = false;
+  const int listener = world->scenes().AddUnloadedListener([&](int, const std::string&) { reloaded = true; });
+  gm().FactorySwitch();
+  for (int i = 0; i < 10 && !reloaded; ++i) Frames(1);
+  world->scenes().RemoveUnloadedListener(listener);
+  ASSERT_TRUE(reloaded);
+  Frames(1);  // the new scene's first frame: its start-up and the factory's start
+  const double started = engine::Time::time();
+  const double interval = factory().productSpeed;  // no boost runs in the new scene
+  engine::ParticleSystem* spawn = factory().spawnParticle;
+  const int played = spawn->playCount;
+  for (int i = 0; i < 5 * 60 && spawn->playCount == played; ++i) Frames(1);
+  ASSERT_NE(spawn->playCount, played) << "no product came";
+  // The first wait is the interval less the fixed 0.1 s step that follows the spawn effect.
+  EXPECT_NEAR(engine::Time::time() - started, interval - 0.1, 2.5 / 60);
+}
+
 TEST_F(Switching, RestartGameReloadsWithoutSaving) {
   Boot();
   factory().money = 12345;
