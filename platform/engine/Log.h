@@ -1,7 +1,8 @@
-// The engine's log: plain lines, no level or prefix. Lines go to stderr (and an optional file);
-// tests capture them with Log::Capture.
+// The engine's log: plain lines, no level or prefix. Lines go to stderr (and an optional file that
+// is kept under a size limit); tests capture them with Log::Capture.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ class Log {
   static void Write(std::string_view line);
   // Also appends every line to this file (empty path: stop). Used for the desktop game's log.
   static void SetFile(const std::string& path);
+  // The size at which the file moves aside to NAME.1 and starts over (RotatingFile's default
+  // until set); applies to the current file and to later ones.
+  static void SetFileLimit(uintmax_t bytes);
   // Silences stderr output (the headless summary keeps stdout clean either way).
   static void SetQuiet(bool quiet);
 

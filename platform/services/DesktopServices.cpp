@@ -14,14 +14,15 @@
 
 namespace services {
 
-void InstallDesktopServices(const std::filesystem::path& dataDir, const std::filesystem::path& attributionConfigPath) {
+void InstallDesktopServices(const std::filesystem::path& dataDir, const std::filesystem::path& attributionConfigPath,
+                            uintmax_t fileLimit) {
   const std::filesystem::path config = attributionConfigPath.empty()
                                            ? engine::Resources::contentRoot() / kDefaultAttributionConfig
                                            : attributionConfigPath;
-  TelemetryStream::Install(std::make_unique<JsonLinesTelemetryStream>(dataDir / kTelemetryFile));
-  AnalyticsService::SetInstance(std::make_unique<JsonLinesAnalyticsService>(dataDir / kAnalyticsFile));
+  TelemetryStream::Install(std::make_unique<JsonLinesTelemetryStream>(dataDir / kTelemetryFile, fileLimit));
+  AnalyticsService::SetInstance(std::make_unique<JsonLinesAnalyticsService>(dataDir / kAnalyticsFile, fileLimit));
   AttributionSdk::SetInstance(std::make_unique<SimulatedAttributionSdk>(SimulatedAttributionSdk::ReadConfiguration(config),
-                                                                        dataDir / kAttributionFile));
+                                                                        dataDir / kAttributionFile, fileLimit));
   SocialSdk::SetInstance(std::make_unique<DesktopSocialSdk>());
   GameAnalytics::SetInstance(std::make_unique<DesktopGameAnalytics>());
   Haptics::SetInstance(std::make_unique<DesktopHaptics>());

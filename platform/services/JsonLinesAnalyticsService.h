@@ -13,7 +13,8 @@ namespace services {
 
 class JsonLinesAnalyticsService : public AnalyticsService {
  public:
-  explicit JsonLinesAnalyticsService(std::filesystem::path file) : writer_(std::move(file)) {}
+  explicit JsonLinesAnalyticsService(std::filesystem::path file, uintmax_t limit = engine::RotatingFile::kDefaultLimit)
+      : writer_(std::move(file), limit) {}
   void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) override;
 
  private:

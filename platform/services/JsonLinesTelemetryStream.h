@@ -13,7 +13,8 @@ namespace services {
 
 class JsonLinesTelemetryStream : public TelemetryStream {
  public:
-  explicit JsonLinesTelemetryStream(std::filesystem::path file) : writer_(std::move(file)) {}
+  explicit JsonLinesTelemetryStream(std::filesystem::path file, uintmax_t limit = engine::RotatingFile::kDefaultLimit)
+      : writer_(std::move(file), limit) {}
   void Publish(const std::string& name, const std::optional<std::string>& data) override;
 
  private:

@@ -1,8 +1,6 @@
-// Appending entries to a JSON-lines file, one flushed line each, with one log line when the file
+// Appending entries to a JSON-lines file, one whole line a write, with one log line when the file
 // cannot be opened or written.
 #include "platform/services/JsonLinesWriter.h"
-
-#include <system_error>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -16,7 +14,7 @@ double RunTime() {
 }
 }  // namespace
 
-JsonLinesWriter::JsonLinesWriter(std::filesystem::path path) : path_(std::move(path)) {}
+JsonLinesWriter::JsonLinesWriter(std::filesystem::path path, uintmax_t limit) : file_(std::move(path), limit) {}
 
 void JsonLinesWriter::Write(const std::string& name, const engine::Json& parameters) {
   if (failed_ || !Open()) return;
@@ -25,22 +23,17 @@ void JsonLinesWriter::Write(const std::string& name, const engine::Json& paramet
   line["parameters"] = parameters;
   line["time"] = RunTime();
   // Invalid UTF-8 in a name or text is replaced rather than turned into an exception.
-  out_ << line.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n';
-  out_.flush();
-  if (!out_) {
+  if (!file_.WriteLine(line.dump(-1, ' ', false, engine::Json::error_handler_t::replace))) {
     failed_ = true;
-    engine::Log::Write("Could not write to " + path_.string() + "; its entries are dropped from now on");
+    file_.Close();
+    engine::Log::Write("Could not write to " + path().string() + "; its entries are dropped from now on");
   }
 }
 
 bool JsonLinesWriter::Open() {
-  if (out_.is_open()) return true;
-  std::error_code ignored;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ignored);
-  out_.open(path_, std::ios::app | std::ios::binary);
-  if (out_) return true;
+  if (file_.Open()) return true;
   failed_ = true;
-  engine::Log::Write("Could not open " + path_.string() + " for writing; its entries are dropped");
+  engine::Log::Write("Could not open " + path().string() + " for writing; its entries are dropped");
   return false;
 }
 

@@ -1,30 +1,31 @@
 // One JSON-lines file of a desktop service stand-in: each entry is one object on its own line with
-// the entry's name, its parameters and the run's real time in seconds, flushed at once.
+// the entry's name, its parameters and the run's real time in seconds, written at once. At its size
+// limit the file moves aside to NAME.1 and starts over (RotatingFile).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "platform/engine/RotatingFile.h"
 #include "platform/engine/SettingsAsset.h"
 
 namespace services {
 
 class JsonLinesWriter {
  public:
-  explicit JsonLinesWriter(std::filesystem::path path);
+  explicit JsonLinesWriter(std::filesystem::path path, uintmax_t limit = engine::RotatingFile::kDefaultLimit);
 
   // Appends {"name":..,"parameters":..,"time":..}. A file that cannot be opened or written costs
   // one log line; its entries are dropped from then on and the caller goes on.
   void Write(const std::string& name, const engine::Json& parameters);
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return file_.path(); }
 
  private:
   bool Open();
 
-  std::filesystem::path path_;
-  std::ofstream out_;
+  engine::RotatingFile file_;
   bool failed_ = false;  // reported once; no further attempts
 };
 

@@ -49,8 +49,8 @@ std::optional<std::string> ReadReport(const engine::Json& a, AttributionReport& 
 }  // namespace
 
 SimulatedAttributionSdk::SimulatedAttributionSdk(std::optional<AttributionReport> attribution,
-                                                 std::filesystem::path revenueFile)
-    : attribution_(std::move(attribution)), revenue_(std::move(revenueFile)) {}
+                                                 std::filesystem::path revenueFile, uintmax_t revenueFileLimit)
+    : attribution_(std::move(attribution)), revenue_(std::move(revenueFile), revenueFileLimit) {}
 
 std::optional<AttributionReport> SimulatedAttributionSdk::ReadConfiguration(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -15,7 +15,9 @@ namespace services {
 class SimulatedAttributionSdk : public AttributionSdk {
  public:
   // attribution: what each start reports; none: the SDK knows no attribution and never calls back.
-  SimulatedAttributionSdk(std::optional<AttributionReport> attribution, std::filesystem::path revenueFile);
+  // revenueFile moves aside to NAME.1 at revenueFileLimit bytes.
+  SimulatedAttributionSdk(std::optional<AttributionReport> attribution, std::filesystem::path revenueFile,
+                          uintmax_t revenueFileLimit = engine::RotatingFile::kDefaultLimit);
   // Reads {"attribution": {"adid": .., "network": .., ..., "costAmount": 0.5,
   // "fbInstallReferrer": {..} or ".."}}. A missing or malformed file costs one log line and
   // reports no attribution.

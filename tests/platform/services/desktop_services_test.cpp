@@ -113,6 +113,30 @@ TEST_F(DesktopServicesTest, RunsOnOneDataFolderAppendToTheSameFiles) {
   EXPECT_EQ(lines[1]["name"], "second");
 }
 
+TEST_F(DesktopServicesTest, EachJsonLinesFileMovesAsideAtTheLimitWithEveryLineParseable) {
+  constexpr uintmax_t kLimit = 2048;
+  services::InstallDesktopServices(dir.path, {}, kLimit);
+  for (int i = 0; i < 200; ++i) {
+    services::TelemetryStream::Native()->Publish("event", std::to_string(i));
+    services::AnalyticsService::Instance().LogEvent("event", {{"index", static_cast<double>(i)}});
+  }
+  for (const char* name : {"telemetry.jsonl", "analytics.jsonl"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir.path / name, previous = dir.path / (std::string(name) + ".1");
+    EXPECT_LE(fs::file_size(file), kLimit);
+    EXPECT_LE(fs::file_size(previous), kLimit);
+    const auto older = ReadLines(previous), newer = ReadLines(file);
+    ASSERT_FALSE(newer.empty());
+    ASSERT_FALSE(older.empty());
+    EXPECT_FALSE(fs::exists(dir.path / (std::string(name) + ".2")));
+  }
+  // The two telemetry files hold the last events in order, none missing where they meet.
+  const auto older = ReadLines(dir.path / "telemetry.jsonl.1"), newer = ReadLines(dir.path / "telemetry.jsonl");
+  auto index = [](const engine::Json& line) { return std::stoi(line["parameters"]["data"].get<std::string>()); };
+  EXPECT_EQ(index(older.back()) + 1, index(newer.front()));
+  EXPECT_EQ(index(newer.back()), 199);
+}
+
 TEST(JsonLinesWriter, AFileThatCannotBeOpenedCostsOneLogLineAndDropsItsEntries) {
   TempDir dir;
   const fs::path blocker = WriteFile(dir.path / "not-a-folder", "x");
