@@ -1,15 +1,29 @@
 #include "app/Options.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <limits>
 
+#include "app/OptionChecks.h"
 #include "game/control/AutoPlayPolicy.h"
 
 const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
-         "               [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
-         "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads]\n";
+         "               [--ca-file FILE] [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
+         "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
+         "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
+         "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
+         "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
+         "  --seed S           the bot's seed, 0 to 4294967295 (default 1)\n"
+         "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
+         "                     1024 to 1073741824 (default 1048576)\n";
+}
+
+std::vector<std::string> BotNames() {
+  std::vector<std::string> names;
+  for (auto style : {AutoPlayPolicy::Style::Greedy, AutoPlayPolicy::Style::Tapper, AutoPlayPolicy::Style::Idle,
+                     AutoPlayPolicy::Style::Ads})
+    names.emplace_back(AutoPlayPolicy::NameOf(style));
+  return names;
 }
 
 std::string DefaultDataDir() {
@@ -19,59 +33,28 @@ std::string DefaultDataDir() {
 }
 
 std::optional<Options> Options::Parse(int argc, char** argv) {
+  using namespace option_check;
   Options o;
   o.dataDir = DefaultDataDir();
-  auto fail = [](const std::string& why) -> std::optional<Options> {
-    std::fprintf(stderr, "factory: %s\n%s", why.c_str(), Usage());
-    return std::nullopt;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) return nullptr;
-      (void)name;
-      return argv[++i];
-    };
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--seconds" || a == "--data" || a == "--remote-config" || a == "--ads" ||
-               a == "--screenshot" || a == "--scene" || a == "--size" || a == "--seed" || a == "--bot") {
-      const char* v = value(argv[i]);
-      if (!v) return fail(std::string(a) + " needs a value");
-      const std::string s = v;
-      char* end = nullptr;
-      if (a == "--seconds") {
-        o.seconds = std::strtod(v, &end);
-        if (*end || o.seconds < 0) return fail("--seconds takes a number of seconds");
-      } else if (a == "--data") {
-        o.dataDir = s;
-      } else if (a == "--remote-config") {
-        o.remoteConfig = s;
-      } else if (a == "--ads") {
-        o.ads = s;
-      } else if (a == "--screenshot") {
-        o.screenshot = s;
-      } else if (a == "--scene") {
-        o.scene = s;
-      } else if (a == "--bot") {
-        if (!AutoPlayPolicy::StyleNamed(s)) return fail("--bot takes greedy, tapper, idle or ads");
-        o.bot = s;
-        o.autoplay = true;
-      } else if (a == "--seed") {
-        o.seed = static_cast<unsigned>(std::strtoul(v, &end, 10));
-        if (*end) return fail("--seed takes a whole number");
-      } else {
-        if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64)
-          return fail("--size takes WIDTHxHEIGHT");
-      }
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(Usage(), stdout);
-      std::exit(0);
-    } else {
-      return fail("unknown option " + std::string(a));
-    }
-  }
+  std::string size;
+  CLI::App app;
+  // As before, an option given twice takes its last value.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--headless", o.headless);
+  app.add_flag("--autoplay", o.autoplay);
+  app.add_option("--seconds", o.seconds)->check(Duration(kMaxSeconds, "seconds"));
+  app.add_option("--data", o.dataDir);
+  app.add_option("--remote-config", o.remoteConfig);
+  app.add_option("--ca-file", o.caFile)->check(ReadableFile());
+  app.add_option("--ads", o.ads);
+  app.add_option("--screenshot", o.screenshot)->check(WritableFile());
+  app.add_option("--scene", o.scene)->check(OneOf({"MainScene", "AlterScene"}));
+  app.add_option("--size", size)->check(Size(kMinSide, kMaxSide));
+  app.add_option("--seed", o.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
+  auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
+  app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
+  if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
+  if (bot->count() > 0) o.autoplay = true;
   return o;
 }

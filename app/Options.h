@@ -1,27 +1,41 @@
 // Command-line options of the game executable.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/RotatingFile.h"
 
 struct Options {
   bool headless = false;         // no window: fixed clock, as fast as the CPU allows
   bool autoplay = false;         // the bot plays
   double seconds = -1;           // stop after this much game time (< 0: run until closed)
   std::string dataDir;           // save folder (preferences, logs, analytics files)
-  std::string remoteConfig;      // http:// URL or file of remote values
+  std::string remoteConfig;      // http:// or https:// URL or file of remote values
+  std::string caFile;            // CA certificates trusted for an https:// remote config (empty: the system's)
   std::string ads;               // simulated ad network configuration
   std::string screenshot;        // render offscreen and write this PNG at the end
   std::string bot = "greedy";   // the autoplay bot's policy (--bot implies --autoplay)
   std::string scene;             // start straight in this scene (MainScene, AlterScene)
   int width = 1280, height = 720;
   unsigned seed = 1;
+  uintmax_t logLimit = engine::RotatingFile::kDefaultLimit;  // factory.log and each .jsonl file, in bytes
 
-  // Parses argv; on an unknown or malformed option prints usage to stderr and returns nullopt.
+  // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
+  // returns nullopt. --help prints the usage to stdout and ends the process with 0.
   static std::optional<Options> Parse(int argc, char** argv);
   static const char* Usage();
 };
+
+// What the options accept; the usage texts state the same figures.
+inline constexpr double kMaxSeconds = 864000;          // ten days of game time
+inline constexpr int kMinSide = 64, kMaxSide = 8192;   // --size, each side
+inline constexpr uintmax_t kMinLogLimit = 1024, kMaxLogLimit = uintmax_t{1} << 30;
+
+// The bot styles by name, in the order the usage lists them.
+std::vector<std::string> BotNames();
 
 // The default save folder: $XDG_DATA_HOME/factory, else ~/.local/share/factory.
 std::string DefaultDataDir();

@@ -21,8 +21,9 @@
 #include "platform/services/SimulatedAdNetwork.h"
 
 void StartServices(const Options& options) {
+  engine::Log::SetFileLimit(options.logLimit);
   // Without a data folder (a simulation run in memory) nothing writes JSON lines.
-  if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {});
+  if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {}, options.logLimit);
   // In a window a player's shown ad waits for the overlay's Close button; with nobody to press it
   // (headless, simulator, screenshot and autoplay runs) it closes by itself after its length.
   const bool playerCloses = !options.headless && options.screenshot.empty() && !options.autoplay;

@@ -11,7 +11,8 @@ class World;
 }
 
 // Installs the desktop stand-ins of the outside services for this run (remote config, ads,
-// analytics, attribution), writing their files under the data folder.
+// analytics, attribution), writing their files under the data folder; those files and the log
+// start over at the options' size limit.
 void StartServices(const Options& options);
 // Draws the simulated ad network's open ad and banners over the game (runs with a window).
 void AddAdOverlay(engine::World& world);

@@ -6,62 +6,24 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/SimArgs.h"
 #include "app/Simulation.h"
 #include "platform/engine.h"
 
 namespace {
-const char* kUsage =
-    "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N]\n"
-    "                   [--remote-config FILE] [--ads FILE] [--data DIR] [--json] [--csv FILE] [--svg FILE]\n";
-
-struct SimArgs {
-  SimOptions sim;
-  unsigned seed = 1;
-  int runs = 1;
-  bool json = false;
-  std::string csv, svg;
-};
-
-bool Parse(int argc, char** argv, SimArgs& a) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string k = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (k == "--json") {
-      a.json = true;
-      continue;
-    }
-    const char* v = next();
-    if (!v) return false;
-    if (k == "--minutes") a.sim.minutes = std::atof(v);
-    else if (k == "--policy") {
-      auto s = AutoPlayPolicy::StyleNamed(v);
-      if (!s) return false;
-      a.sim.style = *s;
-    } else if (k == "--seed") a.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-    else if (k == "--runs") a.runs = std::max(1, std::atoi(v));
-    else if (k == "--remote-config") a.sim.game.remoteConfig = v;
-    else if (k == "--ads") a.sim.game.ads = v;
-    else if (k == "--data") a.sim.game.dataDir = v;
-    else if (k == "--csv") a.csv = v;
-    else if (k == "--svg") a.svg = v;
-    else return false;
-  }
-  return a.sim.minutes > 0;
-}
-
 bool WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
-  return static_cast<bool>(out);
+  if (out.flush()) return true;
+  std::fprintf(stderr, "factory-sim: cannot write %s\n", path.c_str());
+  return false;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  SimArgs a;
-  if (!Parse(argc, argv, a)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const auto args = SimArgs::Parse(argc, argv);
+  if (!args) return 2;
+  const SimArgs& a = *args;
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
   std::vector<SimRun> runs;
@@ -85,7 +47,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", SimReport::ToJson(runs).dump().c_str());
   else
     std::fputs(SimReport::Table(runs).c_str(), stdout);
-  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs.front()))) std::fprintf(stderr, "factory-sim: cannot write %s\n", a.csv.c_str());
-  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs.front()))) std::fprintf(stderr, "factory-sim: cannot write %s\n", a.svg.c_str());
-  return 0;
+  // The files were checked writable before the runs; one that still fails makes the run fail.
+  int rc = 0;
+  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs.front()))) rc = 1;
+  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs.front()))) rc = 1;
+  return rc;
 }

@@ -1,0 +1,153 @@
+// Option checks: numbers are read strictly (the whole text, finite), files are tried the way
+// the run will use them, and every refusal names the value it refused.
+#include "app/OptionChecks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace option_check {
+namespace {
+std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+
+// "%g" without a trailing ".000000" for bounds such as 864000.
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+std::optional<uintmax_t> ParseWhole(std::string_view text) {
+  uintmax_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
+}
+
+// Opens without truncating: an existing file keeps its contents until the run writes it.
+std::string TryWrite(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return {};
+  }
+  if (errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Quoted(path) + " cannot be written: " + std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
+std::string TryRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Quoted(path) + " cannot be read: " + std::strerror(errno);
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return folder ? Quoted(path) + " is a folder, not a file" : std::string();
+}
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto w = ParseWhole(text.substr(0, x)), h = ParseWhole(text.substr(x + 1));
+  if (!w || !h || *w > 1'000'000 || *h > 1'000'000) return std::nullopt;
+  return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
+CLI::Validator Duration(double max, const std::string& unit) {
+  const std::string wanted = "takes a number of " + unit + " above 0 and at most " + Number(max);
+  return CLI::Validator(
+      [=](std::string& value) {
+        const auto n = ParseNumber(value);
+        if (n && std::isfinite(*n) && *n > 0 && *n <= max) return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "N");
+}
+
+CLI::Validator WholeNumber(uintmax_t min, uintmax_t max) {
+  const std::string wanted = "takes a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  return CLI::Validator(
+      [=](std::string& value) {
+        const auto n = ParseWhole(value);
+        if (n && *n >= min && *n <= max) return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "N");
+}
+
+CLI::Validator OneOf(std::vector<std::string> names) {
+  const std::string wanted = "takes " + Joined(names);
+  return CLI::Validator(
+      [=](std::string& value) {
+        for (const auto& n : names)
+          if (value == n) return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "NAME");
+}
+
+CLI::Validator Size(int minSide, int maxSide) {
+  const std::string wanted =
+      "takes WIDTHxHEIGHT, each side from " + std::to_string(minSide) + " to " + std::to_string(maxSide);
+  return CLI::Validator(
+      [=](std::string& value) {
+        const auto size = ParseSize(value);
+        if (size && size->first >= minSide && size->first <= maxSide && size->second >= minSide &&
+            size->second <= maxSide)
+          return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "WxH");
+}
+
+CLI::Validator WritableFile() {
+  return CLI::Validator([](std::string& value) { return TryWrite(value); }, "FILE");
+}
+
+CLI::Validator ReadableFile() {
+  return CLI::Validator([](std::string& value) { return TryRead(value); }, "FILE");
+}
+
+bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char* usage) {
+  try {
+    app.parse(argc, argv);
+    return true;
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(usage, stdout);
+    std::exit(0);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // With one value per option, a mismatch is always a value missing at the end of the line.
+    const std::string what = e.what();
+    std::fprintf(stderr, "%s: %s needs a value\n%s", program, what.substr(0, what.find(':')).c_str(), usage);
+    return false;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
+    return false;
+  }
+}
+
+}  // namespace option_check

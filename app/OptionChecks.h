@@ -1,0 +1,40 @@
+// The checks both executables' command lines share, as CLI11 validators: each accepts a value
+// by returning an empty text and refuses it by returning the reason, which CLI11 shows after
+// the option's name.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace option_check {
+
+// A finite number above 0 and at most max, in the given unit ("seconds", "minutes").
+CLI::Validator Duration(double max, const std::string& unit);
+// Decimal digits only, from min to max.
+CLI::Validator WholeNumber(uintmax_t min, uintmax_t max);
+// Exactly one of the names.
+CLI::Validator OneOf(std::vector<std::string> names);
+// WIDTHxHEIGHT, each side from minSide to maxSide, nothing before or after.
+CLI::Validator Size(int minSide, int maxSide);
+// A file this process can create or append to; asked now, so a long run does not end in an
+// unwritable path. A file the check creates is removed again.
+CLI::Validator WritableFile();
+// An existing file (not a folder) this process can read.
+CLI::Validator ReadableFile();
+
+// The whole text as a number; nullopt when anything is left over.
+std::optional<double> ParseNumber(std::string_view text);
+// "640x480" as {640, 480}; nullopt for anything else, "640x480junk" included.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text);
+
+// Parses argv with app. -h and --help print usage on stdout and end the process with 0. A bad
+// option prints "program: reason" and the usage on stderr and gives false.
+bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char* usage);
+
+}  // namespace option_check

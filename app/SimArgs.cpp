@@ -1,0 +1,48 @@
+#include "app/SimArgs.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "app/OptionChecks.h"
+
+const char* SimArgs::Usage() {
+  return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N]\n"
+         "                   [--remote-config URL|FILE] [--ca-file FILE] [--ads FILE] [--data DIR] [--json]\n"
+         "                   [--csv FILE] [--svg FILE] [--log-limit BYTES]\n"
+         "  --minutes M        play time of each run, 0 < M <= 14400 (ten days)\n"
+         "  --seed S           seed of the first run, 0 to 4294967295 (default 1)\n"
+         "  --runs N           runs with seeds S, S+1, ..., 1 to 1000 (default 1)\n"
+         "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
+         "  --log-limit BYTES  with --data: each .jsonl file moves aside to NAME.1 at this size,\n"
+         "                     1024 to 1073741824 (default 1048576)\n";
+}
+
+std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
+  using namespace option_check;
+  SimArgs a;
+  Options& game = a.sim.game;
+  std::string policy = AutoPlayPolicy::NameOf(a.sim.style);
+  CLI::App app;
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--minutes", a.sim.minutes)->required()->check(Duration(kMaxSimMinutes, "minutes"));
+  app.add_option("--policy", policy)->check(OneOf(BotNames()));
+  app.add_option("--seed", a.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
+  app.add_option("--runs", a.runs)->check(WholeNumber(1, kMaxSimRuns));
+  app.add_option("--remote-config", game.remoteConfig);
+  app.add_option("--ca-file", game.caFile)->check(ReadableFile());
+  app.add_option("--ads", game.ads);
+  app.add_option("--data", game.dataDir);
+  app.add_flag("--json", a.json);
+  app.add_option("--csv", a.csv)->check(WritableFile());
+  app.add_option("--svg", a.svg)->check(WritableFile());
+  app.add_option("--log-limit", game.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  if (!option_check::Parse(app, argc, argv, "factory-sim", Usage())) return std::nullopt;
+  // The seeds of the runs count up from S; they must not wrap around to 0.
+  if (a.seed > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(a.runs - 1)) {
+    std::fprintf(stderr, "factory-sim: --seed %u with --runs %d would count past 4294967295\n%s", a.seed, a.runs,
+                 Usage());
+    return std::nullopt;
+  }
+  a.sim.style = *AutoPlayPolicy::StyleNamed(policy);
+  return a;
+}

@@ -1,0 +1,367 @@
+// The command lines of both executables: what each option accepts and refuses (the reason and
+// the usage on stderr, rc 2 from the executable), --help on stdout with rc 0, output files tried
+// before a long run, and the log limit keeping every file of a run's data folder bounded.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/SimArgs.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("options-" + std::to_string(std::random_device{}()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+  std::string File(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name) << text;
+    return (path / name).string();
+  }
+};
+
+// Splits on spaces; {DIR} stands for the test's folder.
+std::vector<std::string> Words(const std::string& line, const TempDir& dir) {
+  std::vector<std::string> words{"program"};
+  std::string word;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += line[i];
+    }
+  }
+  for (auto& w : words)
+    if (const auto at = w.find("{DIR}"); at != std::string::npos) w.replace(at, 5, dir.path.string());
+  return words;
+}
+
+// Runs a parser on the line and keeps what it printed on stderr.
+template <typename Parsed>
+struct ParseResult {
+  std::optional<Parsed> parsed;
+  std::string err;
+};
+
+template <typename Parsed>
+ParseResult<Parsed> ParseLine(const std::string& line, const TempDir& dir) {
+  auto words = Words(line, dir);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStderr();
+  ParseResult<Parsed> r;
+  r.parsed = Parsed::Parse(static_cast<int>(words.size()), argv.data());
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+struct Fixture : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    dir.File("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+    fs::create_directories(dir.path / "folder");
+    dir.File("blocker", "a file where a folder should be");
+  }
+};
+
+using GameOptionsTest = Fixture;
+using SimOptionsTest = Fixture;
+
+TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
+  struct Case {
+    const char* line;
+    std::function<void(const Options&)> check;
+  };
+  const Case cases[] = {
+      {"", [](const Options& o) {
+         EXPECT_FALSE(o.headless);
+         EXPECT_FALSE(o.autoplay);
+         EXPECT_LT(o.seconds, 0);
+         EXPECT_EQ(o.dataDir, DefaultDataDir());
+         EXPECT_EQ(o.width, 1280);
+         EXPECT_EQ(o.height, 720);
+         EXPECT_EQ(o.seed, 1u);
+         EXPECT_EQ(o.bot, "greedy");
+         EXPECT_EQ(o.logLimit, uintmax_t{1} << 20);
+         EXPECT_TRUE(o.caFile.empty());
+       }},
+      {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene", [](const Options& o) {
+         EXPECT_TRUE(o.headless);
+         EXPECT_DOUBLE_EQ(o.seconds, 0.5);
+         EXPECT_EQ(o.width, 640);
+         EXPECT_EQ(o.height, 480);
+         EXPECT_EQ(o.seed, 4294967295u);
+         EXPECT_EQ(o.scene, "AlterScene");
+       }},
+      {"--seconds 864000 --size 64x8192 --seed 0", [](const Options& o) {
+         EXPECT_DOUBLE_EQ(o.seconds, 864000);
+         EXPECT_EQ(o.width, 64);
+         EXPECT_EQ(o.height, 8192);
+         EXPECT_EQ(o.seed, 0u);
+       }},
+      {"--seconds 1e3", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 1000); }},
+      {"--seconds=7", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 7); }},
+      {"--seconds 5 --seconds 9", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 9); }},
+      {"--bot idle", [](const Options& o) {
+         EXPECT_EQ(o.bot, "idle");
+         EXPECT_TRUE(o.autoplay);
+       }},
+      {"--autoplay --scene MainScene", [](const Options& o) {
+         EXPECT_TRUE(o.autoplay);
+         EXPECT_EQ(o.bot, "greedy");
+         EXPECT_EQ(o.scene, "MainScene");
+       }},
+      {"--data {DIR}/data --remote-config https://127.0.0.1:8443/rc.json --ads {DIR}/ads.json", [this](const Options& o) {
+         EXPECT_EQ(o.dataDir, (dir.path / "data").string());
+         EXPECT_EQ(o.remoteConfig, "https://127.0.0.1:8443/rc.json");
+         EXPECT_EQ(o.ads, (dir.path / "ads.json").string());
+       }},
+      {"--ca-file {DIR}/ca.pem --screenshot {DIR}/shot.png --log-limit 1024", [this](const Options& o) {
+         EXPECT_EQ(o.caFile, (dir.path / "ca.pem").string());
+         EXPECT_EQ(o.screenshot, (dir.path / "shot.png").string());
+         EXPECT_EQ(o.logLimit, 1024u);
+       }},
+      {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = ParseLine<Options>(c.line, dir);
+    ASSERT_TRUE(r.parsed.has_value()) << r.err;
+    EXPECT_EQ(r.err, "");
+    c.check(*r.parsed);
+  }
+}
+
+struct BadCase {
+  const char* line;
+  const char* reason;  // part of the line on stderr before the usage
+};
+
+// Every bad line is refused with "program: reason" and the usage on stderr.
+template <typename Parsed, size_t N>
+void ExpectAllRefused(const BadCase (&cases)[N], const TempDir& dir, const std::string& program) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = ParseLine<Parsed>(c.line, dir);
+    EXPECT_FALSE(r.parsed.has_value());
+    EXPECT_EQ(r.err.rfind(program + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Parsed::Usage()), std::string::npos) << "no usage after the reason";
+  }
+}
+
+TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
+  const BadCase cases[] = {
+      {"--seconds nan", "--seconds: takes a number of seconds above 0 and at most 864000, not \"nan\""},
+      {"--seconds inf", "not \"inf\""},
+      {"--seconds 1e300", "not \"1e300\""},
+      {"--seconds -1", "not \"-1\""},
+      {"--seconds 0", "not \"0\""},
+      {"--seconds 864000.5", "not \"864000.5\""},
+      {"--seconds 5s", "not \"5s\""},
+      {"--seconds 0x10", "not \"0x10\""},
+      {"--seconds", "--seconds needs a value"},
+      {"--size 640x480junk", "--size: takes WIDTHxHEIGHT, each side from 64 to 8192, not \"640x480junk\""},
+      {"--size 640x", "not \"640x\""},
+      {"--size x480", "not \"x480\""},
+      {"--size 640*480", "not \"640*480\""},
+      {"--size -640x480", "not \"-640x480\""},
+      {"--size 63x480", "not \"63x480\""},
+      {"--size 640x8193", "not \"640x8193\""},
+      {"--size 99999999999x480", "not \"99999999999x480\""},
+      {"--scene Nope", "--scene: takes MainScene or AlterScene, not \"Nope\""},
+      {"--scene mainscene", "not \"mainscene\""},
+      {"--bot nope", "--bot: takes greedy, tapper, idle or ads, not \"nope\""},
+      {"--seed abc", "--seed: takes a whole number from 0 to 4294967295, not \"abc\""},
+      {"--seed -1", "not \"-1\""},
+      {"--seed 4294967296", "not \"4294967296\""},
+      {"--seed 99999999999999999999999", "not \"99999999999999999999999\""},
+      {"--seed 1.5", "not \"1.5\""},
+      {"--log-limit 1023", "--log-limit: takes a whole number from 1024 to 1073741824, not \"1023\""},
+      {"--log-limit 1073741825", "not \"1073741825\""},
+      {"--log-limit 1MB", "not \"1MB\""},
+      {"--screenshot {DIR}/missing/shot.png", "/missing/shot.png\" cannot be written: No such file or directory"},
+      {"--screenshot {DIR}/blocker/shot.png", "cannot be written"},
+      {"--screenshot {DIR}/folder", "cannot be written"},
+      {"--ca-file {DIR}/absent.pem", "--ca-file: \""},
+      {"--ca-file {DIR}/folder", "is a folder, not a file"},
+      {"--frob", "The following argument was not expected: --frob"},
+      {"stray", "The following argument was not expected: stray"},
+  };
+  ExpectAllRefused<Options>(cases, dir, "factory");
+}
+
+TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
+  struct Case {
+    const char* line;
+    std::function<void(const SimArgs&)> check;
+  };
+  const Case cases[] = {
+      {"--minutes 1", [](const SimArgs& a) {
+         EXPECT_DOUBLE_EQ(a.sim.minutes, 1);
+         EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Greedy);
+         EXPECT_EQ(a.seed, 1u);
+         EXPECT_EQ(a.runs, 1);
+         EXPECT_FALSE(a.json);
+         EXPECT_TRUE(a.csv.empty());
+         EXPECT_TRUE(a.sim.game.dataDir.empty()) << "without --data a run stays in memory";
+         EXPECT_EQ(a.sim.game.logLimit, uintmax_t{1} << 20);
+       }},
+      {"--minutes 14400 --policy ads --seed 7 --runs 1000 --json", [](const SimArgs& a) {
+         EXPECT_DOUBLE_EQ(a.sim.minutes, 14400);
+         EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Ads);
+         EXPECT_EQ(a.seed, 7u);
+         EXPECT_EQ(a.runs, 1000);
+         EXPECT_TRUE(a.json);
+       }},
+      {"--minutes 0.25 --policy idle --seed 4294967293 --runs 3", [](const SimArgs& a) {
+         EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Idle);
+         EXPECT_EQ(a.seed, 4294967293u);
+         EXPECT_EQ(a.runs, 3);
+       }},
+      {"--minutes 2 --remote-config {DIR}/rc.json --ca-file {DIR}/ca.pem --ads {DIR}/ads.json --data {DIR}/d "
+       "--csv {DIR}/run.csv --svg {DIR}/run.svg --log-limit 4096",
+       [this](const SimArgs& a) {
+         EXPECT_EQ(a.sim.game.remoteConfig, (dir.path / "rc.json").string());
+         EXPECT_EQ(a.sim.game.caFile, (dir.path / "ca.pem").string());
+         EXPECT_EQ(a.sim.game.ads, (dir.path / "ads.json").string());
+         EXPECT_EQ(a.sim.game.dataDir, (dir.path / "d").string());
+         EXPECT_EQ(a.csv, (dir.path / "run.csv").string());
+         EXPECT_EQ(a.svg, (dir.path / "run.svg").string());
+         EXPECT_EQ(a.sim.game.logLimit, 4096u);
+       }},
+      {"--policy tapper --minutes 3", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Tapper); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto r = ParseLine<SimArgs>(c.line, dir);
+    ASSERT_TRUE(r.parsed.has_value()) << r.err;
+    EXPECT_EQ(r.err, "");
+    c.check(*r.parsed);
+  }
+}
+
+TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
+  const BadCase cases[] = {
+      {"", "--minutes is required"},
+      {"--policy idle", "--minutes is required"},
+      {"--minutes inf", "--minutes: takes a number of minutes above 0 and at most 14400, not \"inf\""},
+      {"--minutes nan", "not \"nan\""},
+      {"--minutes 0", "not \"0\""},
+      {"--minutes -5", "not \"-5\""},
+      {"--minutes 14400.1", "not \"14400.1\""},
+      {"--minutes ten", "not \"ten\""},
+      {"--minutes", "--minutes needs a value"},
+      {"--minutes 1 --policy nope", "--policy: takes greedy, tapper, idle or ads, not \"nope\""},
+      {"--minutes 1 --runs 0", "--runs: takes a whole number from 1 to 1000, not \"0\""},
+      {"--minutes 1 --runs 1001", "not \"1001\""},
+      {"--minutes 1 --runs 2x", "not \"2x\""},
+      {"--minutes 1 --seed abc", "--seed: takes a whole number from 0 to 4294967295, not \"abc\""},
+      {"--minutes 1 --seed 4294967296", "not \"4294967296\""},
+      {"--minutes 1 --seed 4294967295 --runs 2", "--seed 4294967295 with --runs 2 would count past 4294967295"},
+      {"--minutes 1 --csv {DIR}/missing/run.csv", "--csv: \""},
+      {"--minutes 1 --svg {DIR}/blocker/run.svg", "cannot be written"},
+      {"--minutes 1 --csv {DIR}/folder", "cannot be written"},
+      {"--minutes 1 --ca-file {DIR}/absent.pem", "cannot be read"},
+      {"--minutes 1 --log-limit 0", "--log-limit: takes a whole number from 1024 to 1073741824, not \"0\""},
+      {"--minutes 1 --frob 2", "The following arguments were not expected:"},
+  };
+  ExpectAllRefused<SimArgs>(cases, dir, "factory-sim");
+}
+
+TEST_F(SimOptionsTest, TryingAnOutputFileNeitherEmptiesNorLeavesIt) {
+  const std::string kept = dir.File("kept.csv", "an earlier run's curve\n");
+  const auto r = ParseLine<SimArgs>("--minutes 1 --csv " + kept + " --svg {DIR}/new.svg", dir);
+  ASSERT_TRUE(r.parsed.has_value()) << r.err;
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier run's curve\n");
+  EXPECT_FALSE(fs::exists(dir.path / "new.svg"));
+}
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+// Runs a built executable; redirect says what becomes of the other stream.
+Output Command(const std::string& exe, const std::string& args, const char* redirect) {
+  const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/" + exe + " " + args + " " + redirect;
+  Output out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buf{};
+  while (fgets(buf.data(), buf.size(), pipe)) out.text += buf.data();
+  const int status = pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(Executables, HelpIsTheUsageOnStdoutWithRcZero) {
+  EXPECT_EQ(Command("factory", "--help", "2>/dev/null").text, Options::Usage());
+  EXPECT_EQ(Command("factory", "-h", "2>/dev/null").status, 0);
+  const Output sim = Command("factory-sim", "--help", "2>/dev/null");
+  EXPECT_EQ(sim.text, SimArgs::Usage());
+  EXPECT_EQ(sim.status, 0);
+}
+
+TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnStdout) {
+  struct Case {
+    const char* exe;
+    const char* args;
+    const char* reason;
+  };
+  for (const Case c : {Case{"factory", "--headless --seconds nan", "factory: --seconds: "},
+                       Case{"factory", "--headless --scene Nope", "factory: --scene: "},
+                       Case{"factory-sim", "--minutes inf", "factory-sim: --minutes: "},
+                       Case{"factory-sim", "--minutes 1 --csv /nonexistent-folder/run.csv", "factory-sim: --csv: "}}) {
+    SCOPED_TRACE(std::string(c.exe) + " " + c.args);
+    const Output out = Command(c.exe, c.args, "2>/dev/null");
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.text, "");
+    const std::string err = Command(c.exe, c.args, "2>&1 >/dev/null").text;
+    EXPECT_EQ(err.rfind(c.reason, 0), 0u) << err;
+    EXPECT_NE(err.find("usage: "), std::string::npos) << err;
+  }
+}
+
+// Every file the run wrote in its data folder but the save stays under the limit, with at most
+// one previous part of each.
+void ExpectBounded(const fs::path& data, uintmax_t limit) {
+  for (const auto& e : fs::directory_iterator(data)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("prefs.db", 0) == 0) continue;
+    SCOPED_TRACE(name);
+    EXPECT_LE(e.file_size(), limit);
+    EXPECT_EQ(name.find(".2"), std::string::npos);
+  }
+}
+
+TEST(Executables, TheLogLimitKeepsTheLogAndEveryJsonLinesFileOfARunBounded) {
+  TempDir dir;
+  constexpr uintmax_t kLimit = 4096;
+  const std::string data = (dir.path / "game").string();
+  const Output game = Command("factory", "--headless --autoplay --seconds 600 --log-limit 4096 --data " + data, "2>/dev/null");
+  ASSERT_EQ(game.status, 0);
+  ExpectBounded(data, kLimit);
+  EXPECT_TRUE(fs::exists(data + "/factory.log.1")) << "ten minutes of play log more than 4 KB";
+  EXPECT_TRUE(fs::exists(data + "/telemetry.jsonl.1"));
+
+  const std::string simData = (dir.path / "sim").string();
+  ASSERT_EQ(Command("factory-sim", "--minutes 10 --log-limit 4096 --data " + simData, "2>/dev/null").status, 0);
+  ExpectBounded(simData, kLimit);
+  EXPECT_TRUE(fs::exists(simData + "/analytics.jsonl.1"));
+}
+
+}  // namespace
