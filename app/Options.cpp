@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "app/OptionChecks.h"
 #include "game/control/AutoPlayPolicy.h"

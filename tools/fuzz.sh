@@ -11,7 +11,7 @@ if [ ! -f "$out/build.ninja" ]; then
   CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFACTORY_DESKTOP=OFF \
     -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
-cmake --build "$out" --target platform_engine platform_services framework_analytics -- -l "$(nproc)"
+cmake --build "$out" --target platform_engine platform_services framework_analytics -- -l "$(nproc)" >&2
 
 libs=("$out/framework/libframework_analytics.a" "$out/platform/libplatform_services.a"
   "$out/platform/libplatform_engine.a")
