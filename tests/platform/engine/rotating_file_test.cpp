@@ -146,14 +146,26 @@ TEST(RotatingFile, AFileThatCannotBeOpenedTakesNoLines) {
   EXPECT_FALSE(out.WriteLine("lost"));
 }
 
-// Starts the writer on the folder, lets it write for `micros`, and kills it with SIGKILL.
+// What the folder's files look like now, to see the writer start.
+std::string Sizes(const fs::path& folder) {
+  std::string sizes;
+  for (const auto& e : fs::directory_iterator(folder)) sizes += e.path().filename().string() + std::to_string(e.file_size()) + " ";
+  return sizes;
+}
+
+// Starts the writer on the folder, lets it write for `micros` once it has begun (a sanitized
+// build takes a while to start), and kills it with SIGKILL.
 bool RunAndKill(const fs::path& folder, uintmax_t limit, int micros) {
   static const std::string writer = FACTORY_BUILD_DIR "/tests/rotating_writer_child";
   const std::string folderText = folder.string(), limitText = std::to_string(limit);
   char* argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(folderText.c_str()),
                   const_cast<char*>(limitText.c_str()), nullptr};
+  const std::string before = Sizes(folder);
   pid_t pid = 0;
   if (posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Sizes(folder) == before && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   std::this_thread::sleep_for(std::chrono::microseconds(micros));
   kill(pid, SIGKILL);
   int status = 0;
@@ -169,7 +181,7 @@ TEST(RotatingFile, AKillAtAnyMomentLeavesWholeLinesInAtMostTwoFilesUnderTheLimit
   long last = -1;
   for (int kill = 0; kill < 100; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    ASSERT_TRUE(RunAndKill(dir.path, kLimit, std::uniform_int_distribution(200, 8000)(random)));
+    ASSERT_TRUE(RunAndKill(dir.path, kLimit, std::uniform_int_distribution(0, 5000)(random)));
     const auto names = NamesIn(dir.path);
     const std::set<std::string> allowed{"lines.log", "lines.log.1"};
     EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), names.begin(), names.end()));
