@@ -28,7 +28,7 @@ void StartServices(const Options& options) {
   // (headless, simulator, screenshot and autoplay runs) it closes by itself after its length.
   const bool playerCloses = !options.headless && options.screenshot.empty() && !options.autoplay;
   services::InstallSimulatedAdNetwork(options.ads, !playerCloses);
-  services::InstallRemoteConfigClient(options.remoteConfig);
+  services::InstallRemoteConfigClient(options.remoteConfig, options.caFile);
 }
 
 void AddAdOverlay(engine::World& world) {

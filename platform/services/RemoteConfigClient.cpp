@@ -31,8 +31,8 @@ engine::PreferenceStore* Store() {
 }
 }  // namespace
 
-RemoteConfigClient::RemoteConfigClient(std::string source, Clock clock)
-    : source_(std::move(source)), clock_(clock ? std::move(clock) : Clock(SystemNowMs)) {
+RemoteConfigClient::RemoteConfigClient(std::string source, Clock clock, std::string caFile)
+    : source_(std::move(source)), caFile_(std::move(caFile)), clock_(clock ? std::move(clock) : Clock(SystemNowMs)) {
   LoadStoredValues();
 }
 
@@ -53,9 +53,10 @@ PendingTask<bool> RemoteConfigClient::FetchAndActivate() {
   fetchTask_ = PendingTask<bool>();
   const auto poster = world->mainThread().poster();
   std::weak_ptr<int> alive = alive_;
+  FetchRequest request{source_, std::chrono::milliseconds(settings_.fetchTimeoutInMilliseconds), kMaxDocumentBytes,
+                       caFile_};
   fetch_ = std::make_unique<RemoteDocumentFetch>(
-      source_, std::chrono::milliseconds(settings_.fetchTimeoutInMilliseconds), kMaxDocumentBytes,
-      [this, poster, alive](FetchedDocument doc) {
+      std::move(request), [this, poster, alive](FetchedDocument doc) {
         poster.Post([this, alive, doc = std::move(doc)]() mutable {
           if (!alive.expired()) OnFetched(std::move(doc));
         });
@@ -143,8 +144,9 @@ void RemoteConfigClient::StoreValues() const {
   store->SetString(kLastFetchSourceKey, source_);
 }
 
-void InstallRemoteConfigClient(const std::string& source) {
-  RemoteConfigService::SetDefaultInstance(std::make_unique<RemoteConfigClient>(source));
+void InstallRemoteConfigClient(const std::string& source, const std::string& caFile) {
+  RemoteConfigService::SetDefaultInstance(
+      std::make_unique<RemoteConfigClient>(source, RemoteConfigClient::Clock{}, caFile));
 }
 
 }  // namespace services

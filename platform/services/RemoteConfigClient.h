@@ -1,5 +1,5 @@
-// The desktop remote-config client: fetches "<group>_<field>" values from an http:// URL or a
-// local file off the main thread, and keeps the activated values in the preference store.
+// The desktop remote-config client: fetches "<group>_<field>" values from an http:// or https://
+// URL or a local file off the main thread, and keeps the activated values in the preference store.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,11 @@ class RemoteConfigClient : public RemoteConfigService {
   // Wall-clock milliseconds since the epoch; the minimum fetch interval spans runs.
   using Clock = std::function<int64_t()>;
 
-  // source: an http:// URL, a file, or empty for none. The values activated in earlier runs are
-  // read from the current world's preference store here, so loads see them before any fetch.
-  explicit RemoteConfigClient(std::string source, Clock clock = {});
+  // source: an http:// or https:// URL, a file, or empty for none. caFile: the PEM certificates
+  // trusted for https:// in place of the system's CA store (a private CA), or empty. The values
+  // activated in earlier runs are read from the current world's preference store here, so loads
+  // see them before any fetch.
+  explicit RemoteConfigClient(std::string source, Clock clock = {}, std::string caFile = {});
   // Abandons a fetch in flight: its thread is stopped and joined, its task never ends.
   ~RemoteConfigClient() override;
 
@@ -48,6 +50,7 @@ class RemoteConfigClient : public RemoteConfigService {
 
   // where values come from
   std::string source_;
+  std::string caFile_;
   Clock clock_;
   ConfigSettings settings_;
   // values
@@ -61,7 +64,8 @@ class RemoteConfigClient : public RemoteConfigService {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// Makes a RemoteConfigClient reading source the default remote-config instance.
-void InstallRemoteConfigClient(const std::string& source);
+// Makes a RemoteConfigClient reading source (trusting caFile for https://, when given) the default
+// remote-config instance.
+void InstallRemoteConfigClient(const std::string& source, const std::string& caFile = {});
 
 }  // namespace services

@@ -1,5 +1,5 @@
-// Reads the remote-config document from an http:// URL or a local file on a thread of its own,
-// bounded by a time-out and a size limit. Knows nothing of the document's form.
+// Reads the remote-config document from an http:// or https:// URL or a local file on a thread of
+// its own, bounded by a time-out and a size limit. Knows nothing of the document's form.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,14 @@
 
 namespace services {
 
+// What to read and how.
+struct FetchRequest {
+  std::string source;                          // http:// or https:// URL, or a file path
+  std::chrono::milliseconds timeout{3000};     // one deadline for the whole read
+  size_t maxBytes = 1024 * 1024;               // the largest body taken
+  std::string caFile;                          // PEM certificates trusted for https://; empty: the system's
+};
+
 // What one read produced: the body, or why there is none.
 struct FetchedDocument {
   bool ok = false;
@@ -23,16 +31,18 @@ class RemoteDocumentFetch {
  public:
   using Done = std::function<void(FetchedDocument)>;
 
-  // Starts reading source at once. done runs exactly once on the fetch thread, no later than about
-  // timeout after the start, unless this object is destroyed first.
-  RemoteDocumentFetch(std::string source, std::chrono::milliseconds timeout, size_t maxBytes, Done done);
+  // Starts reading at once. done runs exactly once on the fetch thread, no later than about the
+  // time-out after the start, unless this object is destroyed first.
+  RemoteDocumentFetch(FetchRequest request, Done done);
   // Aborts a request in flight and waits for the fetch thread; done is not called after this.
   ~RemoteDocumentFetch();
   RemoteDocumentFetch(const RemoteDocumentFetch&) = delete;
   RemoteDocumentFetch& operator=(const RemoteDocumentFetch&) = delete;
 
-  // True for sources read over HTTP; anything else without a scheme is a file path.
+  // True for sources read over HTTP or HTTPS; anything else without a scheme is a file path.
   static bool IsHttpUrl(const std::string& source);
+  // The CA store used for https:// when no CA file is given.
+  static constexpr const char* kSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
  private:
   void Run();
@@ -42,9 +52,7 @@ class RemoteDocumentFetch {
   bool WaitForRequest(std::chrono::steady_clock::time_point deadline);
   void Finish(FetchedDocument doc);
 
-  std::string source_;
-  std::chrono::milliseconds timeout_;
-  size_t maxBytes_;
+  FetchRequest request_;
   Done done_;
 
   std::mutex mutex_;

@@ -17,10 +17,12 @@
 
 #include "platform/engine.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestCertificates.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
+using testing_support::TestCertificateAuthority;
 
 std::vector<engine::Json> JsonLines(const fs::path& file) {
   std::vector<engine::Json> out;
@@ -50,6 +52,10 @@ struct BootToMain : ::testing::Test {
       end = start == std::string::npos ? 0 : start;
     }
     return engine::Json::parse(last, nullptr, false);
+  }
+  std::string LogText() {
+    std::ifstream log(data / "factory.log");
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   }
   // The ad_impression records of one format, in the order they were logged.
   std::vector<engine::Json> Impressions(const std::string& format) {
@@ -90,6 +96,32 @@ TEST_F(BootToMain, AServedEconomyValueReachesTheFactoryOfTheNextRunAndEachLoaded
   ASSERT_TRUE(second.is_object()) << second;
   EXPECT_EQ(second["prices"]["worker"].get<double>(), 1000) << second;
   EXPECT_EQ(server.requests(), 1) << "the second run is within the minimum fetch interval";
+}
+
+// Over HTTPS the game trusts the CA given by --ca-file: a server certified by it delivers the
+// values; a server certified by another CA is refused with one line, and the run plays on with
+// the values kept from before.
+TEST_F(BootToMain, AnHttpsServerCertifiedByTheGivenCaDeliversValuesAndAnotherIsRefusedWhileTheKeptValuesPlayOn) {
+  TestCertificateAuthority ca("Studio CA"), stranger("Stranger CA");
+  const LoopbackHttpServer::Reply served(200, R"({"EconomySettings0_opVar1": "1000", "EconomySettings0_opVar2": "0"})");
+  const auto serve = [served](const LoopbackHttpServer::Request&) { return served; };
+  LoopbackHttpServer trusted(serve, ca.Issue({"127.0.0.1"}), std::chrono::seconds(60));
+  LoopbackHttpServer untrusted(serve, stranger.Issue({"127.0.0.1"}), std::chrono::seconds(60));
+  const std::string caFile = " --ca-file " + ca.certFile();
+
+  const engine::Json first = Run("--seconds 3600 --remote-config " + trusted.url() + caFile);
+  ASSERT_TRUE(first.is_object()) << first;
+  ASSERT_NE(LogText().find("Remote config fetched 2 values from " + trusted.url()), std::string::npos) << LogText();
+
+  // Another source is fetched at once, whatever the minimum interval.
+  const engine::Json second = Run("--bot greedy --seconds 60 --remote-config " + untrusted.url() + caFile);
+  ASSERT_TRUE(second.is_object()) << second;
+  const std::string refused = "Remote config fetch from " + untrusted.url() +
+                              " failed (the server's certificate is not trusted (unable to get local issuer certificate))";
+  EXPECT_NE(LogText().find(refused), std::string::npos) << LogText();
+  EXPECT_EQ(untrusted.requests(), 0);
+  EXPECT_EQ(second["factory"], 0);
+  EXPECT_EQ(second["prices"]["worker"].get<double>(), 1000) << second;
 }
 
 TEST_F(BootToMain, ATimedInterstitialIsShownThroughTheCountdownWithItsImpressionRecords) {

@@ -1,6 +1,6 @@
 // The desktop remote-config client against a server on 127.0.0.1 and against files: fetching off
-// the main thread, the time-out, the minimum interval across runs, values kept between runs, and
-// bad input that must never change the active values.
+// the main thread, the time-out, the minimum interval across runs, values kept between runs, HTTPS
+// with its certificate checks, and bad input that must never change the active values.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,12 +13,14 @@
 #include "platform/services/RemoteConfigClient.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ServiceRuns.h"
+#include "tests/support/TestCertificates.h"
 
 using namespace std::chrono_literals;
 using services::ConfigSettings;
 using services::PendingTask;
 using services::RemoteConfigClient;
 using testing_support::LoopbackHttpServer;
+using testing_support::TestCertificateAuthority;
 
 namespace {
 constexpr int64_t kMinute = 60 * 1000;
@@ -33,12 +35,12 @@ struct RemoteConfigClientTest : ::testing::Test {
   std::unique_ptr<RemoteConfigClient> client;
 
   // Ends the previous run (client, then world) and starts a new one on the same store.
-  void StartRun(const std::string& source, ConfigSettings settings = kBootSettings) {
+  void StartRun(const std::string& source, ConfigSettings settings = kBootSettings, const std::string& caFile = {}) {
     client.reset();
     world.reset();
     world = std::make_unique<engine::World>();
     world->SetPrefs(std::make_unique<testing_support::SharedPreferenceStore>(disk));
-    client = std::make_unique<RemoteConfigClient>(source, [this] { return nowMs; });
+    client = std::make_unique<RemoteConfigClient>(source, [this] { return nowMs; }, caFile);
     client->SetConfigSettings(settings);
   }
   PendingTask<bool> Fetch(std::chrono::milliseconds limit = 5s) {
@@ -263,7 +265,8 @@ TEST_F(RemoteConfigClientTest, SourcesThatCannotBeReadFailWithOneLine) {
   } cases[] = {
       {"/nonexistent/remote-config.json", "the file cannot be opened"},
       {std::filesystem::temp_directory_path().string(), "the file cannot be read"},
-      {"https://127.0.0.1/remote-config.json", "only http:// URLs and local files"},
+      {"ftp://127.0.0.1/remote-config.json", "only http:// and https:// URLs and local files"},
+      {"https://127.0.0.1:1/remote-config.json", "the server cannot be reached"},
       {"http://127.0.0.1:99999/", "port is not a number"},
       {"http:///remote-config.json", "names no host"},
       {"http://127.0.0.1:1/remote-config.json", "the server cannot be reached"},
@@ -276,4 +279,82 @@ TEST_F(RemoteConfigClientTest, SourcesThatCannotBeReadFailWithOneLine) {
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.Count(c.reason), 1u) << (log.lines().empty() ? "" : log.lines().front());
   }
+}
+
+// ---- HTTPS ---------------------------------------------------------------------------------------
+
+namespace {
+// A server certificate as a case wants it: which CA signs it, the names in it, and its dates.
+struct TlsCase {
+  const char* name;
+  bool otherCa;                      // signed by a CA the client does not trust
+  std::vector<std::string> names;    // what the certificate names
+  std::chrono::seconds from, until;  // validity, relative to now
+  bool trustTestCa;                  // the client is given the test CA (else: the system's store)
+  const char* reason;                // part of the one log line; null: the values are delivered
+};
+}  // namespace
+
+TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWithinItsDatesDeliversValues) {
+  using std::chrono::hours;
+  TestCertificateAuthority ca("Test CA"), other("Other CA");
+  const TlsCase cases[] = {
+      {"a valid certificate from the trusted CA", false, {"127.0.0.1", "localhost"}, hours(-1), hours(24), true, nullptr},
+      {"a certificate from another CA", true, {"127.0.0.1"}, hours(-1), hours(24), true,
+       "the server's certificate is not trusted (unable to get local issuer certificate)"},
+      {"a certificate for another host", false, {"config.example.com"}, hours(-1), hours(24), true,
+       "the server's certificate is not trusted (IP address mismatch)"},
+      {"an expired certificate", false, {"127.0.0.1"}, hours(-48), hours(-24), true,
+       "the server's certificate is not trusted (certificate has expired)"},
+      {"a certificate not yet valid", false, {"127.0.0.1"}, hours(24), hours(48), true,
+       "the server's certificate is not trusted (certificate is not yet valid)"},
+      {"a private CA that the system's store does not hold", false, {"127.0.0.1"}, hours(-1), hours(24), false,
+       "the server's certificate is not trusted (unable to get local issuer certificate)"},
+  };
+  for (const TlsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cert = (c.otherCa ? other : ca).Issue(c.names, c.from, c.until);
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); },
+                              cert);
+    disk->SetString(RemoteConfigClient::kActiveValuesKey, R"({"A_x":"1"})");
+    disk->DeleteKey(RemoteConfigClient::kLastFetchTimeKey);
+    StartRun(server.url(), kBootSettings, c.trustTestCa ? ca.certFile() : "");
+    log.Clear();
+    const auto task = Fetch();
+    ASSERT_EQ(log.lines().size(), 1u);
+    if (!c.reason) {
+      EXPECT_TRUE(task.Result());
+      EXPECT_EQ(Value("LevelSettings_vibrationOn"), "false");
+      EXPECT_EQ(log.Count("Remote config fetched 2 values from " + server.url()), 1u) << log.lines().front();
+      continue;
+    }
+    EXPECT_TRUE(task.IsFaulted());
+    EXPECT_EQ(server.requests(), 0) << "nothing is asked of a server that is not trusted";
+    EXPECT_EQ(Keys(), std::vector<std::string>{"A_x"}) << "the kept values stay active";
+    EXPECT_EQ(Value("A_x"), "1");
+    EXPECT_EQ(log.Count("Remote config fetch from " + server.url() + " failed (" + c.reason + "); keeping the active values"),
+              1u)
+        << log.lines().front();
+  }
+}
+
+TEST_F(RemoteConfigClientTest, ACaFileThatCannotBeReadFailsTheHttpsFetchWithOneLine) {
+  TestCertificateAuthority ca("Test CA");
+  LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); },
+                            ca.Issue({"127.0.0.1"}));
+  const struct {
+    std::string caFile, reason;
+  } cases[] = {
+      {"/nonexistent/ca.pem", "the CA file /nonexistent/ca.pem cannot be read"},
+      {TempFile("not-a-ca.pem", "no certificates here"), "no CA certificates can be loaded from "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caFile);
+    StartRun(server.url(), kBootSettings, c.caFile);
+    log.Clear();
+    EXPECT_TRUE(Fetch().IsFaulted());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.Count(c.reason), 1u) << log.lines().front();
+  }
+  EXPECT_EQ(server.requests(), 0);
 }
