@@ -1,5 +1,7 @@
 // The desktop remote-config client: fetches "<group>_<field>" values from an http:// or https://
-// URL or a local file off the main thread, and keeps the activated values in the preference store.
+// URL or a local file off the main thread, and keeps the activated values in the preference store
+// with what a polite client keeps besides: the document's validators for conditional fetches, the
+// wait a busy server asked for, and the install's identity that every request carries.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "platform/remote_config_service.h"
+#include "platform/services/ClientIdentity.h"
 
 namespace services {
 
@@ -21,41 +24,69 @@ class RemoteConfigClient : public RemoteConfigService {
 
   // source: an http:// or https:// URL, a file, or empty for none. caFile: the PEM certificates
   // trusted for https:// in place of the system's CA store (a private CA), or empty. The values
-  // activated in earlier runs are read from the current world's preference store here, so loads
-  // see them before any fetch.
+  // activated in earlier runs and the install's identity are read from the current world's
+  // preference store here, so loads see the values before any fetch.
   explicit RemoteConfigClient(std::string source, Clock clock = {}, std::string caFile = {});
   // Abandons a fetch in flight: its thread is stopped and joined, its task never ends.
   ~RemoteConfigClient() override;
 
   PendingTask<NoValue> SetConfigSettings(const ConfigSettings& settings) override;
-  // Reads the source unless the last fetch from it was within the minimum interval. A call while
-  // a fetch is in flight hands back that fetch's task.
+  // Reads the source unless it is not yet due (NextFetchMs). A call while a fetch is in flight
+  // hands back that fetch's task. True when fetched values were activated; false when no fetch
+  // was due, or when the server answered that the kept values are current (HTTP 304), which
+  // counts as a fetch: the kept values stay active and the minimum interval starts again.
   PendingTask<bool> FetchAndActivate() override;
   PendingTask<NoValue> SetDefaults(const std::map<std::string, std::string>& defaults) override;
   std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) override;
   std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) override;
 
+  // The clock time from which FetchAndActivate reads the source again: the last successful fetch
+  // from it plus the minimum interval, or later when the server asked for a longer wait (429 or
+  // 503 with Retry-After, at most kLongestRetryWaitMs). 0: due at once.
+  int64_t NextFetchMs() const;
+  const ClientIdentity& identity() const { return identity_; }
+
   // Preference keys the client owns.
   static constexpr const char* kActiveValuesKey = "services.remote_config.active_values";
   static constexpr const char* kLastFetchTimeKey = "services.remote_config.last_fetch_ms";
   static constexpr const char* kLastFetchSourceKey = "services.remote_config.last_fetch_source";
+  static constexpr const char* kEtagKey = "services.remote_config.etag";
+  static constexpr const char* kLastModifiedKey = "services.remote_config.last_modified";
+  static constexpr const char* kRetryNotBeforeKey = "services.remote_config.retry_not_before_ms";
+  static constexpr const char* kRetrySourceKey = "services.remote_config.retry_source";  // who asked
   // The largest document the client reads.
   static constexpr size_t kMaxDocumentBytes = 1024 * 1024;
+  // The longest wait a server's Retry-After can impose.
+  static constexpr int64_t kLongestRetryWaitMs = 24 * 3600 * 1000;
 
  private:
+  // When the source is due again: after the minimum interval, and after a server's asked wait.
+  struct Schedule {
+    int64_t intervalEndMs = 0;
+    int64_t retryEndMs = 0;
+  };
+  Schedule NextFetch() const;
   bool FetchDue();
-  void OnFetched(FetchedDocument doc);  // main thread
+  std::vector<std::pair<std::string, std::string>> RequestHeaders() const;
+  // main thread: the three ends of a fetch
+  void OnFetched(FetchedDocument doc);
+  void OnUnchanged(const FetchedDocument& doc);
+  void OnFailed(const FetchedDocument& doc, const std::string& why);
+  // Where a fetch read from, for log lines: the source, and the final URL after redirects.
+  std::string Where(const FetchedDocument& doc) const;
   void LoadStoredValues();
-  void StoreValues() const;
+  void StoreFetch(const FetchedDocument& doc, bool withValues) const;
 
   // where values come from
   std::string source_;
   std::string caFile_;
   Clock clock_;
   ConfigSettings settings_;
+  ClientIdentity identity_;
   // values
   std::map<std::string, std::string> active_;
   std::map<std::string, std::string> defaults_;
+  bool validatorsMatch_ = false;  // the kept ETag and Last-Modified describe active_
   // the fetch in flight, or the last one (kept so the main thread never waits for its thread)
   std::unique_ptr<RemoteDocumentFetch> fetch_;
   PendingTask<bool> fetchTask_;

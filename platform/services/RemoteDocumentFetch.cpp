@@ -1,6 +1,7 @@
-// Reading the remote-config document: a file read, or an HTTP(S) GET on a thread of its own with a
-// watchdog that reports the time-out and then breaks the connection. HTTPS checks the server's
-// certificate chain, its dates and its host name against the system's CA store or a given CA file.
+// Reading the remote-config document: a file read, or HTTP(S) GETs along the redirects on a thread
+// of their own with a watchdog that reports the time-out and then breaks the connection. HTTPS
+// checks the server's certificate chain, its dates and its host name against the system's CA store
+// or a given CA file, and a redirect never leads from HTTPS back to plain HTTP.
 #include "platform/services/RemoteDocumentFetch.h"
 
 #include <httplib.h>
@@ -9,6 +10,7 @@
 #include <arpa/inet.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,14 @@ void BlockBrokenPipeSignal() {
 }
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool IsHttps(const std::string& url) { return url.rfind(kHttpsScheme, 0) == 0; }
+
+bool IsConditional(const HttpHeaders& headers) {
+  for (const auto& [name, value] : headers)
+    if (name == "If-None-Match" || name == "If-Modified-Since") return true;
+  return false;
+}
 
 std::string Describe(httplib::Error error, const httplib::ClientImpl& client, const HttpTarget& target,
                      const std::string& caFile) {
@@ -101,6 +111,30 @@ std::string Describe(httplib::Error error, const httplib::ClientImpl& client, co
     default: return "the request failed (" + httplib::to_string(error) + ")";
   }
 }
+
+// True when text begins with a URL scheme and "://" (not merely holds one, in a query say).
+bool HasScheme(std::string_view text) {
+  const size_t end = text.find("://");
+  if (end == std::string_view::npos || end == 0) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// The URL a Location value leads to from base: absolute, scheme-relative, absolute-path or
+// relative to base's folder. Fragments are not sent.
+std::string Resolve(const std::string& base, std::string location) {
+  location = location.substr(0, location.find('#'));
+  if (HasScheme(location)) return location;
+  const size_t schemeEnd = base.find("://") + 3;
+  if (location.rfind("//", 0) == 0) return base.substr(0, schemeEnd - 2) + location;
+  const size_t pathStart = std::min(base.find('/', schemeEnd), base.size());
+  const std::string origin = base.substr(0, pathStart);
+  if (location.rfind('/', 0) == 0) return origin + location;
+  const std::string path = base.substr(pathStart, base.find('?', pathStart) - pathStart);
+  const std::string folder = path.empty() ? "/" : path.substr(0, path.rfind('/') + 1);
+  return origin + folder + location;
+}
 }  // namespace
 
 RemoteDocumentFetch::RemoteDocumentFetch(FetchRequest request, Done done)
@@ -115,6 +149,11 @@ RemoteDocumentFetch::~RemoteDocumentFetch() {
   thread_.join();
 }
 
+std::string RemoteDocumentFetch::Shown(const std::string& url) {
+  constexpr size_t kLongest = 200;
+  return url.size() <= kLongest ? url : url.substr(0, kLongest) + "...";
+}
+
 bool RemoteDocumentFetch::IsHttpUrl(const std::string& source) {
   return source.rfind(kHttpScheme, 0) == 0 || source.rfind(kHttpsScheme, 0) == 0;
 }
@@ -123,31 +162,92 @@ void RemoteDocumentFetch::Run() {
   if (IsHttpUrl(request_.source))
     ReadHttp();
   else if (request_.source.find("://") != std::string::npos)
-    Finish({false, {}, "only http:// and https:// URLs and local files can be read"});
+    Finish(FetchedDocument::Failure("only http:// and https:// URLs and local files can be read"));
   else
     Finish(ReadFile());
 }
 
 FetchedDocument RemoteDocumentFetch::ReadFile() const {
   std::ifstream in(request_.source, std::ios::binary);
-  if (!in) return {false, {}, "the file cannot be opened"};
+  if (!in) return FetchedDocument::Failure("the file cannot be opened");
   std::string body(request_.maxBytes + 1, '\0');
   in.read(body.data(), static_cast<std::streamsize>(body.size()));
-  if (in.bad()) return {false, {}, "the file cannot be read"};
+  if (in.bad()) return FetchedDocument::Failure("the file cannot be read");
   body.resize(static_cast<size_t>(in.gcount()));
   if (body.size() > request_.maxBytes)
-    return {false, {}, "the file is larger than " + std::to_string(request_.maxBytes) + " bytes"};
-  return {true, std::move(body), {}};
+    return FetchedDocument::Failure("the file is larger than " + std::to_string(request_.maxBytes) + " bytes");
+  FetchedDocument doc;
+  doc.ok = true;
+  doc.body = std::move(body);
+  return doc;
 }
 
-void RemoteDocumentFetch::ReadHttp() {
-  HttpTarget target;
-  std::string why;
-  if (!ParseHttpUrl(request_.source, target, why)) return Finish({false, {}, why});
-  if (target.tls && !request_.caFile.empty() && !std::ifstream(request_.caFile))
-    return Finish({false, {}, "the CA file " + request_.caFile + " cannot be read"});
+// One HTTP answer as the fetch needs it.
+struct RemoteDocumentFetch::Answer {
+  int status = 0;
+  std::string error;  // set when no usable answer came
+  std::string body;   // of a 2xx answer
+  std::string location, etag, lastModified, retryAfter, date;
+};
 
+void RemoteDocumentFetch::ReadHttp() {
   const auto deadline = std::chrono::steady_clock::now() + request_.timeout;
+  FetchedDocument result;
+  std::thread request([&] {
+    BlockBrokenPipeSignal();
+    result = FollowRedirects();
+    {
+      std::lock_guard lock(mutex_);
+      requestEnded_ = true;
+    }
+    wake_.notify_all();
+  });
+  const bool ended = WaitForRequest(deadline);
+  // Past the deadline the outcome is reported first, so a server that stalls the abort below
+  // cannot hold the caller; the abort then breaks the connection so the request thread ends.
+  if (!ended) Finish(FetchedDocument::Failure("no answer within " + std::to_string(request_.timeout.count()) + " ms"));
+  if (!ended) StopRequests();
+  request.join();
+  if (ended) Finish(std::move(result));
+}
+
+FetchedDocument RemoteDocumentFetch::FollowRedirects() {
+  std::vector<std::string> visited;
+  std::string url = request_.source;
+  for (int redirects = 0;; ++redirects) {
+    Answer answer = Get(url);
+    if (!IsRedirect(answer.status)) return Outcome(url, std::move(answer));
+    visited.push_back(url);
+    const std::string next = Resolve(url, answer.location);
+    const std::string status = "the server answered HTTP " + std::to_string(answer.status);
+    std::string why;
+    if (answer.location.empty())
+      why = status + " without a Location";
+    else if (redirects == kMaxRedirects)
+      why = "the server redirected more than " + std::to_string(kMaxRedirects) + " times";
+    else if (!IsHttpUrl(next))
+      why = status + " to " + Shown(next) + ", which is not an http:// or https:// URL";
+    else if (IsHttps(url) && !IsHttps(next))
+      why = status + " to " + Shown(next) + ": a redirect from https:// to http:// is refused";
+    else if (std::find(visited.begin(), visited.end(), next) != visited.end())
+      why = "the redirects go round in a loop (back to " + Shown(next) + ")";
+    if (!why.empty()) {
+      FetchedDocument failed = FetchedDocument::Failure(why);
+      failed.status = answer.status;
+      failed.url = url;
+      return failed;
+    }
+    url = next;
+  }
+}
+
+RemoteDocumentFetch::Answer RemoteDocumentFetch::Get(const std::string& url) {
+  Answer answer;
+  HttpTarget target;
+  if (!ParseHttpUrl(url, target, answer.error)) return answer;
+  if (target.tls && !request_.caFile.empty() && !std::ifstream(request_.caFile))
+    return answer.error = "the CA file " + request_.caFile + " cannot be read", answer;
+
   const auto client = MakeClient(target, request_.caFile);
   // The socket time-outs sit past the fetch's own deadline, so a stalled server is always
   // reported by that deadline (one reason, whatever the timing) and then cut off.
@@ -155,55 +255,74 @@ void RemoteDocumentFetch::ReadHttp() {
   client->set_connection_timeout(socketTimeout);
   client->set_read_timeout(socketTimeout);
   client->set_write_timeout(socketTimeout);
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return answer.error = "stopped at the deadline", answer;
+    current_ = client.get();
+  }
+  httplib::Headers headers;
+  for (const auto& [name, value] : request_.headers) headers.emplace(name, value);
+  bool tooLarge = false;
+  const auto res = client->Get(
+      target.path, headers,
+      [&](const httplib::Response& r) {
+        answer.status = r.status;
+        answer.location = r.get_header_value("Location");
+        answer.etag = r.get_header_value("ETag");
+        answer.lastModified = r.get_header_value("Last-Modified");
+        answer.retryAfter = r.get_header_value("Retry-After");
+        answer.date = r.get_header_value("Date");
+        return IsSuccess(answer.status);  // only a document's body is read
+      },
+      [&](const char* data, size_t length) {
+        if (answer.body.size() + length > request_.maxBytes) return tooLarge = true, false;
+        answer.body.append(data, length);
+        return true;
+      });
+  {
+    std::lock_guard lock(mutex_);
+    current_ = nullptr;
+  }
+  if (tooLarge)
+    answer.error = "the body is larger than " + std::to_string(request_.maxBytes) + " bytes";
+  else if (answer.status == 0 || (IsSuccess(answer.status) && !res))
+    answer.error = Describe(res.error(), *client, target, request_.caFile);
+  if (!answer.error.empty()) answer.body.clear();
+  return answer;
+}
 
-  FetchedDocument result;
-  std::thread request([&] {
-    BlockBrokenPipeSignal();
-    int status = 0;
-    bool tooLarge = false;
-    const size_t maxBytes = request_.maxBytes;
-    const auto res = client->Get(
-        target.path,
-        [&](const httplib::Response& r) {
-          status = r.status;
-          return IsSuccess(status);
-        },
-        [&](const char* data, size_t length) {
-          if (result.body.size() + length > maxBytes) {
-            tooLarge = true;
-            return false;
-          }
-          result.body.append(data, length);
-          return true;
-        });
-    if (status != 0 && !IsSuccess(status))
-      result.error = "the server answered HTTP " + std::to_string(status);
-    else if (tooLarge)
-      result.error = "the body is larger than " + std::to_string(maxBytes) + " bytes";
-    else if (!res)
-      result.error = Describe(res.error(), *client, target, request_.caFile);
-    result.ok = result.error.empty();
-    if (!result.ok) result.body.clear();
-    {
-      std::lock_guard lock(mutex_);
-      requestEnded_ = true;
-    }
-    wake_.notify_all();
-  });
-
-  const bool ended = WaitForRequest(deadline);
-  // Past the deadline the outcome is reported first, so a server that stalls the abort below
-  // cannot hold the caller; stop() then breaks the connection so the request thread ends.
-  if (!ended) Finish({false, {}, "no answer within " + std::to_string(request_.timeout.count()) + " ms"});
-  if (!ended) client->stop();
-  request.join();
-  if (ended) Finish(std::move(result));
+FetchedDocument RemoteDocumentFetch::Outcome(const std::string& url, Answer answer) const {
+  FetchedDocument doc;
+  doc.url = url;
+  doc.status = answer.status;
+  doc.error = std::move(answer.error);
+  if (doc.error.empty() && answer.status == 304 && !IsConditional(request_.headers))
+    doc.error = "the server answered HTTP 304 to a request that was not conditional";
+  else if (doc.error.empty() && !IsSuccess(answer.status) && answer.status != 304)
+    doc.error = "the server answered HTTP " + std::to_string(answer.status);
+  doc.ok = doc.error.empty();
+  if (doc.ok) {
+    doc.notModified = answer.status == 304;
+    doc.body = std::move(answer.body);
+    doc.etag = std::move(answer.etag);
+    doc.lastModified = std::move(answer.lastModified);
+  } else {
+    doc.retryAfter = std::move(answer.retryAfter);
+    doc.date = std::move(answer.date);
+  }
+  return doc;
 }
 
 bool RemoteDocumentFetch::WaitForRequest(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, deadline, [this] { return requestEnded_ || cancelled_; });
   return requestEnded_;
+}
+
+void RemoteDocumentFetch::StopRequests() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  if (current_) current_->stop();
 }
 
 void RemoteDocumentFetch::Finish(FetchedDocument doc) {

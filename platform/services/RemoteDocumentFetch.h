@@ -1,5 +1,6 @@
 // Reads the remote-config document from an http:// or https:// URL or a local file on a thread of
-// its own, bounded by a time-out and a size limit. Knows nothing of the document's form.
+// its own, bounded by one deadline and a size limit, following redirects within that deadline.
+// Knows HTTP but nothing of the document's form.
 #pragma once
 
 #include <chrono>
@@ -9,22 +10,42 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class ClientImpl;
+}
 
 namespace services {
 
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 // What to read and how.
 struct FetchRequest {
-  std::string source;                          // http:// or https:// URL, or a file path
-  std::chrono::milliseconds timeout{3000};     // one deadline for the whole read
-  size_t maxBytes = 1024 * 1024;               // the largest body taken
-  std::string caFile;                          // PEM certificates trusted for https://; empty: the system's
+  std::string source;                       // http:// or https:// URL, or a file path
+  std::chrono::milliseconds timeout{3000};  // one deadline for the whole read, redirects included
+  size_t maxBytes = 1024 * 1024;            // the largest body taken (after decoding)
+  std::string caFile;                       // PEM certificates trusted for https://; empty: the system's
+  HttpHeaders headers;                      // sent with every HTTP request, redirects included
 };
 
-// What one read produced: the body, or why there is none.
+// What one read produced: the body, or why there is none, and what the final HTTP answer said.
 struct FetchedDocument {
   bool ok = false;
   std::string body;
   std::string error;
+  int status = 0;                   // of the final HTTP answer; 0 for a file or when none came
+  std::string url;                  // where the final answer came from: the source unless redirected
+  bool notModified = false;         // ok, no body: a 304 to a conditional request
+  std::string etag, lastModified;   // validators of a 200 or 304 answer
+  std::string retryAfter, date;     // Retry-After and Date of a failed answer, as sent
+
+  static FetchedDocument Failure(std::string why) {
+    FetchedDocument doc;
+    doc.error = std::move(why);
+    return doc;
+  }
 };
 
 class RemoteDocumentFetch {
@@ -41,15 +62,25 @@ class RemoteDocumentFetch {
 
   // True for sources read over HTTP or HTTPS; anything else without a scheme is a file path.
   static bool IsHttpUrl(const std::string& source);
+  // A URL as log lines show it: a hostile server's Location cannot flood the log.
+  static std::string Shown(const std::string& url);
   // The CA store used for https:// when no CA file is given.
   static constexpr const char* kSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
+  // Redirects followed before a fetch gives up.
+  static constexpr int kMaxRedirects = 5;
 
  private:
+  struct Answer;
   void Run();
   FetchedDocument ReadFile() const;
   void ReadHttp();  // reports through Finish itself: a time-out is reported before the abort
+  // The request thread's work: GETs from the source along its redirects to the final answer.
+  FetchedDocument FollowRedirects();
+  Answer Get(const std::string& url);
+  FetchedDocument Outcome(const std::string& url, Answer answer) const;
   // Waits until the request ends, the deadline passes or the fetch is cancelled; true if it ended.
   bool WaitForRequest(std::chrono::steady_clock::time_point deadline);
+  void StopRequests();  // the watchdog's abort: breaks the current request, starts no more
   void Finish(FetchedDocument doc);
 
   FetchRequest request_;
@@ -57,10 +88,12 @@ class RemoteDocumentFetch {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool cancelled_ = false;     // the owner is going: give up and do not report
-  bool requestEnded_ = false;  // the HTTP request thread has its result
-  bool reported_ = false;      // done has run
-  std::thread thread_;         // last: starts once everything above is ready
+  bool cancelled_ = false;                 // the owner is going: give up and do not report
+  bool requestEnded_ = false;              // the HTTP request thread has its result
+  bool reported_ = false;                  // done has run
+  bool stopped_ = false;                   // past the deadline: no further request starts
+  httplib::ClientImpl* current_ = nullptr; // the request in flight, for StopRequests
+  std::thread thread_;                     // last: starts once everything above is ready
 };
 
 }  // namespace services
