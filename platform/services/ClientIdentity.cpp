@@ -64,7 +64,8 @@ int ClientIdentity::PercentileOf(std::string_view instanceId) {
   unsigned int length = 0;
   EVP_Digest(instanceId.data(), instanceId.size(), digest, &length, EVP_sha256(), nullptr);
   // The first 8 hex digits are the first 4 bytes, big-endian.
-  const uint32_t first = (uint32_t{digest[0]} << 24) | (uint32_t{digest[1]} << 16) | (uint32_t{digest[2]} << 8) | digest[3];
+  const uint32_t first =
+      (uint32_t{digest[0]} << 24) | (uint32_t{digest[1]} << 16) | (uint32_t{digest[2]} << 8) | digest[3];
   return static_cast<int>(first % 100);
 }
 

@@ -132,7 +132,8 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
 
 std::optional<int64_t> RetryAfterSeconds(std::string_view retryAfter, std::string_view date, int64_t nowSeconds) {
   retryAfter = Trimmed(retryAfter);
-  if (!retryAfter.empty() && std::all_of(retryAfter.begin(), retryAfter.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!retryAfter.empty() && std::all_of(retryAfter.begin(), retryAfter.end(), isDigit)) {
     int64_t seconds = 0;
     const auto [end, ec] = std::from_chars(retryAfter.data(), retryAfter.data() + retryAfter.size(), seconds);
     // More digits than fit are still a delay: the longest one there is.

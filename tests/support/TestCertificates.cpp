@@ -94,7 +94,8 @@ ServerCertificate TestCertificateAuthority::Issue(const std::vector<std::string>
   std::unique_ptr<X509, Free> cert(
       NewCertificate(key.get(), names.empty() ? "server" : names.front(), serial, validFrom, validUntil, cert_.get()));
   std::string altNames;
-  for (const std::string& n : names) altNames += (altNames.empty() ? "" : ",") + std::string(IsIpAddress(n) ? "IP:" : "DNS:") + n;
+  for (const std::string& n : names)
+    altNames += (altNames.empty() ? "" : ",") + std::string(IsIpAddress(n) ? "IP:" : "DNS:") + n;
   AddExtension(cert.get(), cert_.get(), NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(cert.get(), cert_.get(), NID_key_usage, "critical,digitalSignature");
   AddExtension(cert.get(), cert_.get(), NID_ext_key_usage, "serverAuth");

@@ -87,7 +87,10 @@ struct RemoteConfigHttpTest : RemoteConfigClientTest {
     disk->SetString(RemoteConfigClient::kLastFetchTimeKey, std::to_string(nowMs - kInterval - kMinute));
   }
   // The one line the fetch wrote.
-  std::string Line() const { return log.lines().size() == 1 ? log.lines().front() : "<" + std::to_string(log.lines().size()) + " lines>"; }
+  std::string Line() const {
+    const auto& lines = log.lines();
+    return lines.size() == 1 ? lines.front() : "<" + std::to_string(lines.size()) + " lines>";
+  }
 };
 }  // namespace
 
@@ -213,7 +216,9 @@ std::vector<AnswerCase> AnswerCases() {
        " failed (the server answered HTTP 429)" + kept + "; as the server asks, the next fetch waits 120 s",
        120 * second, "", "", ""},
       {"503 with Retry-After as a date, measured from its Date", false, "", "",
-       always(Reply(503, "").With("Retry-After", "Tue, 14 Nov 2023 12:00:00 GMT").With("Date", "Tue, 14 Nov 2023 10:00:00 GMT")),
+       always(Reply(503, "")
+                  .With("Retry-After", "Tue, 14 Nov 2023 12:00:00 GMT")
+                  .With("Date", "Tue, 14 Nov 2023 10:00:00 GMT")),
        false, true, " failed (the server answered HTTP 503)" + kept + "; as the server asks, the next fetch waits 7200 s",
        7200 * second, "", "", ""},
       {"503 with Retry-After as a date and no Date", false, "", "",
@@ -226,7 +231,8 @@ std::vector<AnswerCase> AnswerCases() {
        86400 * second, "", "", ""},
       {"503 with a Retry-After that cannot be read", false, "", "", always(Reply(503, "").With("Retry-After", "soon")),
        false, true,
-       " failed (the server answered HTTP 503)" + kept + "; its Retry-After cannot be read, so the next fetch is not held back",
+       " failed (the server answered HTTP 503)" + kept +
+           "; its Retry-After cannot be read, so the next fetch is not held back",
        0, "", "", ""},
       {"503 without Retry-After", false, "", "", always(Reply(503, "")), false, true,
        " failed (the server answered HTTP 503)" + kept, 0, "", "", ""},
@@ -254,7 +260,9 @@ TEST_F(RemoteConfigHttpTest, ConditionalFetchesKeepTheValuesOnA304AndBusyServers
     EXPECT_EQ(task.Result(), c.delivered);
     EXPECT_EQ(Value("LevelSettings_vibrationOn"), c.delivered ? "false" : "<none>");
     EXPECT_EQ(Value("A_x"), c.delivered ? "<none>" : "1");
-    const std::string start = c.delivered ? "Remote config fetched 2 values from " : c.faulted ? "Remote config fetch from " : "Remote config from ";
+    const std::string start = c.delivered ? "Remote config fetched 2 values from "
+                              : c.faulted ? "Remote config fetch from "
+                                          : "Remote config from ";
     EXPECT_EQ(Line(), start + server.url() + c.line);
     if (c.nextFetchIn > 0) {
       EXPECT_EQ(client->NextFetchMs(), nowMs + c.nextFetchIn);
