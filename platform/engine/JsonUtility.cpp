@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 constexpr int kMaxDepth = 64;
 
-// Parses an object, refusing duplicate member names and nesting deeper than kMaxDepth.
+// Parses one value, refusing duplicate member names and nesting deeper than kMaxDepth.
 bool ParseStrict(std::string_view text, Json& out, std::string& error) {
   std::vector<std::set<std::string>> keys;
   bool duplicate = false, tooDeep = false;
@@ -29,6 +29,11 @@ bool ParseStrict(std::string_view text, Json& out, std::string& error) {
   if (duplicate) return error = "a member appears twice", false;
   if (tooDeep) return error = "nested too deeply", false;
   if (out.is_discarded()) return error = "not valid JSON", false;
+  return true;
+}
+
+bool ParseStrictObject(std::string_view text, Json& out, std::string& error) {
+  if (!ParseStrict(text, out, error)) return false;
   if (!out.is_object()) return error = "not a JSON object", false;
   return true;
 }
@@ -44,6 +49,13 @@ std::string JsonUtility::ToJson(const SettingsAsset& asset) { return ToJsonValue
 
 bool JsonUtility::ParseObject(std::string_view text, Json& out, std::string* error) {
   std::string why;
+  if (ParseStrictObject(text, out, why)) return true;
+  if (error) *error = why;
+  return false;
+}
+
+bool JsonUtility::ParseValue(std::string_view text, Json& out, std::string* error) {
+  std::string why;
   if (ParseStrict(text, out, why)) return true;
   if (error) *error = why;
   return false;
@@ -52,7 +64,7 @@ bool JsonUtility::ParseObject(std::string_view text, Json& out, std::string* err
 bool JsonUtility::FromJsonOverwrite(std::string_view text, SettingsAsset& asset, std::string* error) {
   std::string why;
   Json j;
-  if (!ParseStrict(text, j, why)) {
+  if (!ParseStrictObject(text, j, why)) {
     if (error) *error = why;
     return false;
   }
@@ -60,8 +72,8 @@ bool JsonUtility::FromJsonOverwrite(std::string_view text, SettingsAsset& asset,
   // First check every member, then assign: a bad member leaves every field untouched.
   for (auto it = j.begin(); it != j.end(); ++it) {
     const FieldInfo* f = table.Find(it.key());
-    if (f && !f->set(asset, it.value(), true)) {
-      if (error) *error = "member " + it.key() + " is not a valid " + f->type;
+    if (f && !f->Accepts(asset, it.value(), why)) {
+      if (error) *error = "member " + it.key() + " " + why;
       return false;
     }
   }

@@ -20,6 +20,68 @@ const FieldInfo* FieldTable::Find(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+// A bound as a person reads it: 0, 1000000, 0.1, 1e+20.
+std::string NumberText(double v) {
+  if (v == std::trunc(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, written.ptr);
+}
+
+// Why the number j lies outside [lo, hi], or an empty text; what completes "the value ...".
+std::string OutOfRange(const Json& j, double lo, double hi) {
+  const double v = j.get<double>();
+  if (v < lo) return "is " + j.dump() + ", below the lowest accepted " + NumberText(lo);
+  if (v > hi) return "is " + j.dump() + ", above the highest accepted " + NumberText(hi);
+  return {};
+}
+
+std::string Elements(size_t n) { return std::to_string(n) + (n == 1 ? " element" : " elements"); }
+}  // namespace
+
+FieldInfo FieldInfo::Range(double lo, double hi) && {
+  lowest = lo;
+  highest = hi;
+  return std::move(*this);
+}
+
+FieldInfo FieldInfo::Length(size_t fewest, size_t most) && {
+  shortest = fewest;
+  longest = most;
+  return std::move(*this);
+}
+
+FieldInfo FieldInfo::Checked(Check rule) && {
+  check = std::move(rule);
+  return std::move(*this);
+}
+
+FieldInfo FieldInfo::NotRemote() && {
+  remote = false;
+  return std::move(*this);
+}
+
+bool FieldInfo::Accepts(SettingsAsset& asset, const Json& j, std::string& why) const {
+  if (!set(asset, j, true)) return why = "is not a valid " + type, false;
+  if (j.is_array()) {
+    if (j.size() < shortest || j.size() > longest) {
+      const std::string accepted = shortest == longest ? std::to_string(shortest)
+                                   : longest == std::numeric_limits<size_t>::max()
+                                       ? "at least " + std::to_string(shortest)
+                                       : std::to_string(shortest) + " to " + std::to_string(longest);
+      return why = "has " + Elements(j.size()) + " where " + accepted + " are accepted", false;
+    }
+    for (size_t i = 0; i < j.size(); ++i)
+      if (j[i].is_number())
+        if (const std::string out = OutOfRange(j[i], lowest, highest); !out.empty())
+          return why = "has element " + std::to_string(i) + " that " + out, false;
+  } else if (j.is_number()) {
+    if (std::string out = OutOfRange(j, lowest, highest); !out.empty()) return why = std::move(out), false;
+  }
+  return !check || check(j, why);
+}
+
 namespace field {
 bool From(const Json& j, int& out) {
   if (j.is_number_integer()) {

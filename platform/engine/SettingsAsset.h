@@ -3,7 +3,9 @@
 // utility reads and writes objects through it, in declaration order.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,13 +21,39 @@ using Json = nlohmann::ordered_json;
 
 class SettingsAsset;
 
-// One field: its name, its JSON form and a checked assignment from JSON.
+// One field: its name, its JSON form, a checked assignment from JSON, and what it accepts beyond
+// its type. A declaration reads as one line of the class's table:
+//   Field("payment", &EconomySettings::payment).Range(0, 1e9).Length(6)
+//   Field("_keyMoneyPer", &EconomySettings::_keyMoneyPer).NotRemote()
 struct FieldInfo {
+  // Refuses a value (already of the field's type) by setting why to a reason that completes
+  // "the value ..." ("names Nope, which is no template"); true accepts it.
+  using Check = std::function<bool(const Json& value, std::string& why)>;
+
   std::string name;
   std::string type;  // "int", "float", "bool", "string", "int[]", ...
   std::function<Json(const SettingsAsset&)> get;
   // Converts j to the field's type; on success assigns it unless dryRun. False: wrong type or range.
   std::function<bool(SettingsAsset&, const Json&, bool dryRun)> set;
+  // what the field accepts beyond its type; a fresh field accepts every value of its type
+  double lowest = -std::numeric_limits<double>::infinity();  // a number, or each number of a list
+  double highest = std::numeric_limits<double>::infinity();
+  size_t shortest = 0;  // elements of a list
+  size_t longest = std::numeric_limits<size_t>::max();
+  Check check = nullptr;  // a rule of the field's own, after the others
+  bool remote = true;   // the remote-config service may set it
+
+  // Declaration steps, chained onto Field(...).
+  FieldInfo Range(double lo, double hi) &&;
+  FieldInfo Length(size_t exactly) && { return std::move(*this).Length(exactly, exactly); }
+  FieldInfo Length(size_t fewest, size_t most) &&;
+  FieldInfo Checked(Check rule) &&;
+  // Kept from remote values: a storage key, say, must stay the key the save was written under.
+  FieldInfo NotRemote() &&;
+
+  // True when j is a value of the field's type within what the field accepts; otherwise why
+  // completes "the value ..." ("is -5, below the lowest accepted 0"). Assigns nothing.
+  bool Accepts(SettingsAsset& asset, const Json& j, std::string& why) const;
 };
 
 class FieldTable {
