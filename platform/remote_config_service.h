@@ -45,6 +45,9 @@ class RemoteConfigService {
   virtual std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) = 0;
   // The value of key (active, else default) as raw bytes; nullopt when unknown or on a failure.
   virtual std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) = 0;
+  // Drops key's active value, also from what is kept for later runs; defaults stay. For a value
+  // the framework cannot use. False when key has no active value.
+  virtual bool ForgetActiveValue(const std::string& key) = 0;
 };
 
 // Active values held in memory, set directly (tests) or from a JSON file of
@@ -64,6 +67,7 @@ class StaticRemoteConfigService : public RemoteConfigService {
   PendingTask<NoValue> SetDefaults(const std::map<std::string, std::string>& defaults) override;
   std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) override;
   std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) override;
+  bool ForgetActiveValue(const std::string& key) override;
 
   const ConfigSettings& settings() const { return settings_; }
 

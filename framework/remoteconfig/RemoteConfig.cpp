@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 #include "platform/engine/JsonUtility.h"
@@ -19,59 +20,121 @@ std::vector<std::string> RemoteConfig::_loaded;
 
 const engine::FieldTable& RemoteConfig::Fields() const {
   static const engine::FieldTable table({
-      engine::Field("fetchTimeoutMs", &RemoteConfig::fetchTimeoutMs),
-      engine::Field("minimumFetchIntervalMs", &RemoteConfig::minimumFetchIntervalMs),
+      // milliseconds; an int holds up to 24 days
+      engine::Field("fetchTimeoutMs", &RemoteConfig::fetchTimeoutMs).Range(0, 10 * 60 * 1000),
+      engine::Field("minimumFetchIntervalMs", &RemoteConfig::minimumFetchIntervalMs)
+          .Range(0, std::numeric_limits<int>::max()),
   });
   return table;
 }
 
 namespace {
-// Checks one value text on its own, so that no value can add members of its own to the text
-// the group is overwritten from (a value like 1,"other":2 would set another field).
-bool ValueIsOneLiteral(const std::string& key, const std::string& value, std::string& why) {
+// One key's value text checked on its own: one JSON literal (so that no value can add members of
+// its own to the text the group is overwritten from: 1,"other":2 would set another field), and,
+// when it names a field, a value that field accepts from the remote-config service.
+bool ValueIsAccepted(VariableGroup& v, const std::string& key, const std::string& value, std::string& why) {
   if (value.size() > services::kMaxRemoteValueBytes)
     return why = "the value of " + key + " is longer than " + std::to_string(services::kMaxRemoteValueBytes) + " bytes",
            false;
+  engine::Json j;
+  std::string reason;
   if (!engine::Json::accept(value)) return why = "the value of " + key + " is not a JSON literal", false;
+  if (!engine::JsonUtility::ParseValue(value, j, &reason))
+    return why = "the value of " + key + " is not accepted (" + reason + ")", false;
+  const engine::FieldInfo* field = v.Fields().Find(key.substr(v.name.size() + 1));
+  if (!field) return true;  // names no field: ignored
+  if (!field->remote) return why = "the key " + key + " is not remotely writable", false;
+  if (!field->Accepts(v, j, reason)) return why = "the value of " + key + " " + reason, false;
   return true;
 }
 
-// Builds {"field":<value>,...} from the service's keys for this group; false on a failure.
-bool AssembleText(const std::string& name, std::string& text, std::string& why) {
+// What the service holds for one group: {"field":<value>,...}, or the keys it cannot take.
+struct GroupValues {
+  std::string text = "{";
+  std::vector<std::string> badKeys;  // keys whose value (or name) fails the group's load
+  std::string why;                   // every reason, for one log line
+  bool serviceFailed = false;
+
+  bool ok() const { return !serviceFailed && badKeys.empty(); }
+  void Refuse(const std::string& key, const std::string& reason) {
+    badKeys.push_back(key);
+    why += (why.empty() ? "" : "; ") + reason;
+  }
+};
+
+GroupValues ReadGroupValues(VariableGroup& v) {
+  GroupValues out;
   auto& service = RemoteConfigService::DefaultInstance();
-  const auto keys = service.KeysWithPrefix(name);
-  if (!keys) return why = "the remote-config service failed", false;
-  text = "{";
+  const auto keys = service.KeysWithPrefix(v.name);
+  if (!keys) {
+    out.serviceFailed = true;
+    out.why = "the remote-config service failed";
+    return out;
+  }
   for (const std::string& key : *keys) {
-    if (key.size() < name.size() + 1) return why = "key " + key + " is shorter than the group name", false;
+    if (key.size() < v.name.size() + 1) {
+      out.Refuse(key, "key " + key + " is shorter than the group name");
+      continue;
+    }
     const auto bytes = service.ValueBytes(key);
-    if (!bytes) return why = "the value of " + key + " could not be read", false;
+    if (!bytes) {
+      out.serviceFailed = true;
+      out.why = "the value of " + key + " could not be read";
+      return out;
+    }
     std::string value(bytes->begin(), bytes->end());
     if (value == "True" || value == "False") value = value == "True" ? "true" : "false";
-    if (!ValueIsOneLiteral(key, value, why)) return false;
-    text += "\"" + key.substr(name.size() + 1) + "\":" + value + ",";
+    std::string why;
+    if (!ValueIsAccepted(v, key, value, why)) {
+      out.Refuse(key, why);
+      continue;
+    }
+    out.text += "\"" + key.substr(v.name.size() + 1) + "\":" + value + ",";
   }
-  if (text.size() > 1) text.pop_back();
-  text += "}";
-  return true;
+  if (out.text.size() > 1) out.text.pop_back();
+  out.text += "}";
+  return out;
+}
+
+// Values that failed a load are dropped from what the service keeps, so that a later run (which
+// would fail the same way before any new fetch could replace them) starts without them. The
+// keys actually dropped, as a list for the log line.
+std::string DropKeptValues(const std::vector<std::string>& keys) {
+  std::string dropped;
+  for (const std::string& key : keys)
+    if (RemoteConfigService::DefaultInstance().ForgetActiveValue(key)) dropped += (dropped.empty() ? "" : ", ") + key;
+  return dropped;
 }
 }  // namespace
+
+std::map<std::string, std::string> RemoteConfig::_authored;
 
 void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded) {
   if (std::find(_loaded.begin(), _loaded.end(), v.name) != _loaded.end()) {
     if (onLoaded) onLoaded();
     return;
   }
-  std::string text, why;
-  if (!AssembleText(v.name, text, why) || !engine::JsonUtility::FromJsonOverwrite(text, v, &why)) {
-    engine::Log::Write("Remote values for " + v.name + " were not applied (" + why + "); keeping its values");
+  GroupValues values = ReadGroupValues(v);
+  const std::string before = engine::JsonUtility::ToJson(v);
+  if (!values.ok() || !engine::JsonUtility::FromJsonOverwrite(values.text, v, &values.why)) {
+    const std::string dropped = DropKeptValues(values.badKeys);
+    engine::Log::Write("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
+                       (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
     // The caller's continuation still runs: the main scene opens its factory from it.
     if (onLoaded) onLoaded();
     return;
   }
+  _authored[v.name] = before;
   RemoteConfigTracker::TrackLoad(v);
   _loaded.push_back(v.name);
   if (onLoaded) onLoaded();
+}
+
+bool RemoteConfig::Unapply(VariableGroup& v) {
+  const auto it = _authored.find(v.name);
+  if (it == _authored.end() || std::find(_loaded.begin(), _loaded.end(), v.name) == _loaded.end()) return false;
+  if (engine::JsonUtility::ToJson(v) == it->second) return false;  // no remote value changed it
+  return engine::JsonUtility::FromJsonOverwrite(it->second, v);
 }
 
 void RemoteConfig::Initialize(std::function<void()> onCompleted) {
@@ -102,6 +165,8 @@ PendingTask<NoValue> RemoteConfig::SetDefaults() {
   for (const VariableGroup* group : variableGroups) {
     if (!group) continue;
     for (const auto& [field, value] : group->Defaults()) {
+      // A default the service would hand back for a field kept from remote values fails the load.
+      if (const engine::FieldInfo* f = group->Fields().Find(field); f && !f->remote) continue;
       const std::string key = group->name + "_" + field;
       if (!defaults.emplace(key, value.dump()).second) {
         engine::Log::Write("Remote config defaults were not set: the key " + key +

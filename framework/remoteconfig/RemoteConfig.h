@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,16 @@ class RemoteConfig : public engine::SettingsAsset {
  public:
   // Overwrites v's fields from the service's active "<name>_<field>" values, hands v to the group
   // tracker, records it as loaded, then calls onLoaded, all before returning. A group already
-  // loaded in this run only gets onLoaded. On a failure the group keeps its values, is not
-  // recorded, one line is logged, and onLoaded still runs so that callers go on.
+  // loaded in this run only gets onLoaded. Each value must be one JSON literal that its field
+  // accepts (FieldInfo::Accepts) and may not name a field kept from remote values. On a failure
+  // the group keeps its values, is not recorded, the service forgets the kept values that failed
+  // (the next run starts without them), one line names the keys, the reasons and what was
+  // dropped, and onLoaded still runs so that callers go on.
   static void Load(VariableGroup& v, const std::function<void()>& onLoaded = {});
+  // Puts back the values v had before this run's remote values were applied, for a caller that
+  // cannot go on with them; v stays recorded as loaded, so the run keeps its authored values.
+  // False when no remote value changed v in this run.
+  static bool Unapply(VariableGroup& v);
 
   // Applies the client settings, then starts a fetch-and-activate, and calls onCompleted on the
   // main thread as soon as the fetch has been started; its end is not awaited and its outcome not
@@ -42,6 +50,10 @@ class RemoteConfig : public engine::SettingsAsset {
 
   // Names of the groups loaded so far in this process.
   static std::vector<std::string> _loaded;
+
+ private:
+  // Each loaded group's values before its remote values, as JSON text, for Unapply.
+  static std::map<std::string, std::string> _authored;
 };
 
 }  // namespace Velmora::GameOps

@@ -222,6 +222,12 @@ std::optional<std::vector<uint8_t>> RemoteConfigClient::ValueBytes(const std::st
   return std::nullopt;
 }
 
+bool RemoteConfigClient::ForgetActiveValue(const std::string& key) {
+  if (active_.erase(key) == 0) return false;
+  if (engine::PreferenceStore* store = Store()) store->SetString(kActiveValuesKey, RemoteConfigDocument::Write(active_));
+  return true;
+}
+
 void RemoteConfigClient::LoadStoredValues() {
   engine::PreferenceStore* store = Store();
   if (!store || !store->HasKey(kActiveValuesKey)) return;

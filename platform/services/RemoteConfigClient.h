@@ -39,6 +39,8 @@ class RemoteConfigClient : public RemoteConfigService {
   PendingTask<NoValue> SetDefaults(const std::map<std::string, std::string>& defaults) override;
   std::optional<std::vector<std::string>> KeysWithPrefix(const std::string& prefix) override;
   std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) override;
+  // Also rewrites the kept values; the time and source of the last fetch stay as they are.
+  bool ForgetActiveValue(const std::string& key) override;
 
   // The clock time from which FetchAndActivate reads the source again: the last successful fetch
   // from it plus the minimum interval, or later when the server asked for a longer wait (429 or

@@ -78,4 +78,6 @@ std::optional<std::vector<uint8_t>> StaticRemoteConfigService::ValueBytes(const 
   return std::nullopt;
 }
 
+bool StaticRemoteConfigService::ForgetActiveValue(const std::string& key) { return values_.erase(key) > 0; }
+
 }  // namespace services

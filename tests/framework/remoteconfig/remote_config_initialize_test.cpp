@@ -97,19 +97,37 @@ TEST_F(InitializeTest, FetchedValuesReachTheNextRunsLoadsBeforeAnyFetchEnds) {
   EXPECT_EQ(server.requests(), 1);  // the second run is within the minimum interval
 }
 
-TEST_F(InitializeTest, ABadValueFromTheServerSparesOtherGroupsAndKeepsItsOwn) {
-  LoopbackHttpServer server({200, R"({"Level_count":"seven","Other_count":"8"})"});
+// A kept bad value would fail every later run's load before a new fetch could replace it.
+TEST_F(InitializeTest, ABadValueFromTheServerSparesOtherGroupsAndIsNoLongerKeptForTheNextRun) {
+  LoopbackHttpServer server({200, R"({"Level_count":"seven","Level_label":"\"remote\"","Other_count":"8"})"});
   StartRun(server.url());
   remoteConfig.Initialize();
-  ASSERT_TRUE(testing_support::StepUntil(*run, [&] { return log.Contains("fetched 2 values"); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(*run, [&] { return log.Contains("fetched 3 values"); }, 5s));
   TestGroup level = Group("Level"), other = Group("Other");
   log.Clear();
   RemoteConfig::Load(level);
   RemoteConfig::Load(other);
   EXPECT_EQ(level.count, 3);
+  EXPECT_EQ(level.label, "plain");
   EXPECT_EQ(other.count, 8);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0], "Remote values for Level were not applied (the value of Level_count is not a JSON literal); keeping its values");
+  EXPECT_EQ(log.lines()[0],
+            "Remote values for Level were not applied (the value of Level_count is not a JSON literal); keeping its "
+            "values and dropping Level_count from the kept remote values");
+  run->Step(1.0 / 60);  // the frame's writes commit
+
+  server.SetReply(LoopbackHttpServer::Reply::Hang());
+  StartRun(server.url());
+  log.Clear();
+  TestGroup next = Group("Level");
+  RemoteConfig::Load(next);
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  EXPECT_EQ(next.count, 3);
+  EXPECT_EQ(next.label, "remote") << "the good values of the group are still kept";
+  remoteConfig.Initialize();
+  for (int i = 0; i < 3; ++i) run->Step(1.0 / 60);
+  EXPECT_EQ(log.Count("Remote config fetch skipped"), 1u) << "forgetting a value does not make a fetch due";
+  EXPECT_EQ(server.requests(), 1);
 }
 
 TEST_F(InitializeTest, SetDefaultsRegistersEveryAttachedGroupUnderPrefixedKeys) {
@@ -125,6 +143,29 @@ TEST_F(InitializeTest, SetDefaultsRegistersEveryAttachedGroupUnderPrefixedKeys) 
   TestGroup loaded = Group("Other");
   RemoteConfig::Load(loaded);
   EXPECT_EQ(loaded.count, 9);
+}
+
+namespace {
+struct KeyedGroup : Velmora::GameOps::VariableGroup {
+  int count = 1;
+  std::string _keySaved = "Saved_0";
+  const engine::FieldTable& Fields() const override {
+    static const engine::FieldTable table({engine::Field("count", &KeyedGroup::count),
+                                           engine::Field("_keySaved", &KeyedGroup::_keySaved).NotRemote()});
+    return table;
+  }
+};
+}  // namespace
+
+// Registered, a field kept from remote values would be served back as a value and fail the load.
+TEST_F(InitializeTest, SetDefaultsLeavesOutFieldsKeptFromRemoteValues) {
+  KeyedGroup keyed;
+  keyed.name = "Keyed";
+  remoteConfig.variableGroups = {&keyed};
+  EXPECT_FALSE(remoteConfig.SetDefaults().IsFaulted());
+  EXPECT_EQ(*service->KeysWithPrefix("Keyed"), std::vector<std::string>{"Keyed_count"});
+  RemoteConfig::Load(keyed);
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST_F(InitializeTest, SetDefaultsFailsAndRegistersNothingWhenTwoGroupsShareAName) {
