@@ -20,7 +20,7 @@ std::vector<std::string> RemoteConfig::_loaded;
 
 const engine::FieldTable& RemoteConfig::Fields() const {
   static const engine::FieldTable table({
-      // milliseconds; an int holds up to 24 days
+      // milliseconds
       engine::Field("fetchTimeoutMs", &RemoteConfig::fetchTimeoutMs).Range(0, 10 * 60 * 1000),
       engine::Field("minimumFetchIntervalMs", &RemoteConfig::minimumFetchIntervalMs)
           .Range(0, std::numeric_limits<int>::max()),

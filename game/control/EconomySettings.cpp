@@ -1,34 +1,53 @@
-// Field table of the economy groups, in declaration order.
+// Field table of the economy groups, in declaration order, with what each field accepts. The
+// bounds keep the authored economies and their remote variants, and keep every amount the game
+// derives from them finite and non-negative however long it is played in single precision: a
+// price, a payment or a capacity is never negative, a multiplier or a growth fraction stays within
+// what a designer would tune, and a speed or an interval stays where the line still works.
 #include "game/control/EconomySettings.h"
+
+namespace {
+constexpr double kMaxPrice = 1e12;            // starting and unlock prices
+constexpr double kMaxFormulaTerm = 1e9;       // base and step of a price formula
+constexpr double kMaxPayment = 1e9;           // pay of one processing
+constexpr double kMaxPaymentMultiplier = 100;
+constexpr double kMaxClickCapacity = 10000;
+constexpr double kMaxGrowth = 10;             // a price grows by at most ten times itself per purchase
+constexpr size_t kTiers = 6;                  // payment: one entry per Operator tier
+constexpr size_t kFactories = 4;              // newMapPrice: one entry per factory
+}  // namespace
 
 const engine::FieldTable& EconomySettings::Fields() const {
   using E = EconomySettings;
+  using engine::Field;
   static const engine::FieldTable table({
-      engine::Field("opPriceVar", &E::opPriceVar),
-      engine::Field("upgradeVar", &E::upgradeVar),
-      engine::Field("standPriceVar", &E::standPriceVar),
-      engine::Field("opVar1", &E::opVar1),
-      engine::Field("opVar2", &E::opVar2),
-      engine::Field("upVar1", &E::upVar1),
-      engine::Field("upVar2", &E::upVar2),
-      engine::Field("payment", &E::payment),
-      engine::Field("paymentMultiplier", &E::paymentMultiplier),
-      engine::Field("opClickCapacity", &E::opClickCapacity),
-      engine::Field("upClickCapacity", &E::upClickCapacity),
-      engine::Field("speedDown", &E::speedDown),
-      engine::Field("speedUp", &E::speedUp),
-      engine::Field("turnTime", &E::turnTime),
-      engine::Field("productSpeed", &E::productSpeed),
-      engine::Field("productSpeedUp", &E::productSpeedUp),
-      engine::Field("productSpeedDown", &E::productSpeedDown),
-      engine::Field("yuzdeOp", &E::yuzdeOp),
-      engine::Field("yuzdeMerge", &E::yuzdeMerge),
-      engine::Field("yuzdeStand", &E::yuzdeStand),
-      engine::Field("newMapPrice", &E::newMapPrice),
-      engine::Field("_keyMoneyPer", &E::_keyMoneyPer),
-      engine::Field("_keyCurrentOpPrice", &E::_keyCurrentOpPrice),
-      engine::Field("_keyCurrentUpPrice", &E::_keyCurrentUpPrice),
-      engine::Field("_keyCurrentStandPrice", &E::_keyCurrentStandPrice),
+      Field("opPriceVar", &E::opPriceVar).Range(0, kMaxPrice),
+      Field("upgradeVar", &E::upgradeVar).Range(0, kMaxPrice),
+      Field("standPriceVar", &E::standPriceVar).Range(0, kMaxPrice),
+      Field("opVar1", &E::opVar1).Range(0, kMaxFormulaTerm),
+      Field("opVar2", &E::opVar2).Range(0, kMaxFormulaTerm),
+      Field("upVar1", &E::upVar1).Range(0, kMaxFormulaTerm),
+      Field("upVar2", &E::upVar2).Range(0, kMaxFormulaTerm),
+      Field("payment", &E::payment).Range(0, kMaxPayment).Length(kTiers),
+      Field("paymentMultiplier", &E::paymentMultiplier).Range(0, kMaxPaymentMultiplier),
+      Field("opClickCapacity", &E::opClickCapacity).Range(0, kMaxClickCapacity),
+      Field("upClickCapacity", &E::upClickCapacity).Range(0, kMaxClickCapacity),
+      // units a second along the belt: a product must move, and not so fast that it skips a worker
+      Field("speedDown", &E::speedDown).Range(0.1, 20),
+      Field("speedUp", &E::speedUp).Range(0.1, 20),
+      Field("turnTime", &E::turnTime).Range(0.01, 10),  // seconds
+      Field("productSpeed", &E::productSpeed).Range(0, 100),
+      // seconds between spawns: at least a few frames, so products never pile up frame after frame
+      Field("productSpeedUp", &E::productSpeedUp).Range(0.1, 60),
+      Field("productSpeedDown", &E::productSpeedDown).Range(0.1, 60),
+      Field("yuzdeOp", &E::yuzdeOp).Range(0, kMaxGrowth),
+      Field("yuzdeMerge", &E::yuzdeMerge).Range(0, kMaxGrowth),
+      Field("yuzdeStand", &E::yuzdeStand).Range(0, kMaxGrowth),
+      Field("newMapPrice", &E::newMapPrice).Range(0, kMaxPrice).Length(kFactories),
+      // the keys the factory's save was written under: a remote value would lose or mix up saves
+      Field("_keyMoneyPer", &E::_keyMoneyPer).NotRemote(),
+      Field("_keyCurrentOpPrice", &E::_keyCurrentOpPrice).NotRemote(),
+      Field("_keyCurrentUpPrice", &E::_keyCurrentUpPrice).NotRemote(),
+      Field("_keyCurrentStandPrice", &E::_keyCurrentStandPrice).NotRemote(),
   });
   return table;
 }

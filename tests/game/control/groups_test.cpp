@@ -16,12 +16,13 @@ struct Groups : ::testing::Test {
 };
 
 TEST_F(Groups, RemoteValuesAreReadUnderTheAssetNameAndFieldName) {
-  Remote({{"LevelSettings_LevelOrder", "[\"A\",\"B\"]"}, {"LevelSettings_vibrationOn", "False"}});
+  Remote({{"LevelSettings_LevelOrder", "[\"Assembly\",\"Workshop\",\"Foundry\",\"Megaplant\"]"},
+          {"LevelSettings_vibrationOn", "False"}});
   LevelSettings& level = engine::Assets::Get<LevelSettings>("LevelSettings");
   bool called = false;
   RemoteConfig::Load(level, [&] { called = true; });
   EXPECT_TRUE(called);
-  EXPECT_EQ(level.LevelOrder, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(level.LevelOrder, (std::vector<std::string>{"Assembly", "Workshop", "Foundry", "Megaplant"}));
   EXPECT_FALSE(level.vibrationOn) << "\"False\" reads as false";
 }
 
@@ -106,7 +107,7 @@ using HolderInScene = MainSceneFixture;
 
 TEST_F(HolderInScene, TheHolderCopiesTheGroupOfTheCurrentFactoryIncludingRemoteValues) {
   Remote("EconomySettings2_paymentMultiplier", "3");
-  Remote("EconomySettings2_payment", "[9,8,7]");
+  Remote("EconomySettings2_payment", "[9,8,7,6,5,4]");
   SeedInt("FactoryValue", 2);
   SeedInt("LastFactory", 2);
   Boot();
@@ -115,7 +116,7 @@ TEST_F(HolderInScene, TheHolderCopiesTheGroupOfTheCurrentFactoryIncludingRemoteV
   ASSERT_EQ(e.payment.size(), 6u) << "the holder keeps its own length";
   EXPECT_EQ(e.payment[0], 9);
   EXPECT_EQ(e.payment[2], 7);
-  EXPECT_EQ(e.payment[3], 0) << "entries the group does not have stay as the template gives them";
+  EXPECT_EQ(e.payment[5], 4);
   EXPECT_EQ(e._keyMoneyPer, "MoneyPer_2");
 }
 
