@@ -28,6 +28,21 @@ void CopyUnlockPrices(const std::vector<EconomySettings*>& groups, std::vector<d
   const std::vector<double>& prices = groups[0]->newMapPrice;
   for (size_t i = 0; i < newMapPrice.size() && i < prices.size(); ++i) newMapPrice[i] = prices[i];
 }
+
+// The template of factory `index`. When the remote level values name one that cannot be built,
+// the run goes on with the authored order: remote data must never keep a start from its factory.
+engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
+  const std::string path = "Levels/" + level.LevelOrder[static_cast<size_t>(index)];
+  try {
+    return engine::Resources::Load(path);
+  } catch (const engine::ContentError& e) {
+    if (!Velmora::GameOps::RemoteConfig::Unapply(level) || level.LevelOrder.empty()) throw;
+    const size_t authored = std::min(static_cast<size_t>(index), level.LevelOrder.size() - 1);
+    engine::Log::Write("Factory template " + path + " from the remote values could not be built (" + e.what() +
+                       "); going on with the authored level settings");
+    return engine::Resources::Load("Levels/" + level.LevelOrder[authored]);
+  }
+}
 }  // namespace
 
 void GameManager::Awake() {
@@ -88,7 +103,7 @@ void GameManager::LoadGame() {
   if (PlayerPrefs::GetInt("LastFactory") < FactoryValue) PlayerPrefs::SetInt("LastFactory", FactoryValue);
   if (FactoryValue >= 1 && _tutorial) _tutorial->SetActive(false);
   const std::string path = "Levels/" + levelSettings->LevelOrder[static_cast<size_t>(FactoryValue)];
-  engine::GameObject* templ = engine::Resources::Load(path);
+  engine::GameObject* templ = TemplateOrAuthored(*levelSettings, FactoryValue);
   engine::Log::Write("FactoryValue; " + std::to_string(FactoryValue));
   if (templ) {
     engine::GameObject& made = engine::World::Current().Instantiate(*templ, engine::Vec3(0), engine::Quat(1, 0, 0, 0));
