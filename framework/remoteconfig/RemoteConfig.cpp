@@ -36,9 +36,9 @@ bool ValueIsAccepted(VariableGroup& v, const std::string& key, const std::string
   if (value.size() > services::kMaxRemoteValueBytes)
     return why = "the value of " + key + " is longer than " + std::to_string(services::kMaxRemoteValueBytes) + " bytes",
            false;
+  if (!engine::Json::accept(value)) return why = "the value of " + key + " is not a JSON literal", false;
   engine::Json j;
   std::string reason;
-  if (!engine::Json::accept(value)) return why = "the value of " + key + " is not a JSON literal", false;
   if (!engine::JsonUtility::ParseValue(value, j, &reason))
     return why = "the value of " + key + " is not accepted (" + reason + ")", false;
   const engine::FieldInfo* field = v.Fields().Find(key.substr(v.name.size() + 1));
