@@ -32,7 +32,10 @@ using rotatingtest::ReadAll;
 struct TempDir {
   fs::path path = fs::temp_directory_path() / ("rotating-" + std::to_string(std::random_device{}()));
   TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
+  ~TempDir() {
+    std::error_code ignored;  // never throw while a failed test unwinds
+    fs::remove_all(path, ignored);
+  }
 };
 
 std::set<std::string> NamesIn(const fs::path& folder) {
@@ -149,7 +152,13 @@ TEST(RotatingFile, AFileThatCannotBeOpenedTakesNoLines) {
 // What the folder's files look like now, to see the writer start.
 std::string Sizes(const fs::path& folder) {
   std::string sizes;
-  for (const auto& e : fs::directory_iterator(folder)) sizes += e.path().filename().string() + std::to_string(e.file_size()) + " ";
+  // The writer renames files while we look: a file gone between listing and size is no error.
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sizeError;
+    const auto size = it->file_size(sizeError);
+    sizes += it->path().filename().string() + std::to_string(sizeError ? 0 : size) + " ";
+  }
   return sizes;
 }
 
@@ -163,6 +172,13 @@ bool RunAndKill(const fs::path& folder, uintmax_t limit, int micros) {
   const std::string before = Sizes(folder);
   pid_t pid = 0;
   if (posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  // Whatever happens below, the writer must not outlive the test: it never stops by itself.
+  struct KillOnExit {
+    pid_t pid;
+    ~KillOnExit() {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    }
+  } guard{pid};
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Sizes(folder) == before && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -170,6 +186,7 @@ bool RunAndKill(const fs::path& folder, uintmax_t limit, int micros) {
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
+  guard.pid = 0;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

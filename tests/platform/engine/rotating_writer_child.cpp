@@ -1,6 +1,9 @@
 // The rotation kill test's victim: appends numbered lines of varying length to FOLDER/lines.log
 // under a size limit, going on from the last line the files hold, like a game run after the one
 // before it was killed. It never stops by itself; the test kills it.
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,8 @@ long NextNumber(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Dies with the test that started it, even if that test crashed before its kill.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc != 3) {
     std::fprintf(stderr, "usage: rotating_writer_child FOLDER LIMIT\n");
     return 2;
