@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -114,34 +115,52 @@ std::string ColumnBytes(sqlite3_stmt* s, int column) {
   return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
 }
 
-// Reads a row's value into `out`; false when its kind and stored type do not agree.
-bool DecodeValue(sqlite3_stmt* s, Value& out) {
-  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return false;
-  const int type = sqlite3_column_type(s, 2);
-  switch (sqlite3_column_int64(s, 1)) {
-    case kInt: {
-      if (type != SQLITE_INTEGER) return false;
-      const sqlite3_int64 v = sqlite3_column_int64(s, 2);
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-      out = static_cast<int>(v);
-      return true;
-    }
-    case kFloat:
-      // SQLite keeps NaN as NULL.
-      if (type == SQLITE_NULL) {
-        out = std::numeric_limits<double>::quiet_NaN();
-        return true;
-      }
-      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
-      out = sqlite3_column_double(s, 2);
-      return true;
-    case kString:
-      if (type != SQLITE_TEXT && type != SQLITE_BLOB) return false;
-      out = ColumnBytes(s, 2);
-      return true;
-    default:
-      return false;
+// What a row's value column holds, for the reason of a row that cannot be read.
+const char* StoredTypeName(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a float";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "bytes";
+    default: return "no value";
   }
+}
+
+// Reads a row's value into `out`; when the row cannot be read, says why instead. A number stored
+// under the other number kind keeps its own type, so that a read of the wrong kind can still
+// convert it; an integer beyond the int range reads as the nearest int bound, and the game's range
+// check of that value reports it.
+std::optional<std::string> DecodeValue(sqlite3_stmt* s, Value& out) {
+  if (sqlite3_column_type(s, 1) != SQLITE_INTEGER)
+    return "kind is " + std::string(StoredTypeName(sqlite3_column_type(s, 1)));
+  const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
+  const int type = sqlite3_column_type(s, 2);
+  const bool number = kind == kInt || kind == kFloat;
+  if (number && type == SQLITE_INTEGER) {
+    const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+    if (kind == kFloat) {
+      out = static_cast<double>(v);
+      return std::nullopt;
+    }
+    constexpr sqlite3_int64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    out = static_cast<int>(std::clamp(v, lo, hi));
+    return std::nullopt;
+  }
+  if (number && type == SQLITE_FLOAT) {
+    out = sqlite3_column_double(s, 2);
+    return std::nullopt;
+  }
+  if (kind == kFloat && type == SQLITE_NULL) {  // SQLite keeps NaN as NULL
+    out = std::numeric_limits<double>::quiet_NaN();
+    return std::nullopt;
+  }
+  if (kind == kString && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+    out = ColumnBytes(s, 2);
+    return std::nullopt;
+  }
+  if (!number && kind != kString) return "unknown kind " + std::to_string(kind);
+  const char* kindName = kind == kInt ? "integer" : kind == kFloat ? "float" : "text";
+  return std::string(StoredTypeName(type)) + " under the " + kindName + " kind";
 }
 
 void BindValue(sqlite3_stmt* s, const Value& value) {
@@ -178,12 +197,11 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   if (!failure) failure = Configure(db, fresh);
   if (!failure && !file->PrepareStatements()) failure = FailureOf(db, sqlite3_errcode(db), "prepare");
   if (!failure) {
-    if (int load = file->LoadRows(out.values, out.skippedRows)) failure = FailureOf(db, load, "load");
+    if (int load = file->LoadRows(out)) failure = FailureOf(db, load, "load");
   }
   if (failure) {
+    out = Opened{};
     out.failure = *failure;
-    out.values.clear();
-    out.skippedRows = 0;
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -246,17 +264,24 @@ bool PreferenceFile::WriteChange(const CachedPreferenceStore::Change& change) {
   return ok;
 }
 
-int PreferenceFile::LoadRows(Values& values, int& skipped) {
+int PreferenceFile::LoadRows(Opened& out) {
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s, nullptr);
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    Value value = 0;
-    if (!DecodeValue(s, value) || sqlite3_column_type(s, 0) == SQLITE_NULL) {
-      ++skipped;
+    if (sqlite3_column_type(s, 0) == SQLITE_NULL) {
+      ++out.skippedRows;
       continue;
     }
-    values.insert_or_assign(ColumnBytes(s, 0), std::move(value));
+    std::string key = ColumnBytes(s, 0);
+    Value value = 0;
+    if (std::optional<std::string> why = DecodeValue(s, value)) {
+      out.values.erase(key);
+      out.unreadable.insert_or_assign(std::move(key), std::move(*why));
+    } else {
+      out.unreadable.erase(key);
+      out.values.insert_or_assign(std::move(key), std::move(value));
+    }
   }
   sqlite3_finalize(s);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

@@ -27,7 +27,9 @@ class PreferenceFile {
   struct Opened {
     std::unique_ptr<PreferenceFile> file;
     Values values;
-    int skippedRows = 0;  // rows whose kind or value could not be read
+    // keys whose row could not be read, with the reason; the store keeps them as present
+    std::map<std::string, std::string> unreadable;
+    int skippedRows = 0;  // rows without a key
     Failure failure;
   };
 
@@ -47,8 +49,8 @@ class PreferenceFile {
   bool PrepareStatements();
   bool Step(sqlite3_stmt* statement);
   bool WriteChange(const CachedPreferenceStore::Change& change);
-  // Loads every readable row, counting the others in skipped; SQLITE_OK or the failing code.
-  int LoadRows(Values& values, int& skipped);
+  // Loads every row into out: its value, or why it cannot be read; SQLITE_OK or the failing code.
+  int LoadRows(Opened& out);
 
   sqlite3* db_ = nullptr;
   std::string lastError_;  // message of the last failed step

@@ -32,10 +32,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
                "); preferences are kept in memory for this run");
   if (opened.skippedRows > 0)
     Log::Write("Preferences file " + path + ": skipped " + std::to_string(opened.skippedRows) +
-               " unreadable entries");
+               " entries without a key");
 
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(opened.file)));
-  store->Seed(std::move(opened.values));
+  store->Seed(std::move(opened.values), std::move(opened.unreadable));
   return store;
 }
 

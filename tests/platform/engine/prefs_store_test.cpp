@@ -108,7 +108,7 @@ TEST_F(PreferencesOnDisk, AKeyRewrittenWithAnotherKindKeepsOnlyTheLastOne) {
   EXPECT_EQ(store->GetString("x"), "five");
   EXPECT_EQ(store->GetInt("x", -1), -1);
   EXPECT_EQ(store->GetInt("y"), 7);
-  EXPECT_EQ(store->GetFloat("y", -1), -1);
+  EXPECT_EQ(store->GetFloat("y", -1), 7) << "the integer, read as a float; not the 1.5 written before it";
 }
 
 TEST_F(PreferencesOnDisk, MissingKeysReadAsZeroOrEmptyAfterReopening) {
@@ -222,21 +222,3 @@ TEST_F(PreferencesOnDisk, AnUnusablePathKeepsPreferencesInMemoryWithOneLogLine) 
   EXPECT_TRUE(prefstest::fs::is_directory(folder));  // a folder in the way is not moved aside
 }
 
-TEST_F(PreferencesOnDisk, RowsThatCannotBeReadAreSkippedAndTheRestLoads) {
-  {
-    auto store = Open();
-    store->SetInt("good", 1);
-    store->CommitFrame();
-  }
-  prefstest::ExecuteOn(file,
-                       "INSERT INTO prefs VALUES ('unknown kind', 7, 1);"
-                       "INSERT INTO prefs VALUES ('int holding text', 0, 'x');"
-                       "INSERT INTO prefs VALUES ('int out of range', 0, 99999999999);");
-  engine::Log::Capture log;
-  auto store = Open();
-  EXPECT_EQ(store->GetInt("good"), 1);
-  EXPECT_FALSE(store->HasKey("unknown kind"));
-  EXPECT_FALSE(store->HasKey("int out of range"));
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("skipped 3 unreadable entries"), std::string::npos) << log.lines()[0];
-}
