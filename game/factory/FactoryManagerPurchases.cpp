@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "game/factory/FactoryManager.h"
 #include "game/guidance/TutorialManager.h"
@@ -76,7 +77,7 @@ void FactoryManager::DoAddOperator(bool paid) {
   }
   if (paid) {
     money -= _currentOpPrice;
-    n += 1;
+    n = AddCount(n, 1);
     GrowOpPrice();
   }
   StartPurchase(AddingOperator());
@@ -85,15 +86,15 @@ void FactoryManager::DoAddOperator(bool paid) {
 void FactoryManager::GrowOpPrice() {
   const int fv = FactoryValueOf(gameManager);
   if (fv == 3 || fv == 2) {
-    _currentOpPrice += _currentOpPrice * yuzdeOp;
+    _currentOpPrice = AddMoney(_currentOpPrice, _currentOpPrice * yuzdeOp);
     engine::Log::Write(fv == 3 ? "LEVEL3" : "LEVEL2");
   } else if (fv == 1) {
     engine::Log::Write("_currentOpPrice0:" + DefaultDecimalText(_currentOpPrice));
-    _currentOpPrice += _currentOpPrice * yuzdeOp;
+    _currentOpPrice = AddMoney(_currentOpPrice, _currentOpPrice * yuzdeOp);
     engine::Log::Write("LEVEL1");
     engine::Log::Write("_currentOpPrice1:" + DefaultDecimalText(_currentOpPrice));
   } else {
-    _currentOpPrice = static_cast<double>(static_cast<int64_t>(opVar1) + static_cast<int64_t>(n) * opVar2);
+    _currentOpPrice = CapMoney(static_cast<double>(static_cast<int64_t>(opVar1) + static_cast<int64_t>(n) * opVar2));
   }
 }
 
@@ -111,9 +112,9 @@ void FactoryManager::DoAddStand(bool paid) {
 void FactoryManager::GrowStandPrice() {
   const int fv = FactoryValueOf(gameManager);
   if (fv >= 1 && fv <= 3)
-    _currentStandPrice += _currentStandPrice * yuzdeStand;
+    _currentStandPrice = AddMoney(_currentStandPrice, _currentStandPrice * yuzdeStand);
   else
-    _currentStandPrice = _currentStandPrice + _currentStandPrice + kStandPriceAddend;
+    _currentStandPrice = CapMoney(_currentStandPrice + _currentStandPrice + kStandPriceAddend);
 }
 
 void FactoryManager::BuildNextStand() {
@@ -142,7 +143,7 @@ void FactoryManager::DoUpgrade(bool paid) {
   if (paid) {
     money -= _currentUpPrice;
     GrowUpPrice();
-    n1 += 1;
+    n1 = AddCount(n1, 1);
   }
   StartPurchase(floor_merges::PickAndMerge(*this, tier));
 }
@@ -150,10 +151,10 @@ void FactoryManager::DoUpgrade(bool paid) {
 void FactoryManager::GrowUpPrice() {
   const int fv = FactoryValueOf(gameManager);
   if (fv >= 1 && fv <= 3)
-    _currentUpPrice += _currentUpPrice * yuzdeMerge;
+    _currentUpPrice = AddMoney(_currentUpPrice, _currentUpPrice * yuzdeMerge);
   else
-    _currentUpPrice += static_cast<double>(static_cast<int64_t>(upVar1) +
-                                           static_cast<int64_t>(n1) * (static_cast<int64_t>(z1) + upVar2));
+    _currentUpPrice = AddMoney(_currentUpPrice, static_cast<double>(static_cast<int64_t>(upVar1) +
+                                           static_cast<int64_t>(n1) * (static_cast<int64_t>(z1) + upVar2)));
 }
 
 // ---- price labels and buttons -------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
@@ -31,8 +32,8 @@ void FactoryManager::Update() {
   moneyPer = IncomeEstimate();
   OperatorController::tapFast = tapSpeed > kTapFastAbove;
   if (!progress) RefreshButtons();
-  if (engine::Input::GetKeyDown(engine::Key::Space)) money += kSpaceKeyMoney;
-  if (engine::Input::GetKeyDown(engine::Key::M)) money += kMKeyMoney;
+  if (engine::Input::GetKeyDown(engine::Key::Space)) money = AddMoney(money, kSpaceKeyMoney);
+  if (engine::Input::GetKeyDown(engine::Key::M)) money = AddMoney(money, kMKeyMoney);
   RefreshLabels();
 }
 
@@ -73,7 +74,7 @@ engine::Routine FactoryManager::MoneyEnter() {
     const int current = gameManager ? gameManager->FactoryValue : 0;
     for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
       if (k != current) {
-        money += MoneyPer[static_cast<size_t>(k)];
+        money = AddMoney(money, MoneyPer[static_cast<size_t>(k)]);
         RunTally::Earned(MoneyPer[static_cast<size_t>(k)], RunTally::Source::Idle);
       }
   }
@@ -93,4 +94,4 @@ engine::Routine FactoryManager::MoneyInflating() {
   inflateMoney = false;
 }
 
-void FactoryManager::MoneyUp() { money += kSpaceKeyMoney; }
+void FactoryManager::MoneyUp() { money = AddMoney(money, kSpaceKeyMoney); }

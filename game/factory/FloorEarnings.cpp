@@ -1,12 +1,13 @@
 // The alternate floor's income: every frame the line's earnings move to the floor's money.
 #include "game/factory/FloorEarnings.h"
 
+#include "game/control/Limits.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
 
 void FloorEarnings::Update() {
   if (!source || !target || source->money == 0) return;
-  target->money += static_cast<float>(source->money);
+  target->money = static_cast<float>(AddMoney(target->money, static_cast<float>(source->money)));
   source->money = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 
@@ -91,7 +92,7 @@ engine::Routine BoxController::Fill() {
   if (FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr) {
     // Read now: the capacity has grown already and the multiplier is the latest product's.
     const double pay = static_cast<double>(f->boxCapacity) * static_cast<double>(f->boxMultp);
-    f->money += pay;
+    f->money = AddMoney(f->money, pay);
     RunTally::Earned(pay, RunTally::Source::Boxes);
   }
   co_await engine::WaitSeconds(kAfterPayout);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
@@ -46,8 +47,8 @@ void FinishManager::OnTriggerEnter(engine::Collider& other) {
     const auto* item = product.GetComponent<ProductController>();
     if (const int m = item ? MultiplierOfForm(item->currentForm) : 0; m > 0) f->boxMultp = m;
   } else if (f) {
-    f->x += kCapacityStepGrowth;
-    f->boxCapacity += f->x;
+    f->x = AddCount(f->x, kCapacityStepGrowth);
+    f->boxCapacity = AddCount(f->boxCapacity, f->x);
     engine::PlayerPrefs::SetInt("X", f->x);
     engine::PlayerPrefs::SetInt("BoxCapacity", f->boxCapacity);
     f->productBoxCount = 0;

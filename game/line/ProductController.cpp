@@ -6,6 +6,7 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
@@ -109,7 +110,7 @@ void ProductController::Process(int k, engine::Collider& worker) {
   const int base = k < static_cast<int>(Payment.size()) ? Payment[static_cast<size_t>(k)] : 0;
   const double pay = PaymentMultp * base;
   currentPayment = pay;
-  f->money += pay;
+  f->money = AddMoney(f->money, pay);
   RunTally::Earned(pay, RunTally::Source::Workers);
   if (auto* op = worker.gameObject().GetComponent<OperatorController>()) {
     op->currentPayment = pay;

@@ -1,5 +1,9 @@
 // The six purchases: their preconditions, the two price families, the price labels, and one
 // purchase at a time.
+#include <cmath>
+#include <limits>
+
+#include "game/control/Limits.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -88,6 +92,36 @@ TEST_F(LaterFactory, TheSecondFactoryLogsTheWorkerPriceBeforeAndAfter) {
   factory().AddOperator();
   const std::vector<std::string> expected{"_currentOpPrice0:200", "LEVEL1", "_currentOpPrice1:220"};
   EXPECT_EQ(log.lines(), expected);
+}
+
+// A growth fraction out of all proportion must not make a price infinite (and so the save), nor one
+// that is not a number make it unreadable.
+TEST_F(LaterFactory, PriceGrowthStopsAtTheLargestAmountAndIgnoresAGrowthThatIsNotANumber) {
+  const struct {
+    const char* name;
+    double growth, expected;
+  } cases[] = {{"huge growth", 1e308, kMoneyMax}, {"not a number", std::nan(""), 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.reset();
+    ResetProcess();
+    store->DeleteAll();
+    BootFactory(2);
+    FactoryManager& f = factory();
+    f.yuzdeOp = f.yuzdeStand = f.yuzdeMerge = c.growth;
+    f._currentOpPrice = f._currentStandPrice = f._currentUpPrice = 200;
+    f.AddOperator();
+    SettlePurchases();
+    f.AddStand();
+    SettlePurchases();
+    Place(1, {3, 4});
+    f.Upgrade();
+    EXPECT_EQ(f._currentOpPrice, c.expected);
+    EXPECT_EQ(f._currentStandPrice, c.expected);
+    EXPECT_EQ(f._currentUpPrice, c.expected);
+    f.Save();
+    EXPECT_EQ(store->GetFloat("OpPrice_2"), c.expected);
+  }
 }
 
 TEST_F(LaterFactory, APriceOfZeroStaysZero) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LineFixture.h"
+#include "game/control/Limits.h"
 
 namespace {
 using linetest::LineFixture;
@@ -83,6 +84,20 @@ TEST_F(BoxTest, EachClosingGrowsTheCapacityTwentyMoreThanTheOneBefore) {
     EXPECT_EQ(factory->boxCapacity, capacity);
     factory->productBoxCount = static_cast<float>(factory->boxCapacity);
   }
+}
+
+// A corrupted save can hand over any capacity and step; closing such a box must not overflow them.
+TEST_F(BoxTest, ABoxAtTheLargestCapacityClosesWithoutOverflowingAndPaysAFiniteAmount) {
+  factory->boxCapacity = kCountMax;
+  factory->x = kCountMax;
+  factory->productBoxCount = static_cast<float>(kCountMax);
+  factory->boxMultp = 11;
+  Arrive(6);
+  EXPECT_EQ(factory->x, kCountMax);
+  EXPECT_EQ(factory->boxCapacity, kCountMax);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BoxCapacity"), kCountMax);
+  Seconds(1.5);
+  EXPECT_DOUBLE_EQ(factory->money, 11.0 * kCountMax);
 }
 
 TEST_F(BoxTest, ThePayoutComesAtOnePointFourSecondsAndPaysTheNextBoxsCapacity) {

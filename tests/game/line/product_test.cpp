@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "LineFixture.h"
+#include "game/control/Limits.h"
 
 namespace {
 using linetest::LineFixture;
@@ -62,6 +64,28 @@ TEST_P(EachTier, PaysItsTierTimesTheMultiplierAndLiftsTheFormAboveIt) {
 INSTANTIATE_TEST_SUITE_P(Tags, EachTier,
                          testing::Values(TierCase{"Operator", 0}, TierCase{"Op1", 1}, TierCase{"Op2", 2},
                                          TierCase{"Op3", 3}, TierCase{"Op4", 4}, TierCase{"Op5", 5}));
+
+// Pay that would carry the wallet past the largest amount stops there, and pay that is not a
+// number adds nothing: the wallet, and so the save, stays finite.
+TEST_F(ProductTest, PayNeverCarriesTheWalletPastTheLargestAmount) {
+  const struct {
+    const char* name;
+    double multiplier, wallet, expected;
+  } cases[] = {
+      {"pay beyond any float", 1e308, 100, kMoneyMax},
+      {"pay at the top", 1, kMoneyMax - 1, kMoneyMax},
+      {"pay that is not a number", std::nan(""), 100, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    economy->paymentMultiplier = c.multiplier;
+    ProductController& fresh = MakeProduct();
+    Frames(1);
+    factory->money = c.wallet;
+    fresh.OnTriggerEnter(MakeWorker("Op5"));
+    EXPECT_EQ(factory->money, c.expected);
+  }
+}
 
 TEST_F(ProductTest, WorkerPlaysItsWorkAnimationForEveryProcessing) {
   auto& worker = MakeWorker("Op1");
