@@ -2,8 +2,6 @@
 // between factories.
 #include "game/control/GameManager.h"
 
-#include <algorithm>
-
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/EconomySettings.h"
 #include "game/control/LevelSettings.h"
@@ -42,6 +40,13 @@ engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
                        "); going on with the authored level settings");
     return engine::Resources::Load("Levels/" + level.LevelOrder[authored]);
   }
+}
+
+// The furthest factory up to last whose income was saved: a factory saves it only once opened.
+int FurthestFactoryWithIncome(int last) {
+  for (int k = last; k > 0; --k)
+    if (engine::PlayerPrefs::HasKey("MoneyPer_" + std::to_string(k))) return k;
+  return 0;
 }
 }  // namespace
 
@@ -92,15 +97,7 @@ void GameManager::LoadGame() {
     engine::Log::Write("Level group " + levelSettings->name + " lists no factory; no factory is opened");
     return;
   }
-  FactoryValue = PlayerPrefs::GetInt("FactoryValue");
-  if (FactoryValue < 0 || FactoryValue >= factories) {
-    const int fixed = std::clamp(FactoryValue, 0, factories - 1);
-    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
-                       std::to_string(fixed));
-    FactoryValue = fixed;
-    PlayerPrefs::SetInt("FactoryValue", FactoryValue);
-  }
-  if (PlayerPrefs::GetInt("LastFactory") < FactoryValue) PlayerPrefs::SetInt("LastFactory", FactoryValue);
+  RestoreFactoryIndex(factories);
   if (FactoryValue >= 1 && _tutorial) _tutorial->SetActive(false);
   const std::string path = "Levels/" + levelSettings->LevelOrder[static_cast<size_t>(FactoryValue)];
   engine::GameObject* templ = TemplateOrAuthored(*levelSettings, FactoryValue);
@@ -126,6 +123,28 @@ void GameManager::LoadGame() {
   if (PlayerPrefs::GetInt("x2") == 1 && x2Button) x2Button->SetActive(true);
   _interstitialAdTime = _interstitialAdTimeValue;
   _bustTime = _bustTimeValue;
+}
+
+void GameManager::RestoreFactoryIndex(int factories) {
+  using engine::PlayerPrefs;
+  const int last = factories - 1;
+  // A key that is present is written back as used, so a bad value is mended once (an equal value
+  // writes nothing).
+  int reached = 0;
+  if (PlayerPrefs::HasKey("LastFactory")) {
+    reached = SavedCount("LastFactory", 0, last, FurthestFactoryWithIncome(last));
+    PlayerPrefs::SetInt("LastFactory", reached);
+  }
+  const bool saved = PlayerPrefs::HasKey("FactoryValue");
+  FactoryValue = PlayerPrefs::GetInt("FactoryValue", saved ? reached : 0);
+  if (FactoryValue < 0 || FactoryValue > last) {
+    // Never a factory beyond the furthest one reached: that would unlock the ones before it.
+    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
+                       std::to_string(reached));
+    FactoryValue = reached;
+  }
+  if (saved) PlayerPrefs::SetInt("FactoryValue", FactoryValue);
+  if (reached < FactoryValue) PlayerPrefs::SetInt("LastFactory", FactoryValue);
 }
 
 void GameManager::LoadFactory() {

@@ -156,6 +156,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
   bool x5Time = false;                                // no behaviour
 
  private:
+  // Sets FactoryValue from the saved index and keeps "LastFactory" within the level order.
+  void RestoreFactoryIndex(int factories);
   // frame update steps
   void UpdateInterstitialCounter(float dt);
   static void UpdateTimer(bool open, float& left, engine::Text* text, engine::Image* fill, float drain, float dt);

@@ -1,15 +1,29 @@
-// A corrupted amount must not spread into the wallet: it is replaced and reported once.
+// A corrupted amount or counter must not spread into the game: it is replaced and reported once.
 #include "game/control/SavedAmount.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "platform/engine.h"
 
 double SavedAmount(const std::string& key, double fallback, bool report) {
-  const double v = engine::PlayerPrefs::GetFloat(key);
-  if (std::isfinite(v) && v >= 0) return v;
+  const double v = engine::PlayerPrefs::GetFloat(key, fallback);
+  if (std::isfinite(v) && v >= 0 && v <= kMoneyMax) return v;
+  const bool tooLarge = std::isfinite(v) && v > kMoneyMax;
+  const double use = tooLarge ? kMoneyMax : fallback;
   if (report)
-    engine::Log::Write("Saved value of " + key + " is not a valid amount; using " + DefaultDecimalText(fallback));
-  return fallback;
+    engine::Log::Write("Saved value of " + key + (tooLarge ? " is above the largest amount" : " is not a valid amount") +
+                       "; using " + (tooLarge ? OneDecimalText(use) : DefaultDecimalText(use)));
+  return use;
+}
+
+int SavedCount(const std::string& key, int lo, int hi, int fallback) {
+  const int v = engine::PlayerPrefs::GetInt(key, fallback);
+  if (v >= lo && v <= hi) return v;
+  const int use = std::clamp(v, lo, hi);
+  engine::Log::Write("Saved value of " + key + " is out of range (" + std::to_string(v) + "); using " +
+                     std::to_string(use));
+  return use;
 }

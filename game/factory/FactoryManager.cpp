@@ -5,6 +5,8 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/Limits.h"
+#include "game/control/MoneyText.h"
 #include "game/control/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
@@ -82,14 +84,15 @@ void FactoryManager::Load() {
     productSpeed = productSpeedDown = e.productSpeedDown;
   }
   progress = progress2 = false;
-  n = engine::PlayerPrefs::GetInt(_keyN);
-  n1 = engine::PlayerPrefs::GetInt(_keyN1);
+  n = SavedCount(_keyN, 0, kCountMax, 0);
+  n1 = SavedCount(_keyN1, 0, kCountMax, 0);
   LoadPrices(gameManager ? gameManager->FactoryValue : 0);
-  if (engine::PlayerPrefs::HasKey("MainMoney")) {
-    money = SavedAmount("MainMoney", 0);
-    StandValue = engine::PlayerPrefs::GetInt(_keyStandValue);
-    boxCapacity = engine::PlayerPrefs::GetInt(_keyBoxCapacity);
-    x = engine::PlayerPrefs::GetInt(_keyX);
+  if (HasSavedGame()) {
+    money = SavedWallet();
+    StandValue = SavedStandValue();
+    DropSlotsOfUnbuiltStands();
+    boxCapacity = SavedCount(_keyBoxCapacity, 0, kCountMax, 0);
+    x = SavedCount(_keyX, 0, kCountMax, 0);
     RestoreStands();
     RestoreSlots();
   } else {
@@ -123,13 +126,65 @@ void FactoryManager::LoadPrices(int factoryValue) {
   }
 }
 
-void FactoryManager::RestoreStands() {
-  const int last = static_cast<int>(Stand.size()) - 1;
-  if (StandValue < 0 || StandValue > last) {
-    engine::Log::Write("Saved stand count " + std::to_string(StandValue) + " of " + _keyStandValue +
-                       " is out of range; using " + std::to_string(std::clamp(StandValue, 0, std::max(last, 0))));
-    StandValue = std::clamp(StandValue, 0, std::max(last, 0));
+bool FactoryManager::HasSavedGame() const {
+  // "MainMoney" marks a game saved in any factory. This factory's own keys are written by the same
+  // save, so with one of them present a lost "MainMoney" must not turn its floor into a fresh one.
+  for (const std::string* key : {&_keyMoney, &_keyN, &_keyN1, &_keyStandValue})
+    if (!key->empty() && engine::PlayerPrefs::HasKey(*key)) return true;
+  return engine::PlayerPrefs::HasKey("MainMoney");
+}
+
+double FactoryManager::SavedWallet() const {
+  if (engine::PlayerPrefs::HasKey("MainMoney")) return SavedAmount("MainMoney", 0);
+  // The same save wrote this factory's own copy of the wallet.
+  const double own = _keyMoney.empty() ? 0 : SavedAmount(_keyMoney, 0);
+  engine::Log::Write("Saved value of MainMoney is missing; using " + DefaultDecimalText(own) + " from " + _keyMoney);
+  return own;
+}
+
+int FactoryManager::FurthestStandWithSavedSlots() const {
+  // A slot key is written only for a slot of a built stand, so the slots tell how far the floor got.
+  for (int i = static_cast<int>(Stand.size()) - 1; i > 0; --i)
+    for (size_t s = FirstSlotOf(i); s < FirstSlotOf(i + 1); ++s)
+      if (Slot[s] && engine::PlayerPrefs::HasKey(Slot[s]->SavedKey(factoryNum))) return i;
+  return 0;
+}
+
+int FactoryManager::SavedStandValue() const {
+  const int last = std::max(static_cast<int>(Stand.size()) - 1, 0);
+  const int fromSlots = FurthestStandWithSavedSlots();
+  if (!engine::PlayerPrefs::HasKey(_keyStandValue)) {
+    if (fromSlots > 0)
+      engine::Log::Write("Saved value of " + _keyStandValue + " is missing; using " + std::to_string(fromSlots) +
+                         ", the furthest stand with saved slots");
+    return fromSlots;
   }
+  // Unreadable or below 0, the count must not empty the slots of the stands that were built.
+  const int v = engine::PlayerPrefs::GetInt(_keyStandValue, fromSlots);
+  if (v >= 0 && v <= last) return v;
+  const int use = v < 0 ? fromSlots : last;
+  engine::Log::Write("Saved value of " + _keyStandValue + " is out of range (" + std::to_string(v) + "); using " +
+                     std::to_string(use));
+  return use;
+}
+
+size_t FactoryManager::FirstSlotOf(int stand) const {
+  if (stand < 0 || stand >= static_cast<int>(SlotValue.size())) return Slot.size();
+  return std::min(static_cast<size_t>(std::max(SlotValue[static_cast<size_t>(stand)], 0)), Slot.size());
+}
+
+void FactoryManager::DropSlotsOfUnbuiltStands() {
+  // A slot wakes, and restores its worker from its key, when its stand is built: such a worker would
+  // come for free with the stand.
+  for (size_t s = FirstSlotOf(StandValue + 1); s < Slot.size(); ++s) {
+    const std::string key = Slot[s] ? Slot[s]->SavedKey(factoryNum) : std::string();
+    if (key.empty() || !engine::PlayerPrefs::HasKey(key) || engine::PlayerPrefs::GetInt(key) == 0) continue;
+    engine::Log::Write("Saved value of " + key + " places a worker on a stand not built yet; removed it");
+    engine::PlayerPrefs::DeleteKey(key);
+  }
+}
+
+void FactoryManager::RestoreStands() {
   for (int i = 1; i <= StandValue; ++i) {
     StandManager* stand = Stand[static_cast<size_t>(i)];
     stand->transform().SetLocalScale(engine::Vec3(1));
@@ -144,6 +199,7 @@ void FactoryManager::RestoreSlots() {
   for (size_t s = 1; s < Slot.size(); ++s) {
     SlotManager* slot = Slot[s];
     if (!slot) continue;
+    const bool built = slot->transform().parent() && slot->transform().parent()->gameObject().activeInHierarchy();
     const int code = slot->type;
     if (code >= 1 && code <= 6) {
       std::vector<SlotManager*>& list = TierList(code);
@@ -153,8 +209,7 @@ void FactoryManager::RestoreSlots() {
         worker->gameObject().SetActive(true);
       }
       TierCount(code) = static_cast<int>(list.size());
-    } else if (code == 0 && slot->gameObject().transform().parent() &&
-               slot->transform().parent()->gameObject().activeInHierarchy()) {
+    } else if (code == 0 && built) {
       OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), slot), OpActiveSlot.end());
       EmptySlot.push_back(slot);
       if (slot->Operator) {

@@ -148,6 +148,12 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
 
  private:
   // loading
+  bool HasSavedGame() const;      // a game was saved before, in any factory
+  double SavedWallet() const;     // "MainMoney", or this factory's own copy when it is missing
+  int SavedStandValue() const;    // within the template, never emptying the slots of built stands
+  int FurthestStandWithSavedSlots() const;
+  size_t FirstSlotOf(int stand) const;  // index in Slot of the stand's first slot (Slot.size() beyond)
+  void DropSlotsOfUnbuiltStands();
   void LoadPrices(int factoryValue);
   void RestoreStands();
   void RestoreSlots();

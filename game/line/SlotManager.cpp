@@ -8,6 +8,8 @@
 #include "game/line/OperatorController.h"
 
 namespace {
+constexpr int kTopTierCode = 6;  // Termal
+
 // Factories 0 and 2 keep their higher tiers in children 1..5, the others in children 6..10.
 int FirstHigherTierChild(int factoryNum) { return factoryNum == 0 || factoryNum == 2 ? 1 : 6; }
 
@@ -26,7 +28,8 @@ void SlotManager::Awake() {
     engine::Log::Write("Slot " + gameObject().name() + " is not inside a factory; it stays as authored");
     return;
   }
-  typeString += "_" + std::to_string(factory->factoryNum);
+  typeString = SavedKey(factory->factoryNum);
+  keyed_ = true;
   BindTierObjects(*factory);
   RestoreType(*factory);
 }
@@ -44,11 +47,19 @@ void SlotManager::BindTierObjects(const FactoryManager& factory) {
 
 void SlotManager::RestoreType(FactoryManager& factory) {
   if (type == 0) {
-    type = engine::PlayerPrefs::GetInt(typeString);
+    const int code = engine::PlayerPrefs::GetInt(typeString);
+    if (code >= 0 && code <= kTopTierCode) {
+      type = code;
+      return;
+    }
+    // An unknown code would keep the slot out of every list for good, and no tier can be told from
+    // it: the slot restores as empty.
+    engine::Log::Write("Saved value of " + typeString + " is no tier (" + std::to_string(code) + "); slot left empty");
     return;
   }
+  // A key that cannot be read keeps the authored worker, as an absent key does.
   const bool emptiedEarlier = type == 1 && engine::PlayerPrefs::HasKey(typeString) &&
-                              engine::PlayerPrefs::GetInt(typeString) == 0 && Operator &&
+                              engine::PlayerPrefs::GetInt(typeString, type) == 0 && Operator &&
                               Operator->gameObject().activeSelf();
   if (!emptiedEarlier) return;
   auto& ops = factory.OpActiveSlot;
@@ -59,6 +70,10 @@ void SlotManager::RestoreType(FactoryManager& factory) {
   Operator->gameObject().SetActive(false);
   Operator->transform().SetLocalScale(engine::Vec3(0));
   engine::Log::Write(std::string(69, '/'));
+}
+
+std::string SlotManager::SavedKey(int factoryNum) const {
+  return keyed_ ? typeString : typeString + "_" + std::to_string(factoryNum);
 }
 
 void SlotManager::SaveType() { engine::PlayerPrefs::SetInt(typeString, type); }

@@ -20,6 +20,9 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   void SaveTypeAhead(int code) const;
   // The worker object of a tier code 1..6 (nullptr for other codes).
   OperatorController* TierObject(int code) const;
+  // The storage key in the factory with this number, also before the slot has woken (a slot wakes
+  // when its stand is built).
+  std::string SavedKey(int factoryNum) const;
   void VisitRefs(engine::CloneMap& map) override;
 
   engine::Transform* slotTransform = nullptr;  // own transform, taken on waking
@@ -38,4 +41,6 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
  private:
   void BindTierObjects(const FactoryManager& factory);
   void RestoreType(FactoryManager& factory);
+
+  bool keyed_ = false;  // typeString carries the factory number
 };

@@ -84,12 +84,36 @@ TEST_F(Startup, AFirstVisitWithNoPriceKeyAtAllUsesTheEconomysBasePricesInsteadOf
   EXPECT_GT(factory()._currentOpPrice, 0);
 }
 
-TEST_F(Startup, ASavedFactoryIndexOutOfRangeOpensTheNearestFactoryWithOneLogLine) {
-  SeedInt("FactoryValue", 9);
+// The last factory would be the nearest index, but opening it would unlock every factory before it.
+TEST_F(Startup, ASavedFactoryIndexOutOfRangeOpensTheFurthestFactoryReachedWithOneLogLine) {
+  for (const int saved : {9, -1}) {
+    SCOPED_TRACE(saved);
+    world.reset();
+    ResetProcess();
+    store->DeleteAll();
+    SeedInt("FactoryValue", saved);
+    SeedInt("LastFactory", 1);
+    engine::Log::Capture log;
+    Boot();
+    EXPECT_EQ(gm().FactoryValue, 1);
+    EXPECT_EQ(store->GetInt("FactoryValue"), 1);
+    EXPECT_EQ(store->GetInt("LastFactory"), 1) << "factories 2 and 3 stay locked";
+    EXPECT_EQ(log.Count("Saved FactoryValue " + std::to_string(saved)), 1u);
+  }
+}
+
+// Factories are unlocked by paying; one that saved its income was reached, so an unreadable
+// furthest factory falls back to it instead of locking what was paid for.
+TEST_F(Startup, AnUnreadableFurthestFactoryFallsBackToTheFurthestFactoryWithSavedIncome) {
+  store->SetString("LastFactory", "two");
+  SeedInt("FactoryValue", 1);
+  SeedFloat("MoneyPer_1", 4);
+  SeedFloat("MoneyPer_2", 5);
   engine::Log::Capture log;
   Boot();
-  EXPECT_EQ(gm().FactoryValue, 3);
-  EXPECT_EQ(log.Count("Saved FactoryValue 9"), 1u);
+  EXPECT_EQ(gm().FactoryValue, 1);
+  EXPECT_EQ(store->GetInt("LastFactory"), 2) << "mended in the store, which the display reads every frame";
+  EXPECT_EQ(log.Count("Saved value of LastFactory"), 1u);
 }
 
 TEST_F(Startup, InvalidRemoteLevelValuesStillOpenTheFactoryWithTheAuthoredOrderAndOneLogLine) {

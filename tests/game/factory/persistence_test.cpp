@@ -1,7 +1,10 @@
 // What the factory writes to the store, and what a restart restores from it.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
+#include "game/control/Limits.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -131,8 +134,54 @@ TEST_F(Persistence, ASavedStandCountBeyondTheTemplateIsClampedWithOneLogLine) {
   engine::Log::Capture log;
   Boot();
   EXPECT_EQ(factory().StandValue, static_cast<int>(factory().Stand.size()) - 1);
-  EXPECT_EQ(log.Count("Saved stand count 99"), 1u);
+  EXPECT_EQ(log.Count("Saved value of StandValue_0 is out of range (99)"), 1u);
   EXPECT_EQ(factory()._standText->text, "MAX");
+}
+
+// A slot wakes, restoring its worker from its key, only when its stand is built: a key on a stand
+// the save does not count as built must not give the worker away with the stand.
+TEST_F(Persistence, ASlotKeyOnAStandNotBuiltYetGivesNoFreeWorkerWhenTheStandIsBought) {
+  SeedFloat("MainMoney", 1e6);
+  SeedInt("StandValue_0", 0);
+  SeedInt("S1_0_0", 2);  // a Machine on the first slot of stand 1
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_EQ(log.Count("Saved value of S1_0_0 places a worker on a stand not built yet"), 1u);
+  gm().AddStand();
+  SettlePurchases();
+  const FactoryManager& f = factory();
+  EXPECT_EQ(f.OpMacCount, 0);
+  EXPECT_EQ(f.Slot[3]->type, 0);
+  EXPECT_NE(std::find(f.EmptySlot.begin(), f.EmptySlot.end(), f.Slot[3]), f.EmptySlot.end());
+  Restart();
+  EXPECT_EQ(factory().StandValue, 1);
+  EXPECT_EQ(factory().OpMacCount, 0) << "nor on the next start";
+  EXPECT_EQ(factory().Slot[3]->type, 0);
+}
+
+// Clamped when loaded, a counter can neither make the next price negative (buying would pay) nor
+// overflow when the next purchase raises it.
+TEST_F(Persistence, ASavedCounterOutOfRangeBuysAtAPositivePriceWithoutOverflowing) {
+  const struct {
+    int saved, loaded;
+  } cases[] = {{-10, 0}, {INT_MAX, kCountMax}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    world.reset();
+    ResetProcess();
+    store->DeleteAll();
+    SeedFloat("MainMoney", 1e12);
+    SeedInt("N_0", c.saved);
+    SeedFloat("OpPrice_0", 16);
+    Boot();
+    FactoryManager& f = factory();
+    EXPECT_EQ(f.n, c.loaded);
+    gm().AddOperator();
+    EXPECT_DOUBLE_EQ(f.money, 1e12 - 16);
+    EXPECT_EQ(f.n, std::min(c.loaded + 1, kCountMax));
+    EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + static_cast<double>(f.n) * f.opVar2);
+    EXPECT_GT(f._currentOpPrice, 0);
+  }
 }
 
 TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {

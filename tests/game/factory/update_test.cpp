@@ -1,5 +1,6 @@
 // The factory's own work: spawning, idle income, the purchase buttons and their canBuy flags,
 // the tap boost's decay, the debug keys and the money icon pulse.
+#include "game/control/Limits.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -63,6 +64,21 @@ TEST_F(FactoryUpdate, TheOtherFactoriesSavedIncomeArrivesEverySecond) {
   EXPECT_DOUBLE_EQ(factory().money, start + 10) << "7 + 0 + 3: the current factory's own figure is skipped";
   Seconds(1);
   EXPECT_DOUBLE_EQ(factory().money, start + 20);
+}
+
+// Saved income at the largest amount (what a save above it loads as) fills the wallet up to there
+// and no further, and what is saved stays a finite number.
+TEST_F(FactoryUpdate, IdleIncomeStopsAtTheLargestAmountAndTheSaveStaysFinite) {
+  SeedFloat("MainMoney", 100);
+  SeedFloat("MoneyPer_1", 1e300);
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_EQ(gm().MoneyPer[1], kMoneyMax);
+  EXPECT_EQ(log.Count("Saved value of MoneyPer_1 is above the largest amount; using 1000000000000000"), 1u);
+  Seconds(2.05);
+  EXPECT_EQ(factory().money, kMoneyMax);
+  factory().Save();
+  EXPECT_EQ(store->GetFloat("MainMoney"), kMoneyMax);
 }
 
 TEST_F(FactoryUpdate, ButtonsOpenExactlyWhenTheMoneyReachesThePrice) {
