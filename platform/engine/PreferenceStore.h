@@ -1,7 +1,7 @@
 // The key-value preference store: integers, floats (held as double) and strings by key. A missing
-// key reads as 0 or empty; a saved value that cannot be read as asked reads as the fallback, with
-// one log line naming the key. Writes are held in memory and committed together by CommitFrame, so
-// a crash loses at most the writes of the frame in progress.
+// key reads as 0 or empty; a saved value that cannot be read as asked is converted or reads as the
+// fallback, with one log line naming the key. Writes are held in memory and committed together by
+// CommitFrame, so a crash loses at most the writes of the frame in progress.
 #pragma once
 
 #include <memory>
