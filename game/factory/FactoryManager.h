@@ -31,7 +31,9 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   void Load();
   void Save();
 
-  // purchases; each runs after the purchase animation in progress, if one is running
+  // purchases; each runs after the purchase animation in progress, if one is running. A purchase
+  // is one change of the save: its goods and its payment (or the record of its grant) are written
+  // in the frame it is made, and its animation only presents it.
   void AddOperator();
   void AddFreeOperator();
   void AddStand();
@@ -163,6 +165,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   void RunOrQueue(std::function<void()> purchase);
   void StartPurchase(engine::Routine routine);
   void PurchaseEnded();
+  void SavePurchase(bool paid, const char* grantKey);
   void DoAddOperator(bool paid);
   void DoAddStand(bool paid);
   void DoUpgrade(bool paid);

@@ -1,6 +1,8 @@
 // The factory's purchases: the six operations, price growth, the purchase buttons around an
 // animation, the choice of merge slots and the animations that complete each purchase.
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "game/control/GameManager.h"
 #include "game/control/Limits.h"
@@ -19,6 +21,11 @@ constexpr float kMergeWalk = 0.6f, kMergePop = 0.2f, kMergeSettle = 0.1f;
 constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
 constexpr float kStandTimeScale = 0.1f;
 constexpr float kStandPop = 0.02f, kStandSettle = 0.01f;
+// What rewarded ads granted on a floor, counted per kind under these keys + the factory number,
+// so that a saved floor adds up: everything on it was paid for or granted.
+constexpr const char* kGrantedWorkersKey = "FreeOp_";
+constexpr const char* kGrantedMergesKey = "FreeUp_";
+constexpr const char* kGrantedStandsKey = "FreeStand_";
 
 int FactoryValueOf(const GameManager* gm) { return gm ? gm->FactoryValue : 0; }
 
@@ -40,6 +47,8 @@ void FactoryManager::Upgrade() { RunOrQueue([this] { DoUpgrade(true); }); }
 void FactoryManager::UpgradeFree() { RunOrQueue([this] { DoUpgrade(false); }); }
 
 void FactoryManager::RunOrQueue(std::function<void()> purchase) {
+  // A floor that cannot run the animation would take the payment and place nothing.
+  if (!gameObject().activeInHierarchy()) return;
   // Purchases share EmptySlot[0], CurrentSlot, the flags and the time scale: one at a time.
   if (purchaseRunning_) {
     queuedPurchases_.push_back(std::move(purchase));
@@ -65,8 +74,20 @@ void FactoryManager::PurchaseEnded() {
 
 bool FactoryManager::TutorialShown() const { return tutorial && tutorial->gameObject().activeInHierarchy(); }
 
+// The purchase started in this frame has written its goods already: the slots' new tiers (its
+// animation's first step) or the raised StandValue. Its payment, or the record of its grant, goes
+// into the same frame's commit, so that a stop at any frame finds both or neither.
+void FactoryManager::SavePurchase(bool paid, const char* grantKey) {
+  if (!paid) {
+    const std::string key = grantKey + std::to_string(factoryNum);
+    const int granted = engine::PlayerPrefs::GetInt(key);
+    if (granted < std::numeric_limits<int>::max()) engine::PlayerPrefs::SetInt(key, granted + 1);
+  }
+  Save();
+}
+
 void FactoryManager::DoAddOperator(bool paid) {
-  if (EmptySlot.empty()) return;
+  if (EmptySlot.empty() || !EmptySlot[0]->Operator) return;
   // Two presses in one frame must not drive the money below zero.
   if (paid && money < _currentOpPrice) return;
   if (OpActiveSlot.size() > 3 || OpMacActiveSlot.size() >= 2) {
@@ -81,6 +102,7 @@ void FactoryManager::DoAddOperator(bool paid) {
     GrowOpPrice();
   }
   StartPurchase(AddingOperator());
+  SavePurchase(paid, kGrantedWorkersKey);
 }
 
 void FactoryManager::GrowOpPrice() {
@@ -107,6 +129,7 @@ void FactoryManager::DoAddStand(bool paid) {
     GrowStandPrice();
   }
   BuildNextStand();
+  SavePurchase(paid, kGrantedStandsKey);
 }
 
 void FactoryManager::GrowStandPrice() {
@@ -146,6 +169,7 @@ void FactoryManager::DoUpgrade(bool paid) {
     n1 = AddCount(n1, 1);
   }
   StartPurchase(floor_merges::PickAndMerge(*this, tier));
+  SavePurchase(paid, kGrantedMergesKey);
 }
 
 void FactoryManager::GrowUpPrice() {

@@ -16,7 +16,8 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   // Stores type under typeString.
   void SaveType();
   // Stores code under typeString while type still shows the old tier: a purchase records what it
-  // bought in the frame it is paid for, so a save taken during its animation is never half done.
+  // bought in the frame it is paid for, in the same commit as its payment, so that no stop during
+  // its animation finds the one without the other.
   void SaveTypeAhead(int code) const;
   // The worker object of a tier code 1..6 (nullptr for other codes).
   OperatorController* TierObject(int code) const;

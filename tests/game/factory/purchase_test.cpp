@@ -238,6 +238,22 @@ TEST_F(Purchases, TwoWorkerPurchasesInOneFrameNeverDriveTheMoneyBelowZero) {
   EXPECT_GE(f.money, 0);
 }
 
+// Its animation could not run: the purchase would be paid and nothing placed.
+TEST_F(Purchases, AFloorThatIsSwitchedOffSellsNothing) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = 1e6;
+  f.gameObject().SetActive(false);
+  f.AddOperator();
+  f.AddStand();
+  f.AddFreeOperator();
+  EXPECT_DOUBLE_EQ(f.money, 1e6);
+  EXPECT_EQ(f.n, 1);
+  EXPECT_EQ(f.StandValue, 0);
+  EXPECT_EQ(store->GetInt(f.Slot[1]->typeString), 0);
+  EXPECT_FALSE(f.purchaseBusy());
+}
+
 TEST_F(Purchases, AGrantedWorkerDuringAPurchaseAnimationIsPlacedAfterIt) {
   Boot();
   FactoryManager& f = factory();
@@ -274,6 +290,66 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
     int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
     for (int code = 1; code <= 6; ++code) lists += static_cast<int>(std::count(f.TierList(code).begin(), f.TierList(code).end(), s));
     EXPECT_EQ(lists, 1) << s->gameObject().name();
+  }
+}
+
+// ---- one change of the save --------------------------------------------------------------
+
+// A stop at any frame from the moment of a purchase on (the world's end commits the frame, as the
+// game's exit does) finds the whole purchase in the save: what was bought together with what it
+// cost, or with the record of its grant, never the one without the other.
+TEST_F(Purchases, AStopAtAnyFrameOfItsAnimationFindsAPurchaseWholeInTheSave) {
+  struct Case {
+    const char* purchase;
+    void (*buy)(GameManager&);
+    int ops, machines, stands, n, n1;
+    const char* grantKey;  // nullptr for a paid purchase
+  };
+  // The floor bought first: its starting Operator, the second stand and two more Operators.
+  const Case cases[] = {
+      {"worker", [](GameManager& gm) { gm.AddOperator(); }, 4, 0, 1, 4, 1, nullptr},
+      {"merge", [](GameManager& gm) { gm.Upgrade(); }, 0, 1, 1, 3, 2, nullptr},
+      {"stand", [](GameManager& gm) { gm.AddStand(); }, 3, 0, 2, 3, 1, nullptr},
+      {"granted worker", [](GameManager& gm) { gm.OpReward(); }, 4, 0, 1, 3, 1, "FreeOp_0"},
+      {"granted merge", [](GameManager& gm) { gm.UpReward(); }, 0, 1, 1, 3, 1, "FreeUp_0"},
+      {"granted stand", [](GameManager& gm) { gm.StandReward(); }, 3, 0, 2, 3, 1, "FreeStand_0"},
+  };
+  for (const Case& c : cases) {
+    bool animating = true;
+    for (int frames = 0; animating; ++frames) {
+      SCOPED_TRACE(std::string(c.purchase) + ", stopped after " + std::to_string(frames) + " frames");
+      world.reset();
+      ResetProcess();
+      store->DeleteAll();
+      Boot();
+      factory().money = 1e6;
+      gm().AddStand();
+      SettlePurchases();
+      for (int i = 0; i < 2; ++i) {
+        gm().AddOperator();
+        SettlePurchases();
+      }
+      c.buy(gm());
+      const FactoryManager& bought = factory();
+      const double money = bought.money, op = bought._currentOpPrice, up = bought._currentUpPrice, stand = bought._currentStandPrice;
+      Frames(frames);
+      animating = factory().progress || factory().purchaseBusy();
+      ASSERT_EQ(factory().money, money) << "nothing but the purchase moved the money";
+      Restart();
+      const FactoryManager& f = factory();
+      EXPECT_EQ(f.OpCount, c.ops);
+      EXPECT_EQ(f.OpMacCount, c.machines);
+      EXPECT_EQ(f.StandValue, c.stands);
+      EXPECT_EQ(f.n, c.n);
+      EXPECT_EQ(f.n1, c.n1);
+      EXPECT_DOUBLE_EQ(f.money, money);
+      EXPECT_DOUBLE_EQ(f._currentOpPrice, op);
+      EXPECT_DOUBLE_EQ(f._currentUpPrice, up);
+      EXPECT_DOUBLE_EQ(f._currentStandPrice, stand);
+      for (const char* key : {"FreeOp_0", "FreeUp_0", "FreeStand_0"})
+        EXPECT_EQ(store->GetInt(key), c.grantKey && std::string(key) == c.grantKey ? 1 : 0) << key;
+      if (HasFailure()) return;
+    }
   }
 }
 
