@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,14 +52,36 @@ struct Stop {
   bool granted = false;
 };
 
-Stop StopAfter(const std::string& args, int frames, const std::filesystem::path& dir) {
+// Saves already restarted from: a save met again restores the same (most moments of a minute
+// find the save of the moment before), so only a new one is worth a restart.
+class Restarted {
+ public:
+  bool FirstTime(const Saved& saved) {
+    std::string text;
+    for (const auto& [key, value] : saved)
+      text += key + "=" + std::visit([](auto v) { return Text(static_cast<double>(v)); }, value) + ";";
+    const std::lock_guard<std::mutex> lock(m_);
+    return seen_.insert(text).second;
+  }
+  size_t count() {
+    const std::lock_guard<std::mutex> lock(m_);
+    return seen_.size();
+  }
+
+ private:
+  std::mutex m_;
+  std::set<std::string> seen_;
+};
+
+Stop StopAfter(const std::string& args, int frames, const std::filesystem::path& dir, Restarted& restarted) {
   const nlohmann::json summary = RunFor(args, frames, dir);
   if (!summary.is_object()) return {"the run ended without its summary line"};
   Saved saved;
   if (std::string error = ReadSave((dir / "prefs.db").string(), saved); !error.empty()) return {error};
   bool granted = false;
   for (const auto& [key, value] : saved) granted = granted || (StartsWith(key, "Free") && Number(saved, key) > 0);
-  std::string faults = FloorFaults(saved) + RestoreFaults(saved, RestoredState(dir));
+  std::string faults = FloorFaults(saved);
+  if (restarted.FirstTime(saved)) faults += RestoreFaults(saved, RestoredState(dir));
   // Within the first factory the run's spending is what it started with and earned, less what it
   // holds; the save must have paid for exactly that.
   if (summary["factory"] == 0 && Number(saved, "LastFactory") == 0 && faults.empty()) {
@@ -86,6 +109,7 @@ TEST(CleanStops, EveryStopInTheFirstMinuteOfAutoplayLeavesASaveThatAddsUp) {
     SCOPED_TRACE(s.name);
     std::atomic<int> next{kFrameStep};
     std::mutex m;
+    Restarted restarted;
     std::vector<std::pair<int, std::string>> inconsistent;
     std::atomic<int> granted{0};
     std::vector<std::thread> pool;
@@ -94,7 +118,7 @@ TEST(CleanStops, EveryStopInTheFirstMinuteOfAutoplayLeavesASaveThatAddsUp) {
         const auto dir = std::filesystem::temp_directory_path() /
                          ("factory-stop-" + std::to_string(getpid()) + "-" + std::to_string(w));
         for (int frames = next.fetch_add(kFrameStep); frames <= kFirstMinute; frames = next.fetch_add(kFrameStep))
-          if (const Stop stop = StopAfter(s.args, frames, dir); !stop.faults.empty()) {
+          if (const Stop stop = StopAfter(s.args, frames, dir, restarted); !stop.faults.empty()) {
             const std::lock_guard<std::mutex> lock(m);
             inconsistent.emplace_back(frames, stop.faults);
           } else if (stop.granted) {
@@ -108,7 +132,7 @@ TEST(CleanStops, EveryStopInTheFirstMinuteOfAutoplayLeavesASaveThatAddsUp) {
     if (s.takesGrants) {
       EXPECT_GT(granted.load(), 0) << "no stop found a granted purchase to account for";
     }
-    std::printf("clean stops (%s): %d moments, %zu inconsistent saves, %d with a granted purchase\n", s.name,
-                kFirstMinute / kFrameStep, inconsistent.size(), granted.load());
+    std::printf("clean stops (%s): %d moments, %zu inconsistent saves, %d with a granted purchase, %zu restarts\n",
+                s.name, kFirstMinute / kFrameStep, inconsistent.size(), granted.load(), restarted.count());
   }
 }
