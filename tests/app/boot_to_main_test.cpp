@@ -113,8 +113,10 @@ TEST_F(BootToMain, AnHttpsServerCertifiedByTheGivenCaDeliversValuesAndAnotherIsR
   ASSERT_TRUE(first.is_object()) << first;
   ASSERT_NE(LogText().find("Remote config fetched 2 values from " + trusted.url()), std::string::npos) << LogText();
 
-  // Another source is fetched at once, whatever the minimum interval.
-  const engine::Json second = Run("--bot greedy --seconds 60 --remote-config " + untrusted.url() + caFile);
+  // Another source is fetched at once, whatever the minimum interval. A headless run does not wait
+  // for its fetch: fifteen minutes of play (short of the second factory) leave the refused
+  // handshake time to end first, even on a busy machine.
+  const engine::Json second = Run("--bot greedy --seconds 900 --remote-config " + untrusted.url() + caFile);
   ASSERT_TRUE(second.is_object()) << second;
   const std::string refused = "Remote config fetch from " + untrusted.url() +
                               " failed (the server's certificate is not trusted (unable to get local issuer certificate))";
