@@ -3,9 +3,12 @@
 #include "platform/engine/PreferenceFile.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -34,7 +37,39 @@ bool IsCorruption(int code) {
 }
 
 Failure FailureOf(sqlite3* db, int code, const std::string& step) {
-  return {IsCorruption(code), step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
+  return {IsCorruption(code), step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code};
+}
+
+// What a read-only connection answers when the read needs to create or write a file beside the
+// database (the journal or its index), which a read-only folder refuses.
+bool NeedsWriteAccess(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
+
+// A SQLite URI naming path, with the characters that mean something in a URI escaped.
+std::string FileUri(const std::string& path, const char* query) {
+  std::error_code ignored;
+  std::string name = std::filesystem::absolute(path, ignored).string();
+  if (name.empty()) name = path;
+  std::string uri = name.front() == '/' ? "file://" : "file:";  // "file://" + "/a" names /a on this host
+  for (const char c : name) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// A crash leaves the last commits in the journal beside the file.
+bool HasJournal(const std::string& path) {
+  std::error_code ignored;
+  const auto size = std::filesystem::file_size(path + "-wal", ignored);
+  return !ignored && size > 0;
 }
 
 std::string Join(const std::vector<std::string>& names) {
@@ -189,6 +224,11 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // SQLite falls back to reading a file it may not write; such a file is for OpenReadOnly.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    out.failure = {false, "open: no write access to the file", SQLITE_READONLY};
+    return out;
+  }
   // Until the file has passed its checks, closing must not checkpoint or delete its WAL: a file
   // that is moved aside keeps its journal as it was found.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -206,6 +246,76 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   out.file = std::move(file);
+  return out;
+}
+
+// A read-only connection reads the journal a crash left beside the file as long as the journal's
+// index file is there or can be made. Without either, the journal is read from a private copy; a
+// file without a journal is read as it is ("immutable": no journal, no index, no locks).
+PreferenceFile::Opened PreferenceFile::OpenReadOnly(const std::string& path) {
+  Opened out = ReadThrough(FileUri(path, "mode=ro"));
+  if (out.readOnly || !NeedsWriteAccess(out.failure.code)) return out;
+  if (HasJournal(path)) {
+    Opened copy = ReadCopy(path);
+    if (copy.readOnly || copy.failure.corrupt) return copy;
+  }
+  out = ReadThrough(FileUri(path, "immutable=1"));
+  out.journalUnread = out.readOnly && HasJournal(path);
+  return out;
+}
+
+// Only a connection that may write beside a journal can rebuild the journal's index: the file and
+// its journal are copied to a folder of our own in the temp folder and opened the ordinary way.
+PreferenceFile::Opened PreferenceFile::ReadCopy(const std::string& path) {
+  namespace fs = std::filesystem;
+  Opened out;
+  std::error_code error;
+  std::string folder = (fs::temp_directory_path(error) / "prefs-copy-XXXXXX").string();
+  if (error || !mkdtemp(folder.data())) {
+    out.failure = {false, "copy: no temp folder", 0};
+    return out;
+  }
+  const std::string copy = (fs::path(folder) / "prefs.db").string();
+  // The copies take the originals' permissions, which may forbid writing: ours may be written.
+  const fs::perms ours = fs::perms::owner_read | fs::perms::owner_write;
+  for (const char* suffix : {"", "-wal"}) {
+    if (!error) fs::copy_file(path + suffix, copy + suffix, error);
+    if (!error) fs::permissions(copy + suffix, ours, error);
+  }
+  if (error) {
+    out.failure = {false, "copy: " + error.message(), 0};
+  } else {
+    out = Open(copy);
+    out.readOnly = out.file != nullptr;
+    out.file.reset();  // closes the copy before it goes
+  }
+  fs::remove_all(folder, error);
+  return out;
+}
+
+PreferenceFile::Opened PreferenceFile::ReadThrough(const std::string& uri) {
+  Opened out;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  const std::unique_ptr<PreferenceFile> file(new PreferenceFile(db));  // closes db when done
+  if (rc != SQLITE_OK) {
+    out.failure = FailureOf(db, rc, "open");
+    return out;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool fresh = false;  // an empty file: no rows to read
+  std::optional<Failure> failure = Check(db, fresh);
+  if (!failure && !fresh) {
+    if (int load = file->LoadRows(out.values, out.skippedRows)) failure = FailureOf(db, load, "load");
+  }
+  if (failure) {
+    out.failure = *failure;
+    out.values.clear();
+    out.skippedRows = 0;
+    return out;
+  }
+  out.readOnly = true;
   return out;
 }
 

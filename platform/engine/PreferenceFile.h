@@ -1,5 +1,6 @@
-// One SQLite preference file: opening and checking it, loading its rows, and writing one frame's
-// changes in a single transaction. SqlitePreferenceStore decides what a failure means for the game.
+// One SQLite preference file: opening and checking it, loading its rows (also from a file that
+// cannot be written), and writing one frame's changes in a single transaction.
+// SqlitePreferenceStore decides what a failure means for the game.
 #pragma once
 
 #include <map>
@@ -22,8 +23,9 @@ class PreferenceFile {
   struct Failure {
     bool corrupt = false;
     std::string reason;
+    int code = 0;  // SQLite's result code, when SQLite reported it
   };
-  // What Open found: a file with its rows, or the failure.
+  // What Open found: a file with its rows, or the failure. OpenReadOnly: rows without a file.
   struct Opened {
     std::unique_ptr<PreferenceFile> file;
     Values values;
@@ -31,10 +33,18 @@ class PreferenceFile {
     std::map<std::string, std::string> unreadable;
     int skippedRows = 0;  // rows without a key
     Failure failure;
+    // OpenReadOnly: the rows were read and the file closed again; there is no file to write to.
+    bool readOnly = false;
+    // ...but not the journal a crash left beside the file, which could be neither read in place
+    // nor copied: the rows are those of the journal's last checkpoint.
+    bool journalUnread = false;
   };
 
   // Opens the file (creating it when absent), checks its integrity and schema, and loads every row.
   static Opened Open(const std::string& path);
+  // Reads a file that cannot be written (a read-only folder or file): checks it and loads every
+  // row, creating, changing and moving nothing, then closes it; `readOnly` is set when that worked.
+  static Opened OpenReadOnly(const std::string& path);
   ~PreferenceFile();
   PreferenceFile(const PreferenceFile&) = delete;
   PreferenceFile& operator=(const PreferenceFile&) = delete;
@@ -46,6 +56,10 @@ class PreferenceFile {
 
  private:
   explicit PreferenceFile(sqlite3* db) : db_(db) {}
+  // One read-only attempt through a SQLite URI ("file:...?mode=ro"): the checks and the rows.
+  static Opened ReadThrough(const std::string& uri);
+  // Reads a private copy of the file and its journal, in the temp folder.
+  static Opened ReadCopy(const std::string& path);
   bool PrepareStatements();
   bool Step(sqlite3_stmt* statement);
   bool WriteChange(const CachedPreferenceStore::Change& change);

@@ -28,6 +28,10 @@ class PreferenceStore {
   virtual bool CommitFrame() = 0;
   // An explicit save: the same as CommitFrame.
   bool Save() { return CommitFrame(); }
+  // True while what the game writes does not reach the disk: the saved game could only be read,
+  // not opened at all, or the last commit failed (a full disk). The game plays on the same; the
+  // app tells the player. A store that lives in memory by design is not unavailable.
+  virtual bool savingUnavailable() const { return false; }
 };
 
 // Held in memory only; for tests and the simulator's throwaway runs.

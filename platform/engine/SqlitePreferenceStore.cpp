@@ -1,5 +1,6 @@
-// Opening the SQLite preference store with its fallbacks, and committing frames: a failed commit
-// keeps its changes pending and is retried by the next frame, with one log line per outage.
+// Opening the SQLite preference store with its fallbacks (a damaged file moved aside, a file that
+// cannot be written read as it is), and committing frames: a failed commit keeps its changes
+// pending and is retried by the next frame, with one log line per outage.
 #include "platform/engine/SqlitePreferenceStore.h"
 
 #include <filesystem>
@@ -9,25 +10,49 @@
 #include "platform/engine/PreferenceFile.h"
 
 namespace engine {
+namespace {
+using Opened = PreferenceFile::Opened;
+
+// A damaged or foreign file goes aside and a fresh one takes its place.
+Opened MoveAsideAndReopen(const std::string& path, Opened opened) {
+  std::error_code error;
+  const std::string movedTo = MoveAside(path, error);
+  if (movedTo.empty()) {
+    opened.failure.reason += "; moving it aside failed: " + error.message();
+    return opened;
+  }
+  Log::Write("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " +
+             movedTo + " and started with empty preferences");
+  return PreferenceFile::Open(path);
+}
+
+// A file that cannot be written may still be read: the player gets the saved game back.
+Opened ReadWithoutWriting(const std::string& path, Opened opened) {
+  Opened readable = PreferenceFile::OpenReadOnly(path);
+  if (!readable.readOnly) {
+    // What is wrong with the file says more than that it cannot be written.
+    if (readable.failure.corrupt) opened.failure.reason = readable.failure.reason;
+    return opened;
+  }
+  Log::Write("Preferences file " + path + " cannot be written (" + opened.failure.reason +
+             "); playing the saved preferences read-only, progress is not being saved" +
+             (readable.journalUnread ? "; the journal a crash left beside it cannot be read, so its last commits are missing"
+                                     : ""));
+  return readable;
+}
+}  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
   std::error_code ignored;  // a folder that cannot be made shows up as the open's failure
   const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
 
-  PreferenceFile::Opened opened = PreferenceFile::Open(path);
-  if (!opened.file && opened.failure.corrupt) {
-    std::error_code error;
-    const std::string movedTo = MoveAside(path, error);
-    if (!movedTo.empty()) {
-      Log::Write("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " +
-                 movedTo + " and started with empty preferences");
-      opened = PreferenceFile::Open(path);
-    } else {
-      opened.failure.reason += "; moving it aside failed: " + error.message();
-    }
-  }
-  if (!opened.file)
+  Opened opened = PreferenceFile::Open(path);
+  if (!opened.file && opened.failure.corrupt)
+    opened = MoveAsideAndReopen(path, std::move(opened));
+  else if (!opened.file)
+    opened = ReadWithoutWriting(path, std::move(opened));
+  if (!opened.file && !opened.readOnly)
     Log::Write("Preferences file " + path + " cannot be used (" + opened.failure.reason +
                "); preferences are kept in memory for this run");
   if (opened.skippedRows > 0)

@@ -15,14 +15,17 @@ class PreferenceFile;
 class SqlitePreferenceStore : public CachedPreferenceStore {
  public:
   // Opens the store at path, creating the file and its folders. A damaged or foreign file is moved
-  // aside and the store starts empty; a file that cannot be opened at all (a lock, a permission)
-  // is left alone and this run keeps its preferences in memory. Each case writes one log line.
+  // aside and the store starts empty. A file that cannot be written (a read-only folder or file)
+  // is read and left as it is: the run plays the saved values and keeps its own in memory. A file
+  // that cannot even be read (a lock, a permission) is left alone and the store starts empty in
+  // memory. Each case writes one log line.
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& path);
   ~SqlitePreferenceStore() override;
 
   const std::string& path() const { return path_; }
-  // False when the file could not be opened and nothing of this run reaches the disk.
+  // False when the file could not be opened for writing and nothing of this run reaches the disk.
   bool persistent() const { return file_ != nullptr; }
+  bool savingUnavailable() const override { return !file_ || failing_; }
   // Runs SQL on the store's own connection; tests cause real faults with it (PRAGMA
   // max_page_count, PRAGMA query_only). The game never calls it.
   bool ExecuteForTest(const std::string& sql);

@@ -88,7 +88,9 @@ TEST_P(IoFault, CommitsFailQuietlyKeepTheOldSaveAndResumeWhenTheFaultEnds) {
   engine::Log::Capture log;
   GetParam().begin(context);
 
+  EXPECT_FALSE(store->savingUnavailable());
   PlayFaultyFrames(*store, 3);
+  EXPECT_TRUE(store->savingUnavailable()) << "the app shows its notice while saving fails";
   ASSERT_EQ(log.lines().size(), 1u) << "one line when the fault starts, not one per frame";
   EXPECT_NE(log.lines()[0].find("Saving preferences to " + file.string() + " failed"), std::string::npos)
       << log.lines()[0];
@@ -102,6 +104,7 @@ TEST_P(IoFault, CommitsFailQuietlyKeepTheOldSaveAndResumeWhenTheFaultEnds) {
 
   GetParam().end(context);
   EXPECT_TRUE(store->CommitFrame());
+  EXPECT_FALSE(store->savingUnavailable());
   ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_EQ(log.lines()[1], "Saving preferences to " + file.string() + " works again");
   EXPECT_TRUE(store->CommitFrame());

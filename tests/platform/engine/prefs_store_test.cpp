@@ -212,6 +212,7 @@ TEST_F(PreferencesOnDisk, AnUnusablePathKeepsPreferencesInMemoryWithOneLogLine) 
     engine::Log::Capture log;
     auto store = SqlitePreferenceStore::Open(path);
     EXPECT_FALSE(store->persistent()) << path;
+    EXPECT_TRUE(store->savingUnavailable()) << path;
     ASSERT_EQ(log.lines().size(), 1u) << path;
     EXPECT_NE(log.lines()[0].find("kept in memory"), std::string::npos) << log.lines()[0];
     store->SetInt("k", 4);
