@@ -1,7 +1,12 @@
 #include "app/Setup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "game/control/AutoPlayer.h"
 #include "game/control/GameManager.h"
@@ -18,7 +23,19 @@
 #include "platform/services/AdOverlay.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/services/RemoteConfigClient.h"
+#include "platform/services/SaveNotice.h"
 #include "platform/services/SimulatedAdNetwork.h"
+
+void PrepareDataFolder(const std::string& dir) {
+  namespace fs = std::filesystem;
+  auto fail = [&dir](const std::string& why) { throw DataFolderError("data folder " + dir + " cannot be used: " + why); };
+  std::error_code error;
+  const fs::file_status status = fs::status(dir, error);
+  if (fs::exists(status) && !fs::is_directory(status)) fail("it is not a folder");
+  if (!fs::exists(status) && !fs::create_directories(dir, error) && error)
+    fail("it cannot be created (" + error.message() + ")");
+  if (::access(dir.c_str(), R_OK | X_OK) != 0) fail("it cannot be read (" + std::generic_category().message(errno) + ")");
+}
 
 void StartServices(const Options& options) {
   engine::Log::SetFileLimit(options.logLimit);
@@ -35,6 +52,8 @@ void AddAdOverlay(engine::World& world) {
   if (auto* network = dynamic_cast<services::SimulatedAdNetwork*>(&services::AdMediation::Instance()))
     services::AdOverlay::Create(world, *network);
 }
+
+void AddSaveNotice(engine::World& world) { services::SaveNotice::Create(world); }
 
 void GiveAdLayer(AutoPlayer& bot) {
   bot.SetAdLayer([] {
@@ -87,10 +106,11 @@ DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {
 
 DateTimeFollowsWorld::~DateTimeFollowsWorld() { engine::DateTimeClock::SetSource({}); }
 
-std::string SummaryLine(engine::World& /*world*/) {
+std::string SummaryLine(engine::World& world) {
   const GameManager* gm = GameManager::Instance;
   const FactoryManager* f = gm ? gm->_currentFactory : nullptr;
-  if (!f) return engine::Json{{"factory", nullptr}}.dump();
+  const bool saved = !world.prefs().savingUnavailable();
+  if (!f) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
   engine::Json line;
   line["factory"] = gm->FactoryValue;
   line["money"] = f->money;
@@ -101,5 +121,6 @@ std::string SummaryLine(engine::World& /*world*/) {
   line["spawned"] = RunTally::spawned();
   line["boxes"] = RunTally::boxes();
   line["earned"] = RunTally::earned();
+  line["saved"] = saved;
   return line.dump();
 }

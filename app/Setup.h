@@ -1,6 +1,7 @@
 // What the executables set up around the engine: services, scenes, the bot and the summary.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "app/Options.h"
@@ -10,12 +11,23 @@ namespace engine {
 class World;
 }
 
+// The data folder cannot be used at all: a file stands in its place, it cannot be made, or it
+// cannot be read. The message is one line naming the folder and the reason.
+class DataFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Makes the data folder if it is missing; throws DataFolderError when it cannot be used. A folder
+// that can be read but not written is fine: the game plays its save without saving.
+void PrepareDataFolder(const std::string& dir);
 // Installs the desktop stand-ins of the outside services for this run (remote config, ads,
 // analytics, attribution), writing their files under the data folder; those files and the log
 // start over at the options' size limit.
 void StartServices(const Options& options);
 // Draws the simulated ad network's open ad and banners over the game (runs with a window).
 void AddAdOverlay(engine::World& world);
+// Shows a small notice while the world's preference store cannot save the player's progress.
+void AddSaveNotice(engine::World& world);
 // Lets the bot take rewarded offers while the ads coordinator lives and a rewarded ad is ready.
 void GiveAdLayer(AutoPlayer& bot);
 // Registers every scene of the build with the world's scene manager.
@@ -34,5 +46,5 @@ class DateTimeFollowsWorld {
   DateTimeFollowsWorld(const DateTimeFollowsWorld&) = delete;
   DateTimeFollowsWorld& operator=(const DateTimeFollowsWorld&) = delete;
 };
-// The one JSON line printed at the end of a headless run.
+// The one JSON line printed at the end of a run: the floor, and whether this run's progress is saved.
 std::string SummaryLine(engine::World& world);

@@ -131,6 +131,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   game.autoplay = true;
   game.seed = seed;
 
+  if (!game.dataDir.empty()) PrepareDataFolder(game.dataDir);
   engine::World world;
   const DateTimeFollowsWorld clock(world);
   if (game.dataDir.empty())

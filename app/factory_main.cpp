@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <exception>
 
 #include "app/Options.h"
 #include "app/Setup.h"
@@ -98,23 +98,26 @@ int Run(engine::World& world, const Options& options) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever goes wrong ends the run with one line and rc 1, never with an abort.
+int main(int argc, char** argv) try {
   const auto options = Options::Parse(argc, argv);
   if (!options) return 2;
-  try {
-    std::filesystem::create_directories(options->dataDir);
-    engine::Log::SetFile(options->dataDir + "/factory.log");
-    engine::World world;
-    world.SetPrefs(OpenStore(options->dataDir));
-    StartServices(*options);
-    RegisterScenes(world, *options);
-    LoadFirstScene(world, *options);
-    const int rc = Run(world, *options);
-    world.prefs().CommitFrame();
-    std::printf("%s\n", SummaryLine(world).c_str());
-    return rc;
-  } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "factory: %s\n", e.what());
-    return 1;
-  }
+  PrepareDataFolder(options->dataDir);
+  engine::Log::SetFile(options->dataDir + "/factory.log");
+  engine::World world;
+  world.SetPrefs(OpenStore(options->dataDir));
+  AddSaveNotice(world);
+  StartServices(*options);
+  RegisterScenes(world, *options);
+  LoadFirstScene(world, *options);
+  const int rc = Run(world, *options);
+  world.prefs().CommitFrame();
+  std::printf("%s\n", SummaryLine(world).c_str());
+  return rc;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "factory: %s\n", e.what());
+  return 1;
+} catch (...) {
+  std::fprintf(stderr, "factory: stopped by an unknown error\n");
+  return 1;
 }

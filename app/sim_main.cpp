@@ -2,6 +2,7 @@
 // fast as possible and prints a progression report.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -18,30 +19,30 @@ bool WriteFile(const std::string& path, const std::string& text) {
   std::fprintf(stderr, "factory-sim: cannot write %s\n", path.c_str());
   return false;
 }
+
+bool g_progressLineOpen = false;  // the progress bar's line on stderr awaits its newline
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever goes wrong ends the run with one line and rc 1, never with an abort.
+int main(int argc, char** argv) try {
   const auto args = SimArgs::Parse(argc, argv);
   if (!args) return 2;
   const SimArgs& a = *args;
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
   std::vector<SimRun> runs;
-  try {
-    for (int r = 0; r < a.runs; ++r) {
-      auto progress = [&](double f) {
-        if (!bar) return;
-        const int width = 40, done = static_cast<int>(f * width);
-        std::fprintf(stderr, "\rrun %d/%d [%.*s%*s] %3.0f%%", r + 1, a.runs, done,
-                     "########################################", width - done, "", f * 100);
-        std::fflush(stderr);
-      };
-      runs.push_back(RunSimulation(a.sim, a.seed + static_cast<unsigned>(r), progress));
-      if (bar) std::fputs("\n", stderr);
-    }
-  } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "factory-sim: %s\n", e.what());
-    return 1;
+  for (int r = 0; r < a.runs; ++r) {
+    auto progress = [&](double f) {
+      if (!bar) return;
+      const int width = 40, done = static_cast<int>(f * width);
+      std::fprintf(stderr, "\rrun %d/%d [%.*s%*s] %3.0f%%", r + 1, a.runs, done,
+                   "########################################", width - done, "", f * 100);
+      std::fflush(stderr);
+      g_progressLineOpen = true;
+    };
+    runs.push_back(RunSimulation(a.sim, a.seed + static_cast<unsigned>(r), progress));
+    if (bar) std::fputs("\n", stderr);
+    g_progressLineOpen = false;
   }
   if (a.json)
     std::printf("%s\n", SimReport::ToJson(runs).dump().c_str());
@@ -52,4 +53,10 @@ int main(int argc, char** argv) {
   if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs.front()))) rc = 1;
   if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs.front()))) rc = 1;
   return rc;
+} catch (const std::exception& e) {  // a content file, the remote values, the data folder
+  std::fprintf(stderr, "%sfactory-sim: %s\n", g_progressLineOpen ? "\n" : "", e.what());
+  return 1;
+} catch (...) {
+  std::fprintf(stderr, "%sfactory-sim: stopped by an unknown error\n", g_progressLineOpen ? "\n" : "");
+  return 1;
 }
