@@ -307,11 +307,12 @@ PreferenceFile::Opened PreferenceFile::ReadThrough(const std::string& uri) {
   bool fresh = false;  // an empty file: no rows to read
   std::optional<Failure> failure = Check(db, fresh);
   if (!failure && !fresh) {
-    if (int load = file->LoadRows(out.values, out.skippedRows)) failure = FailureOf(db, load, "load");
+    if (int load = file->LoadRows(out)) failure = FailureOf(db, load, "load");
   }
   if (failure) {
     out.failure = *failure;
     out.values.clear();
+    out.unreadable.clear();
     out.skippedRows = 0;
     return out;
   }
