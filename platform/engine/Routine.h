@@ -3,10 +3,19 @@
 //
 //   Routine Spawning() { for (;;) { co_await WaitSeconds(interval); Spawn(); } }
 //   StartRoutine(Spawning());
+//
+// A routine may await another routine, which then runs as part of it: the child's first step
+// runs inside the co_await, its waits are the routine's waits, and the parent goes on in the
+// step in which the child ends (at once if the child never waits). A started routine is one
+// chain of frames, root first: ending it for any reason destroys the whole chain. Only the
+// RoutineScheduler runs routines: it passes control from frame to frame of a chain.
+//
+//   Routine Merge(...) { co_await Gather(...); co_await WaitSeconds(0.2); Place(...); }
 #pragma once
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -20,15 +29,49 @@ struct Wait {
   std::function<bool()> holds;    // While: resumes on the first frame this returns false
 };
 
+namespace detail {
+struct ChildAwaiter;
+}
+
 class Routine {
  public:
   struct promise_type {
-    Wait wait;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    // Suspended until StartRoutine runs its first step.
+    // The chain's first frame holds what the chain waits for and which frame is innermost; a
+    // routine's frame is its own root until another routine awaits it. The fields the scheduler
+    // reads on every resume come first, next to the frame's own resume pointer.
+    std::coroutine_handle<promise_type> leaf;  // root only: the frame to resume
+    promise_type* root = this;
+    bool handOver = false;                       // root only: leaf changed, run it in this step
+    Wait wait;                                   // root only
+    std::coroutine_handle<promise_type> parent;  // child only: goes on when this one ends
+    std::exception_ptr error;                    // child only: rethrown in the parent
+
+    Routine get_return_object() {
+      leaf = std::coroutine_handle<promise_type>::from_promise(*this);
+      return Routine(leaf);
+    }
+    // Suspended until StartRoutine (or the awaiting parent) runs its first step.
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    // A child that ends hands over to its parent, which the scheduler resumes in the same step.
+    struct FinalAwaiter {
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        promise_type& p = h.promise();
+        if (p.parent) p.root->HandOverTo(p.parent);
+      }
+      void await_resume() const noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    // Frames of one chain pass control through the scheduler's loop rather than by resuming each
+    // other: a direct resume nests a call per hand-over (GCC turns it into a jump only when
+    // optimising, and never under AddressSanitizer), so a long run of children that end without
+    // waiting would overflow the stack.
+    void HandOverTo(std::coroutine_handle<promise_type> next) noexcept {
+      leaf = next;
+      handOver = true;
+    }
     void return_void() noexcept {}
+    // A root logs the error and ends; a child passes it on to its parent's co_await.
     void unhandled_exception();
     // Frames come from a free list: spawning a product starts several routines.
     static void* operator new(std::size_t size);
@@ -53,9 +96,23 @@ class Routine {
   Handle Release() { return std::exchange(h_, {}); }
   explicit operator bool() const { return static_cast<bool>(h_); }
 
+  // Runs this routine as a child of the awaiting one; awaiting an empty Routine goes on at once.
+  detail::ChildAwaiter operator co_await() && noexcept;
+
+  // Destroys a started routine's chain from its innermost frame up to the root, one frame at a
+  // time, so that a deep chain is freed without deep recursion.
+  static void DestroyChain(Handle root) noexcept {
+    Handle h = root.promise().leaf;
+    while (h) {
+      const Handle up = h.promise().parent;
+      h.destroy();
+      h = up;
+    }
+  }
+
  private:
   void Reset() {
-    if (h_) h_.destroy();
+    if (h_) DestroyChain(h_);
     h_ = {};
   }
   Handle h_;
@@ -65,10 +122,37 @@ namespace detail {
 struct WaitAwaiter {
   Wait wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) noexcept { h.promise().wait = std::move(wait); }
+  void await_suspend(Routine::Handle h) noexcept {
+    Wait& w = h.promise().root->wait;
+    w.kind = wait.kind;
+    w.seconds = wait.seconds;
+    if (wait.holds || w.holds) w.holds = std::move(wait.holds);  // a timed wait drops an old condition
+  }
   void await_resume() const noexcept {}
 };
+
+struct ChildAwaiter {
+  Routine child;           // owns the child until it starts
+  Routine::Handle started;  // then the chain does; freed here once it has ended
+  bool await_ready() const noexcept { return !child; }
+  void await_suspend(Routine::Handle parent) noexcept {
+    started = child.Release();
+    Routine::promise_type& c = started.promise();
+    c.parent = parent;
+    c.root = parent.promise().root;
+    c.root->HandOverTo(started);
+  }
+  void await_resume() {
+    if (!started) return;
+    const std::exception_ptr error = std::exchange(started.promise().error, nullptr);
+    started.destroy();
+    started = {};
+    if (error) std::rethrow_exception(error);
+  }
+};
 }  // namespace detail
+
+inline detail::ChildAwaiter Routine::operator co_await() && noexcept { return {std::move(*this), {}}; }
 
 // Waits this many seconds of game time (follows the time scale). Zero or less waits one frame.
 inline detail::WaitAwaiter WaitSeconds(double seconds) { return {{Wait::Kind::Seconds, seconds, {}}}; }

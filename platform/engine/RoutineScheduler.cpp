@@ -30,6 +30,10 @@ FramePool& Pool() {
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
+  if (parent) {
+    error = std::current_exception();
+    return;
+  }
   try {
     throw;
   } catch (const std::exception& e) {
@@ -64,7 +68,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
 
 RoutineScheduler::~RoutineScheduler() {
   for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].used) slots_[i].h.destroy();
+    if (slots_[i].used) Routine::DestroyChain(slots_[i].h);
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, double gameTime, double realTime,
@@ -124,7 +128,13 @@ void RoutineScheduler::StopAllOf(const Component& owner) {
 void RoutineScheduler::Step(uint32_t slot, double gameTime, double realTime, int64_t frame) {
   slots_[slot].running = true;
   Routine::Handle h = slots_[slot].h;
-  h.resume();  // may start routines and grow slots_: index, never hold references across this
+  // May start routines and grow slots_: index, never hold references into it across this. The
+  // chain's frames stay put, and a child that starts or ends is run here in turn, in one step.
+  Routine::promise_type& chain = h.promise();
+  do {
+    chain.handOver = false;
+    chain.leaf.resume();
+  } while (chain.handOver);
   slots_[slot].running = false;
   if (h.done() || slots_[slot].stopped)
     Free(slot);
@@ -160,7 +170,7 @@ void RoutineScheduler::Park(uint32_t slot, double gameTime, double realTime, int
 
 void RoutineScheduler::Free(uint32_t slot) {
   Slot& s = slots_[slot];
-  s.h.destroy();
+  Routine::DestroyChain(s.h);
   s.h = {};
   Detach(slot);
   s.used = false;

@@ -1,6 +1,7 @@
 // Runs the timed routines: keeps each suspended routine with what it waits for and resumes it
 // once the wait is over. Timed waits sit in a heap ordered by deadline, so a frame costs
-// nothing for routines that are not due.
+// nothing for routines that are not due. A routine that awaits a child is still one routine
+// here: the scheduler resumes the chain's innermost frame and frees the chain as a whole.
 #pragma once
 
 #include <cstdint>

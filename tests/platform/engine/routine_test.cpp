@@ -1,6 +1,8 @@
 // Timed routines: the first step runs at once, waits last as long as game or real time says, and
-// a routine ends with its object, its component or StopRoutine, freeing what it captured.
+// a routine ends with its object, its component or StopRoutine, freeing what it captured. A
+// routine may await a child routine; the chain it forms is still one routine.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +23,8 @@ Routine AwaitThenMark(detail::WaitAwaiter wait, int64_t& doneAt) {
   doneAt = Time::frameCount();
 }
 
+Routine AwaitChild(Routine child) { co_await std::move(child); }
+
 Routine EveryFrame(Counted, int& steps) {
   for (;;) {
     ++steps;
@@ -39,6 +43,24 @@ struct RoutineTest : WorldFixture {
   Host& host = world.CreateObject("host").AddComponent<Host>();
   void SetUp() override { Counted::alive = 0; }
 };
+
+// The ways a started routine ends before it is done, each given the world, the parent of the
+// routine's object, the component it runs on and its handle.
+struct Ending {
+  const char* name;
+  std::function<void(World&, GameObject& parent, Host& host, RoutineHandle& h)> end;
+};
+std::vector<Ending> Endings() {
+  return {
+      {"destroying the object", [](World& w, GameObject&, Host& h, RoutineHandle&) { w.Destroy(h.gameObject()); }},
+      {"destroying the parent", [](World& w, GameObject& p, Host&, RoutineHandle&) { w.Destroy(p); }},
+      {"destroying the component", [](World& w, GameObject&, Host& h, RoutineHandle&) { w.Destroy(h); }},
+      {"deactivating the object", [](World&, GameObject&, Host& h, RoutineHandle&) { h.gameObject().SetActive(false); }},
+      {"deactivating the parent", [](World&, GameObject& p, Host&, RoutineHandle&) { p.SetActive(false); }},
+      {"StopRoutine", [](World&, GameObject&, Host& h, RoutineHandle& r) { h.StopRoutine(r); }},
+      {"StopAllRoutines", [](World&, GameObject&, Host& h, RoutineHandle&) { h.StopAllRoutines(); }},
+  };
+}
 
 struct WaitCase {
   const char* name;
@@ -73,16 +95,19 @@ TEST_F(RoutineTest, WaitsLastTheirGameOrRealTime) {
       {"a tiny wait lasts one frame", 1, false, 1e-9, 1},
   };
   for (const WaitCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    World w;
-    Host& h = w.CreateObject("host").AddComponent<Host>();
-    w.Step(kFrame);  // start from a running clock, not from zero
-    w.time().timeScale = c.timeScale;
-    int64_t doneAt = -1;
-    h.StartRoutine(AwaitThenMark(c.realtime ? WaitRealtime(c.seconds) : WaitSeconds(c.seconds), doneAt));
-    const int64_t startFrame = w.time().frameCount;
-    for (int i = 0; i < 600 && doneAt < 0; ++i) w.Step(kFrame);
-    EXPECT_EQ(doneAt < 0 ? -1 : doneAt - startFrame, c.frames);
+    for (bool inChild : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inChild ? ", waited by a child routine" : ""));
+      World w;
+      Host& h = w.CreateObject("host").AddComponent<Host>();
+      w.Step(kFrame);  // start from a running clock, not from zero
+      w.time().timeScale = c.timeScale;
+      int64_t doneAt = -1;
+      Routine waits = AwaitThenMark(c.realtime ? WaitRealtime(c.seconds) : WaitSeconds(c.seconds), doneAt);
+      h.StartRoutine(inChild ? AwaitChild(std::move(waits)) : std::move(waits));
+      const int64_t startFrame = w.time().frameCount;
+      for (int i = 0; i < 600 && doneAt < 0; ++i) w.Step(kFrame);
+      EXPECT_EQ(doneAt < 0 ? -1 : doneAt - startFrame, c.frames);
+    }
   }
 }
 
@@ -127,20 +152,7 @@ TEST_F(RoutineTest, WaitWhileOnAFalseConditionStillWaitsForTheNextFrame) {
 }
 
 TEST_F(RoutineTest, ARoutineEndsWithItsObjectAndFreesWhatItCaptured) {
-  struct Ending {
-    const char* name;
-    std::function<void(World&, GameObject& parent, Host& host, RoutineHandle& h)> end;
-  };
-  const Ending endings[] = {
-      {"destroying the object", [](World& w, GameObject&, Host& h, RoutineHandle&) { w.Destroy(h.gameObject()); }},
-      {"destroying the parent", [](World& w, GameObject& p, Host&, RoutineHandle&) { w.Destroy(p); }},
-      {"destroying the component", [](World& w, GameObject&, Host& h, RoutineHandle&) { w.Destroy(h); }},
-      {"deactivating the object", [](World&, GameObject&, Host& h, RoutineHandle&) { h.gameObject().SetActive(false); }},
-      {"deactivating the parent", [](World&, GameObject& p, Host&, RoutineHandle&) { p.SetActive(false); }},
-      {"StopRoutine", [](World&, GameObject&, Host& h, RoutineHandle& r) { h.StopRoutine(r); }},
-      {"StopAllRoutines", [](World&, GameObject&, Host& h, RoutineHandle&) { h.StopAllRoutines(); }},
-  };
-  for (const Ending& e : endings) {
+  for (const Ending& e : Endings()) {
     SCOPED_TRACE(e.name);
     Counted::alive = 0;
     World w;
@@ -394,5 +406,263 @@ TEST_F(RoutineTest, ARoutineStartedWhileItsObjectIsDestroyedEndsWithIt) {
     EXPECT_EQ(steps, atDestruction);
     EXPECT_EQ(w.routines().runningCount(), 0u);
     EXPECT_EQ(Counted::alive, 0);
+  }
+}
+
+// ---- a routine awaiting a child routine --------------------------------------------------------
+
+namespace {
+using StepLog = std::vector<std::string>;
+
+void Mark(StepLog& log, const std::string& what) { log.push_back(what + " @" + std::to_string(Time::frameCount())); }
+
+Routine Parent(StepLog& log, Routine child) {
+  Mark(log, "parent starts");
+  co_await std::move(child);
+  Mark(log, "parent goes on");
+  co_await NextFrame();
+  Mark(log, "parent ends");
+}
+
+Routine ChildThatNeverWaits(StepLog& log) {
+  Mark(log, "child runs");
+  co_return;
+}
+
+Routine ChildThatWaits(StepLog& log, detail::WaitAwaiter wait) {
+  Mark(log, "child starts");
+  co_await wait;
+  Mark(log, "child ends");
+}
+
+Routine MiddleChild(StepLog& log) {
+  Mark(log, "middle starts");
+  co_await ChildThatWaits(log, WaitSeconds(0.05));
+  Mark(log, "middle ends");
+}
+
+struct ChildCase {
+  const char* name;
+  std::function<Routine(StepLog&, Transform&)> child;
+  StepLog steps;
+};
+}  // namespace
+
+TEST_F(RoutineTest, AnAwaitedChildRunsInsideItsParentWhichGoesOnInTheStepTheChildEnds) {
+  const ChildCase cases[] = {
+      {"a child that never waits ends inside the parent's first step",
+       [](StepLog& l, Transform&) { return ChildThatNeverWaits(l); },
+       {"parent starts @0", "child runs @0", "parent goes on @0", "parent ends @1"}},
+      {"an empty routine is awaited at once", [](StepLog&, Transform&) { return Routine(); },
+       {"parent starts @0", "parent goes on @0", "parent ends @1"}},
+      {"a child's game-time wait runs on the game clock",
+       [](StepLog& l, Transform&) { return ChildThatWaits(l, WaitSeconds(0.1)); },
+       {"parent starts @0", "child starts @0", "child ends @6", "parent goes on @6", "parent ends @7"}},
+      {"a child's real-time wait runs on the real clock",
+       [](StepLog& l, Transform&) { return ChildThatWaits(l, WaitRealtime(0.05)); },
+       {"parent starts @0", "child starts @0", "child ends @3", "parent goes on @3", "parent ends @4"}},
+      {"a child waiting one frame", [](StepLog& l, Transform&) { return ChildThatWaits(l, NextFrame()); },
+       {"parent starts @0", "child starts @0", "child ends @1", "parent goes on @1", "parent ends @2"}},
+      {"a child waiting while a condition holds",
+       [](StepLog& l, Transform&) { return ChildThatWaits(l, WaitWhile([] { return Time::frameCount() < 4; })); },
+       {"parent starts @0", "child starts @0", "child ends @4", "parent goes on @4", "parent ends @5"}},
+      {"a child awaiting a child of its own", [](StepLog& l, Transform&) { return MiddleChild(l); },
+       {"parent starts @0", "middle starts @0", "child starts @0", "child ends @3", "middle ends @3",
+        "parent goes on @3", "parent ends @4"}},
+  };
+  for (const ChildCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    Host& h = w.CreateObject("host").AddComponent<Host>();
+    StepLog log;
+    const RoutineHandle r = h.StartRoutine(Parent(log, c.child(log, h.transform())));
+    for (int i = 0; i < 10 && w.routines().Running(r); ++i) {
+      EXPECT_EQ(w.routines().runningCount(), 1u) << "a child is part of its parent, not a routine of its own";
+      w.Step(kFrame);
+    }
+    EXPECT_EQ(log, c.steps);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+  }
+}
+
+namespace {
+// Three frames deep, each holding a counted value; the innermost steps every frame.
+Routine Chain(int depth, Counted, int& steps) {
+  if (depth == 0) {
+    for (;;) {
+      ++steps;
+      co_await NextFrame();
+    }
+  }
+  co_await Chain(depth - 1, Counted{}, steps);
+  ++steps;  // never reached: the innermost frame never ends
+}
+}  // namespace
+
+TEST_F(RoutineTest, EndingARoutineInsideItsChildrenDestroysTheWholeChainAndFreesWhatItCaptured) {
+  for (const Ending& e : Endings()) {
+    SCOPED_TRACE(e.name);
+    Counted::alive = 0;
+    World w;
+    GameObject& parent = w.CreateObject("parent");
+    GameObject& child = w.CreateObject("child", &parent.transform());
+    Host& h = child.AddComponent<Host>();
+    int steps = 0;
+    RoutineHandle r = h.StartRoutine(Chain(2, Counted{}, steps));
+    w.Step(kFrame);
+    ASSERT_EQ(steps, 2);
+    ASSERT_GE(Counted::alive, 3);
+    Ref<GameObject> parentRef(&parent), childRef(&child);
+    e.end(w, parent, h, r);
+    w.Step(kFrame);
+    const int stepsAtEnd = steps;
+    EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    if (parentRef) parentRef->SetActive(true);
+    if (childRef) childRef->SetActive(true);
+    w.Step(kFrame);
+    EXPECT_EQ(steps, stepsAtEnd) << "reactivation must not resume any of the chain";
+  }
+}
+
+namespace {
+Routine ChildStopsTheRoutine(Host& host, RoutineHandle& self, Counted, StepLog& log) {
+  Mark(log, "child starts");
+  co_await NextFrame();  // self is set once StartRoutine has returned
+  Mark(log, "child stops the routine");
+  host.StopRoutine(self);
+  Mark(log, "child runs to its wait");
+  co_await NextFrame();
+  Mark(log, "child goes on");
+}
+}  // namespace
+
+TEST_F(RoutineTest, AChildThatStopsItsRoutineEndsTheWholeChainAtItsNextWait) {
+  StepLog log;
+  RoutineHandle self;
+  self = host.StartRoutine(Parent(log, ChildStopsTheRoutine(host, self, Counted{}, log)));
+  Frames(2);
+  EXPECT_EQ(log, (StepLog{"parent starts @0", "child starts @0", "child stops the routine @1",
+                          "child runs to its wait @1"}));
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(world.routines().runningCount(), 0u);
+}
+
+namespace {
+Routine CatchesItsChild(Routine child, Counted, StepLog& log) {
+  try {
+    co_await std::move(child);
+  } catch (const std::exception& e) {
+    Mark(log, std::string("parent caught ") + e.what());
+  }
+  co_await NextFrame();
+  Mark(log, "parent ends");
+}
+}  // namespace
+
+TEST_F(RoutineTest, AnErrorInAChildReachesItsParentAndEndsTheChainIfUncaught) {
+  struct ErrorCase {
+    const char* name;
+    bool atOnce, caught;
+    StepLog steps;
+    size_t errorLines;
+  };
+  const ErrorCase cases[] = {
+      {"thrown in the first step and caught", true, true, {"parent caught boom @0", "parent ends @1"}, 0},
+      {"thrown after a wait and caught", false, true, {"parent caught boom @1", "parent ends @2"}, 0},
+      {"thrown in the first step, uncaught", true, false, {"parent starts @0"}, 1},
+      {"thrown after a wait, uncaught", false, false, {"parent starts @0"}, 1},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    Host& h = w.CreateObject("host").AddComponent<Host>();
+    Log::Capture lines;
+    StepLog log;
+    int steps = 0;
+    Routine child = Throws(c.atOnce, steps);
+    h.StartRoutine(c.caught ? CatchesItsChild(std::move(child), Counted{}, log) : Parent(log, std::move(child)));
+    for (int i = 0; i < 4; ++i) w.Step(kFrame);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(log, c.steps);
+    EXPECT_EQ(lines.Count("Routine stopped by an error: boom"), c.errorLines);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    EXPECT_EQ(Counted::alive, 0);
+  }
+}
+
+namespace {
+constexpr int kDeep = 100000;
+
+// Each level awaits the next; the innermost one either ends at once or waits one frame first.
+Routine Deep(int depth, bool waitAtBottom, Counted, int& bottoms) {
+  if (depth == 0) {
+    if (waitAtBottom) co_await NextFrame();
+    ++bottoms;
+    co_return;
+  }
+  co_await Deep(depth - 1, waitAtBottom, Counted{}, bottoms);
+}
+
+Routine ManyInARow(int n, Counted, int& ended) {
+  for (int i = 0; i < n; ++i) co_await Deep(0, false, Counted{}, ended);
+}
+
+// Runs the test body on a thread with a small stack: anything that grew with a chain's depth (a
+// child handing back to its parent by a nested call, a chain freed frame inside frame) would
+// overflow it long before a hundred thousand levels.
+void OnSmallStack(std::function<void()> body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  const auto run = [](void* f) -> void* {
+    (*static_cast<std::function<void()>*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+}  // namespace
+
+TEST(DeepRoutineTest, AHundredThousandChildrenThatNeverWaitRunInsideOneStep) {
+  OnSmallStack([] {
+    Counted::alive = 0;
+    World w;
+    Host& host = w.CreateObject("host").AddComponent<Host>();
+    int ended = 0;
+    host.StartRoutine(ManyInARow(kDeep, Counted{}, ended));
+    EXPECT_EQ(ended, kDeep);
+    int bottoms = 0;
+    host.StartRoutine(Deep(kDeep, false, Counted{}, bottoms));
+    EXPECT_EQ(bottoms, 1);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    EXPECT_EQ(Counted::alive, 0);
+  });
+}
+
+TEST(DeepRoutineTest, AChainAHundredThousandDeepWaitsAndEndsOrIsStoppedOrGoesWithItsWorld) {
+  enum class End { Finishes, Stopped, WorldGoes };
+  for (End end : {End::Finishes, End::Stopped, End::WorldGoes}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    OnSmallStack([end] {
+      Counted::alive = 0;
+      int bottoms = 0;
+      {
+        World w;
+        Host& host = w.CreateObject("host").AddComponent<Host>();
+        RoutineHandle r = host.StartRoutine(Deep(kDeep, true, Counted{}, bottoms));
+        ASSERT_TRUE(w.routines().Running(r));
+        EXPECT_GT(Counted::alive, kDeep);
+        if (end == End::Stopped) host.StopRoutine(r);
+        if (end != End::WorldGoes) {
+          w.Step(kFrame);
+          EXPECT_EQ(w.routines().runningCount(), 0u);
+        }
+      }
+      EXPECT_EQ(bottoms, end == End::Finishes ? 1 : 0);
+      EXPECT_EQ(Counted::alive, 0);
+    });
   }
 }
