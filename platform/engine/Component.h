@@ -58,6 +58,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
+  friend class RoutineScheduler;  // reads destroyed_: a routine ends with its component
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool wantsUpdate_ = false;  // set from the static type at AddComponent

@@ -23,10 +23,11 @@ namespace engine {
 
 // What a suspended routine waits for.
 struct Wait {
-  enum class Kind : uint8_t { None, Seconds, Realtime, Frame, While };
+  enum class Kind : uint8_t { None, Seconds, Realtime, Frame, While, Tween };
   Kind kind = Kind::None;
   double seconds = 0;             // Seconds, Realtime: duration from the moment it suspends
   std::function<bool()> holds;    // While: resumes on the first frame this returns false
+  uint64_t tween = 0;             // Tween: resumes after the tween pass of the frame it ends in
 };
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TweenRunner.h"
 
 namespace engine {
 namespace {
@@ -162,6 +163,9 @@ void RoutineScheduler::Park(uint32_t slot, double gameTime, double realTime, int
         return;
       }
       break;
+    case Wait::Kind::Tween:
+      tweenWaits_.emplace_back(slot, gen);
+      return;
     default:
       break;
   }
@@ -221,6 +225,23 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, int64_t frame
     const Wait& w = s.h.promise().wait;
     if (w.kind == Wait::Kind::While && w.holds && w.holds()) {
       perFrame_.emplace_back(slot, gen);
+      continue;
+    }
+    Step(slot, gameTime, realTime, frame);
+  }
+}
+
+void RoutineScheduler::ResumeTweensEnded(const TweenRunner& tweens, double gameTime, double realTime,
+                                         int64_t frame) {
+  if (tweenWaits_.empty()) return;
+  tweenWaitsNow_.clear();
+  tweenWaitsNow_.swap(tweenWaits_);
+  for (auto [slot, gen] : tweenWaitsNow_) {
+    if (!Running({slot, gen})) continue;
+    const Slot& s = slots_[slot];
+    const bool ownerGoing = s.object->destroying() || (s.owner && s.owner->destroyed_);
+    if (ownerGoing || tweens.IsRunning(s.h.promise().wait.tween)) {
+      tweenWaits_.emplace_back(slot, gen);
       continue;
     }
     Step(slot, gameTime, realTime, frame);

@@ -14,6 +14,7 @@ namespace engine {
 
 class Component;
 class GameObject;
+class TweenRunner;
 
 class RoutineScheduler {
  public:
@@ -30,6 +31,10 @@ class RoutineScheduler {
   void StopAllOf(const Component& owner);
   // Resumes every routine whose wait is over, in order of deadline then start.
   void ResumeDue(double gameTime, double realTime, int64_t frame);
+  // Called after the frame's tween pass: resumes, in the order they began to wait, the routines
+  // whose awaited tween is no longer running (it landed, was killed or lost its transform). A
+  // routine whose own object or component is being destroyed is left to end with it instead.
+  void ResumeTweensEnded(const TweenRunner& tweens, double gameTime, double realTime, int64_t frame);
   bool Running(RoutineHandle handle) const;
   size_t runningCount() const { return live_; }
 
@@ -66,6 +71,7 @@ class RoutineScheduler {
   std::priority_queue<Due, std::vector<Due>, std::greater<>> gameHeap_, realHeap_;
   std::vector<std::pair<uint32_t, uint32_t>> perFrame_;  // slot, generation: Frame and While waits
   std::vector<std::pair<uint32_t, uint32_t>> perFrameNext_;
+  std::vector<std::pair<uint32_t, uint32_t>> tweenWaits_, tweenWaitsNow_;  // Tween waits
   uint64_t order_ = 0;
   size_t live_ = 0;
 };

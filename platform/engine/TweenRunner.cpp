@@ -76,8 +76,8 @@ void TweenRunner::Advance(double dt, int64_t frame) {
 }
 
 void TweenRunner::Kill(uint64_t id) {
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; }),
-                tweens_.end());
+  const auto it = Find(id);
+  if (it != tweens_.end()) tweens_.erase(it);
 }
 
 void TweenRunner::KillAll(const Transform& t) {
@@ -86,8 +86,12 @@ void TweenRunner::KillAll(const Transform& t) {
                 tweens_.end());
 }
 
-bool TweenRunner::IsRunning(uint64_t id) const {
-  return std::any_of(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
+bool TweenRunner::IsRunning(uint64_t id) const { return Find(id) != tweens_.end(); }
+
+std::vector<TweenRunner::Tween>::const_iterator TweenRunner::Find(uint64_t id) const {
+  const auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id,
+                                   [](const Tween& t, uint64_t key) { return t.id < key; });
+  return it != tweens_.end() && it->id == id ? it : tweens_.end();
 }
 
 }  // namespace engine
@@ -99,17 +103,17 @@ namespace {
 int64_t Frame() { return World::Current().time().frameCount; }
 }  // namespace
 
-TweenId Move(engine::Transform& t, engine::Vec3 target, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::Move, target, d, Frame());
+Tween Move(engine::Transform& t, engine::Vec3 target, float d) {
+  return Tween(World::Current().tweens().Start(t, TweenRunner::Kind::Move, target, d, Frame()));
 }
-TweenId MoveLocalX(engine::Transform& t, float x, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::MoveLocalX, engine::Vec3(x, 0, 0), d, Frame());
+Tween MoveLocalX(engine::Transform& t, float x, float d) {
+  return Tween(World::Current().tweens().Start(t, TweenRunner::Kind::MoveLocalX, engine::Vec3(x, 0, 0), d, Frame()));
 }
-TweenId RotateLocal(engine::Transform& t, engine::Vec3 euler, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::RotateLocal, euler, d, Frame());
+Tween RotateLocal(engine::Transform& t, engine::Vec3 euler, float d) {
+  return Tween(World::Current().tweens().Start(t, TweenRunner::Kind::RotateLocal, euler, d, Frame()));
 }
-TweenId Scale(engine::Transform& t, engine::Vec3 target, float d) {
-  return World::Current().tweens().Start(t, TweenRunner::Kind::Scale, target, d, Frame());
+Tween Scale(engine::Transform& t, engine::Vec3 target, float d) {
+  return Tween(World::Current().tweens().Start(t, TweenRunner::Kind::Scale, target, d, Frame()));
 }
 void Kill(TweenId id) { World::Current().tweens().Kill(id); }
 void KillAll(engine::Transform& t) { World::Current().tweens().KillAll(t); }

@@ -22,6 +22,7 @@ class TweenRunner {
   uint64_t Start(Transform& t, Kind kind, Vec3 target, float duration, int64_t frame);
   void Kill(uint64_t id);
   void KillAll(const Transform& t);
+  // False once the tween has landed, was killed, or found its transform gone.
   bool IsRunning(uint64_t id) const;
   // Steps every tween by dt of frame `frame`; finished ones land exactly on their targets.
   void Advance(double dt, int64_t frame);
@@ -37,6 +38,8 @@ class TweenRunner {
     double duration, elapsed;
     int64_t born;  // frame it was made in
   };
+  // tweens_ stays in order of id: new ones go last and removals keep the order.
+  std::vector<Tween>::const_iterator Find(uint64_t id) const;
   void Begin(Tween& tw, Transform& t);
   static void Apply(Tween& tw, Transform& t, float k);
 

@@ -62,6 +62,7 @@ void World::Step(double realSeconds) {
   RunUpdates();
   routines_.ResumeDue(t.time, t.realtime, t.frameCount);
   tweens_.Advance(t.deltaTime, t.frameCount);
+  routines_.ResumeTweensEnded(tweens_, t.time, t.realtime, t.frameCount);
   FlushDestroyed();
   scenes_.ApplyPendingLoad();
   objects_.Compact();

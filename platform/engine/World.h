@@ -38,7 +38,8 @@ class World {
   static World* CurrentOrNull();
 
   // One frame of realSeconds of real time, in the order: time, posted work, input, triggers,
-  // pending Starts, Updates, routines, tweens, destruction, scene load, preference commit.
+  // pending Starts, Updates, routines, tweens, routines that awaited a tween ended this frame,
+  // destruction, scene load, preference commit.
   void Step(double realSeconds);
 
   // objects

@@ -1,6 +1,6 @@
 // Timed routines: the first step runs at once, waits last as long as game or real time says, and
 // a routine ends with its object, its component or StopRoutine, freeing what it captured. A
-// routine may await a child routine; the chain it forms is still one routine.
+// routine may await a child routine or a tween; the chain it forms is still one routine.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -441,6 +441,12 @@ Routine MiddleChild(StepLog& log) {
   Mark(log, "middle ends");
 }
 
+Routine ChildThatTweens(StepLog& log, Transform& t) {
+  Mark(log, "child starts");
+  co_await tween::Move(t, {1, 0, 0}, 0.1f);
+  Mark(log, "child ends");
+}
+
 struct ChildCase {
   const char* name;
   std::function<Routine(StepLog&, Transform&)> child;
@@ -469,6 +475,8 @@ TEST_F(RoutineTest, AnAwaitedChildRunsInsideItsParentWhichGoesOnInTheStepTheChil
       {"a child awaiting a child of its own", [](StepLog& l, Transform&) { return MiddleChild(l); },
        {"parent starts @0", "middle starts @0", "child starts @0", "child ends @3", "middle ends @3",
         "parent goes on @3", "parent ends @4"}},
+      {"a child awaiting a tween", [](StepLog& l, Transform& t) { return ChildThatTweens(l, t); },
+       {"parent starts @0", "child starts @0", "child ends @6", "parent goes on @6", "parent ends @7"}},
   };
   for (const ChildCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -665,4 +673,134 @@ TEST(DeepRoutineTest, AChainAHundredThousandDeepWaitsAndEndsOrIsStoppedOrGoesWit
       EXPECT_EQ(Counted::alive, 0);
     });
   }
+}
+
+// ---- a routine awaiting a tween ---------------------------------------------------------------
+
+namespace {
+const Vec3 kTarget{6, 0, 0};
+
+struct TweenSeen {
+  int64_t frame = -1;
+  float x = -1;  // the tween's transform when the routine went on, if it is still there
+  bool goneOn = false;
+};
+
+Routine AwaitMove(Ref<GameObject> target, float duration, Counted, TweenSeen& seen) {
+  co_await tween::Move(target->transform(), kTarget, duration);
+  seen.goneOn = true;
+  seen.frame = Time::frameCount();
+  if (target && !target->destroying()) seen.x = target->transform().position().x;
+}
+
+struct TweenCase {
+  const char* name;
+  float duration;
+  bool tweenOwnObject;  // the tween moves the routine's own object rather than another one
+  // Done before frame 10, given the host and the tween's target.
+  std::function<void(World&, Host&, GameObject& target)> before10;
+  TweenSeen expected;
+  bool routineLeft;  // still running after 70 frames
+};
+}  // namespace
+
+TEST_F(RoutineTest, AnAwaitedTweenResumesTheRoutineInTheFrameItEnds) {
+  const auto nothing = [](World&, Host&, GameObject&) {};
+  const TweenCase cases[] = {
+      {"it goes on in the frame the tween lands, with the transform on target", 0.5f, false, nothing,
+       {30, 6, true}, false},
+      {"half speed from frame 10 on takes twice the frames for the rest", 0.5f, false,
+       [](World& w, Host&, GameObject&) { w.time().timeScale = 0.5; }, {9 + 42, 6, true}, false},
+      {"a zero-length tween goes on at once", 0, false, nothing, {0, 6, true}, false},
+      {"a killed tween ends the wait where it stands", 0.5f, false,
+       [](World& w, Host&, GameObject& t) { w.tweens().KillAll(t.transform()); }, {10, 1.8f, true}, false},
+      {"a tween on a destroyed transform ends quietly and the routine goes on", 0.5f, false,
+       [](World& w, Host&, GameObject& t) { w.Destroy(t); }, {10, -1, true}, false},
+      {"a tween on the routine's own destroyed object ends it with its object", 0.5f, true,
+       [](World& w, Host& h, GameObject&) { w.Destroy(h.gameObject()); }, {}, false},
+      {"a component destroyed in the frame its tween ends takes the routine with it", 0.5f, false,
+       [](World& w, Host& h, GameObject& t) {
+         w.Destroy(h);
+         w.tweens().KillAll(t.transform());
+       },
+       {}, false},
+      {"deactivating the routine's object ends it while it waits", 0.5f, false,
+       [](World&, Host& h, GameObject&) { h.gameObject().SetActive(false); }, {}, false},
+      {"a tween that never ends keeps the routine waiting", 1e6f, false, nothing, {}, true},
+  };
+  for (const TweenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counted::alive = 0;
+    World w;
+    Host& h = w.CreateObject("host").AddComponent<Host>();
+    GameObject& target = c.tweenOwnObject ? h.gameObject() : w.CreateObject("target");
+    TweenSeen seen;
+    h.StartRoutine(AwaitMove(Ref<GameObject>(&target), c.duration, Counted{}, seen));
+    for (int i = 0; i < 9; ++i) w.Step(kFrame);
+    c.before10(w, h, target);
+    for (int i = 0; i < 61; ++i) w.Step(kFrame);
+    EXPECT_EQ(seen.goneOn, c.expected.goneOn);
+    EXPECT_EQ(seen.frame, c.expected.frame);
+    EXPECT_NEAR(seen.x, c.expected.x, 1e-4);
+    EXPECT_EQ(w.routines().runningCount(), c.routineLeft ? 1u : 0u);
+    EXPECT_EQ(Counted::alive, c.routineLeft ? 1 : 0);
+  }
+}
+
+namespace {
+Routine TweenThenWait(Transform& t, float d, int64_t& doneAt, float& x) {
+  tween::Move(t, kTarget, d);
+  co_await WaitSeconds(d);
+  doneAt = Time::frameCount();
+  x = t.position().x;
+}
+
+Routine AwaitTween(Transform& t, float d, int64_t& doneAt, float& x) {
+  co_await tween::Move(t, kTarget, d);
+  doneAt = Time::frameCount();
+  x = t.position().x;
+}
+}  // namespace
+
+// What a tween followed by a wait of its length becomes when written as one awaited tween: the
+// same frame, but the routine now runs after the tween has landed rather than just before.
+TEST_F(RoutineTest, AnAwaitedTweenEndsInTheFrameOfAWaitOfItsLengthButAfterItLands) {
+  for (float d : {1 / 60.0f, 0.1f, 0.2f, 0.25f, 0.3f, 1 / 3.0f, 0.5f, 0.75f, 1.0f, 2.5f}) {
+    SCOPED_TRACE(d);
+    World w;
+    Host& h = w.CreateObject("host").AddComponent<Host>();
+    Transform& a = w.CreateObject("a").transform();
+    Transform& b = w.CreateObject("b").transform();
+    int64_t waited = -1, awaited = -1;
+    float waitedX = 0, awaitedX = 0;
+    h.StartRoutine(TweenThenWait(a, d, waited, waitedX));
+    h.StartRoutine(AwaitTween(b, d, awaited, awaitedX));
+    for (int i = 0; i < 200 && (waited < 0 || awaited < 0); ++i) w.Step(kFrame);
+    EXPECT_EQ(awaited, waited);
+    EXPECT_LT(waitedX, kTarget.x);
+    EXPECT_EQ(awaitedX, kTarget.x);
+  }
+}
+
+namespace {
+Routine TweensInARow(Transform& t, StepLog& log) {
+  co_await tween::Move(t, kTarget, 0.25f);
+  Mark(log, "moved");
+  co_await tween::Scale(t, {2, 2, 2}, 0.25f);
+  Mark(log, "scaled");
+  const tween::TweenId kept = tween::MoveLocalX(t, 0, 0.1f);
+  co_await NextFrame();
+  co_await tween::Tween(kept);
+  Mark(log, "moved back");
+}
+}  // namespace
+
+TEST_F(RoutineTest, TweensAwaitedOneAfterAnotherRunBackToBack) {
+  StepLog log;
+  Transform& t = world.CreateObject("moved").transform();
+  host.StartRoutine(TweensInARow(t, log));
+  Frames(50);
+  EXPECT_EQ(log, (StepLog{"moved @15", "scaled @30", "moved back @36"}));
+  EXPECT_EQ(t.localScale(), Vec3(2, 2, 2));
+  EXPECT_EQ(t.position().x, 0);
 }
