@@ -5,7 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SettingsAsset.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/StaticRemoteConfigService.h"
 
 namespace services {
 namespace {

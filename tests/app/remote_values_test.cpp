@@ -23,6 +23,7 @@
 #include "framework/ads/InterstitialSettings.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/services/RemoteConfigClient.h"
+#include "platform/services/StaticRemoteConfigService.h"
 #include "tests/game/MainSceneFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 

@@ -21,7 +21,7 @@
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
 #include "platform/engine.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/StaticRemoteConfigService.h"
 
 namespace gametest {
 

@@ -1,7 +1,7 @@
 // Banner ads: created at the bottom centre once the SDK is up and the banner group is loaded,
 // withheld when the group disables it (authored or remotely), and the holder's uniqueness.
 #include "framework/ads/BannerGameObject.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/StaticRemoteConfigService.h"
 #include "tests/framework/ads/ads_fixture.h"
 
 using namespace adstest;

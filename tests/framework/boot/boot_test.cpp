@@ -14,7 +14,7 @@
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/StaticRemoteConfigService.h"
 
 using services::NoValue;
 using services::PendingTask;

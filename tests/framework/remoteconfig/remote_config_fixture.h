@@ -13,7 +13,7 @@
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 #include "platform/engine.h"
-#include "platform/remote_config_service.h"
+#include "platform/services/StaticRemoteConfigService.h"
 #include "platform/telemetry_stream.h"
 
 namespace remoteconfigtest {
