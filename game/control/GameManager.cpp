@@ -57,7 +57,7 @@ void GameManager::Awake() {
   RewardSpeedMultp = rewardSpeedMultp;
   RewardPriceMultp = rewardPriceMultp;
   services::GameAnalytics::Instance().Initialize();
-  if (_ADSCanvas) _ADSCanvas->SetActive(true);
+  if (adsCanvas) adsCanvas->SetActive(true);
   services::SocialSdk& social = services::SocialSdk::Instance();
   if (social.IsInitialized())
     social.ActivateApp();
@@ -165,7 +165,7 @@ void GameManager::FactorySwitch() {
       static_cast<size_t>(FactoryValue) < newMapPrice.size() ? newMapPrice[static_cast<size_t>(FactoryValue)] : 0;
   // The button is locked while the money is short; a direct call must not buy on credit either.
   if (!unlocked && _currentFactory->money < price) return;
-  if (_ADSCanvas) _ADSCanvas->SetActive(false);
+  if (adsCanvas) adsCanvas->SetActive(false);
   _currentFactory->Save();
   OperatorController::fast = false;
   OperatorController::doublePay = false;
@@ -185,7 +185,7 @@ void GameManager::FactorySwitch() {
 void GameManager::FactorySwitchPrevious() {
   if (!_currentFactory || (_currentFactory->progress && _currentFactory->progress2)) return;
   if (FactoryValue <= 0) return;
-  if (_ADSCanvas) _ADSCanvas->SetActive(false);
+  if (adsCanvas) adsCanvas->SetActive(false);
   _currentFactory->Save();
   money = _currentFactory->money;
   engine::PlayerPrefs::SetFloat("MainMoney", money);

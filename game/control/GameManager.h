@@ -114,7 +114,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
   std::vector<double> newMapPrice;                    // element i: price from factory i to i + 1
   engine::Text* _mapMoneyText = nullptr;
   std::vector<double> MoneyPer = std::vector<double>(4, 0);  // saved income of each factory
-  engine::GameObject* _ADSCanvas = nullptr;
+  // The ad canvas (_ADSCanvas): shown at creation, hidden just before a factory switch. Renamed
+  // because a name of an underscore and a capital letter is reserved in C++.
+  engine::GameObject* adsCanvas = nullptr;
   std::vector<engine::GameObject*> Fon;               // background variants
   std::vector<engine::Text*> MoneyPerText;            // one income row per factory
   engine::Color colorGreen{0.3f, 0.85f, 0.35f, 1};

@@ -121,7 +121,7 @@ void MainSceneBuilder::BuildBackgrounds() {
 void MainSceneBuilder::BuildHud() {
   GameObject& ads = engine::CreateObject("ADSCanvas");
   Fill(ads);
-  gm_->_ADSCanvas = &ads;
+  gm_->adsCanvas = &ads;
   GameObject& canvas = engine::CreateObject("GameCanvas");
   Fill(canvas);
   gm_->_gameCanvas = &canvas;
