@@ -181,7 +181,7 @@ bool InterstitialAdUnit::ShouldSkip() const {
 
 void InterstitialAdUnit::RaiseSkipped(const std::string& placement) const {
   if (!adImpressionSkippedEvent) return engine::Log::Write("Interstitial skip not reported: " + name + " has no skipped channel");
-  adImpressionSkippedEvent->Raise(Analytics::AdImpressionSkippedEventData(adUnitId, placement), false, "");
+  adImpressionSkippedEvent->Raise(Analytics::AdImpressionSkippedEventData(placement, adUnitId), false, "");
 }
 
 void InterstitialAdUnit::RaiseMissed(const std::string& placement) const {

@@ -6,7 +6,7 @@
 
 namespace Velmora::Analytics {
 
-AdImpressionSkippedEventData::AdImpressionSkippedEventData(OptionalText adUnitId, OptionalText placement)
+AdImpressionSkippedEventData::AdImpressionSkippedEventData(OptionalText placement, OptionalText adUnitId)
     : adUnitId(std::move(adUnitId)), placement(std::move(placement)) {}
 
 std::string AdImpressionSkippedEventData::ToString() const {

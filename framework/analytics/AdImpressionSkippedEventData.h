@@ -1,5 +1,7 @@
 // The record of an ad withheld by the pacing rules: AdImpressionSkippedEvent::Data, published as
-// {"adUnitId":U,"placement":P} (the missed record's fields in the opposite order).
+// {"adUnitId":U,"placement":P} (the missed record's fields in the opposite order). The constructor
+// still takes the placement first, as the missed record's does: both fields are texts, so two
+// orders would let a call site swap them without a compiler noticing.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,7 @@ namespace Velmora::Analytics {
 
 class AdImpressionSkippedEventData final : public AdEventRecord {
  public:
-  AdImpressionSkippedEventData(OptionalText adUnitId, OptionalText placement);
+  AdImpressionSkippedEventData(OptionalText placement, OptionalText adUnitId);
 
   std::string ToString() const override;
   engine::Json ToJsonValue() const override;

@@ -41,7 +41,7 @@ TEST(AdRecordPayload, ZeroRevenueIsWrittenAsADecimalAndAbsentTextsAsNull) {
 TEST(AdRecordPayload, MissedAndSkippedHoldTheSameMembersInOppositeOrders) {
   EXPECT_EQ(PublishedData<AdImpressionMissedEvent>(Missed("TIME_TRIGGER", "U")),
             R"({"placement":"TIME_TRIGGER","adUnitId":"U"})");
-  EXPECT_EQ(PublishedData<AdImpressionSkippedEvent>(Skipped("U", "TIME_TRIGGER")),
+  EXPECT_EQ(PublishedData<AdImpressionSkippedEvent>(Skipped("TIME_TRIGGER", "U")),
             R"({"adUnitId":"U","placement":"TIME_TRIGGER"})");
   EXPECT_EQ(PublishedData<AdImpressionMissedEvent>(Missed(std::nullopt, "U")), R"({"placement":null,"adUnitId":"U"})");
 }
@@ -59,9 +59,9 @@ struct TextCase {
 TEST(AdRecordText, PrintsDataThenEachFieldInOrder) {
   const TextCase cases[] = {
       {Missed("TIME_TRIGGER", "U").ToString(), "Data { placement = TIME_TRIGGER, adUnitId = U }"},
-      {Skipped("U", "TIME_TRIGGER").ToString(), "Data { adUnitId = U, placement = TIME_TRIGGER }"},
+      {Skipped("TIME_TRIGGER", "U").ToString(), "Data { adUnitId = U, placement = TIME_TRIGGER }"},
       {Missed(std::nullopt, "U").ToString(), "Data { placement = , adUnitId = U }"},
-      {Skipped("U", std::nullopt).ToString(), "Data { adUnitId = U, placement =  }"},
+      {Skipped(std::nullopt, "U").ToString(), "Data { adUnitId = U, placement =  }"},
       {Impression(0.0012, "RV_SPEED", "REWARDED", "U", "N").ToString(),
        "Data { revenue = 0.0012, placement = RV_SPEED, adFormat = REWARDED, adUnitId = U, network = N }"},
       {Impression(0, "", "", "", "").ToString(),
@@ -76,7 +76,7 @@ TEST(AdRecordEquality, RecordsWithEqualFieldsAreEqualAndACopyEqualsItsOriginal) 
   EXPECT_EQ(copy, a);
   EXPECT_TRUE(a.Equals(&copy));
   EXPECT_EQ(Missed("P", "U"), Missed("P", "U"));
-  EXPECT_EQ(Skipped(std::nullopt, "P"), Skipped(std::nullopt, "P"));
+  EXPECT_EQ(Skipped("P", std::nullopt), Skipped("P", std::nullopt));
 }
 
 TEST(AdRecordEquality, EveryFieldTakesPart) {
@@ -90,7 +90,7 @@ TEST(AdRecordEquality, EveryFieldTakesPart) {
     EXPECT_FALSE(base.Equals(&d)) << d.ToString();
   }
   EXPECT_NE(Missed("P", "U"), Missed("P", "V"));
-  EXPECT_NE(Skipped("U", "P"), Skipped("U", "Q"));
+  EXPECT_NE(Skipped("P", "U"), Skipped("Q", "U"));
 }
 
 TEST(AdRecordEquality, AnAbsentTextDiffersFromTheEmptyOne) {

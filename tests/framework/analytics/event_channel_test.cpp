@@ -69,7 +69,7 @@ TEST_F(EventChannelTest, AChannelLoadedAsAnAssetPublishesToTheNativeStream) {
   asset->eventType = "S";
   engine::Assets::Put(std::move(asset));
   engine::Assets::Get<AdImpressionSkippedEvent>("TestSkippedChannel")
-      .Raise(AdImpressionSkippedEvent::Data("U", "TIME_TRIGGER"), false, "");
+      .Raise(AdImpressionSkippedEvent::Data("TIME_TRIGGER", "U"), false, "");
   ASSERT_EQ(published().size(), 1u);
   EXPECT_EQ(published()[0], (PublishedEvent{"S", R"({"adUnitId":"U","placement":"TIME_TRIGGER"})"}));
 }
