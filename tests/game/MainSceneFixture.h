@@ -22,10 +22,11 @@
 #include "game/line/StandManager.h"
 #include "platform/engine.h"
 #include "platform/services/StaticRemoteConfigService.h"
+#include "tests/support/FrameSteps.h"
 
 namespace gametest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using testing_support::kFrame;
 
 // Forwards to a store the test keeps, so that saved progress survives the world.
 class SharedStore : public engine::PreferenceStore {
@@ -91,10 +92,8 @@ struct MainSceneFixture : ::testing::Test {
     Boot();
   }
 
-  void Frames(int n, double dt = kFrame) {
-    for (int i = 0; i < n; ++i) world->Step(dt);
-  }
-  void Seconds(double s, double dt = kFrame) { Frames(static_cast<int>(s / dt + 0.5), dt); }
+  void Frames(int n, double dt = kFrame) { testing_support::StepFrames(*world, n, dt); }
+  void Seconds(double s, double dt = kFrame) { testing_support::StepSeconds(*world, s, dt); }
   // Runs until the purchase animation in progress (and any queued behind it) has ended.
   void SettlePurchases() {
     for (int i = 0; i < 600 && (factory().purchaseBusy() || factory().progress); ++i) Frames(1);

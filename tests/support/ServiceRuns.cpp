@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/engine/World.h"
+#include "tests/support/FrameSteps.h"
 
 namespace testing_support {
 
@@ -12,7 +13,7 @@ bool StepUntil(engine::World& world, const std::function<bool()>& done, std::chr
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= until) return false;
-    world.Step(1.0 / 60.0);
+    world.Step(kFrame);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;

@@ -15,6 +15,7 @@
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
 #include "platform/services/StaticRemoteConfigService.h"
+#include "tests/support/FrameSteps.h"
 
 using services::NoValue;
 using services::PendingTask;
@@ -50,14 +51,12 @@ struct BootTest : ::testing::Test {
   void TearDown() override { services::RemoteConfigService::SetDefaultInstance(nullptr); }
 
   void Boot() { world.scenes().LoadSceneNow(0); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Step(1.0 / 60);
-  }
+  void Frames(int n) { testing_support::StepFrames(world, n); }
   // Frames until the active scene is name; the count, or -1 within limit.
   int FramesUntilScene(const std::string& name, int limit) {
     for (int i = 0; i <= limit; ++i) {
       if (world.scenes().activeName() == name) return i;
-      world.Step(1.0 / 60);
+      world.Step(testing_support::kFrame);
     }
     return -1;
   }

@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/services/StaticRemoteConfigService.h"
 #include "platform/telemetry_stream.h"
+#include "tests/support/FrameSteps.h"
 
 namespace remoteconfigtest {
 
@@ -86,9 +87,7 @@ struct RemoteConfigFixture : ::testing::Test {
     tracker.variableGroupLoaded = &loadedEvent;
     return tracker;
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Step(1.0 / 60);
-  }
+  void Frames(int n) { testing_support::StepFrames(world, n); }
   static TestGroup Group(const std::string& name) {
     TestGroup g;
     g.name = name;

@@ -39,10 +39,8 @@ struct AlterSceneFixture : ::testing::Test {
     world->scenes().LoadSceneNow(AlterSceneBuilder::kName);
     Frames(1);
   }
-  void Frames(int n, double dt = kFrame) {
-    for (int i = 0; i < n; ++i) world->Step(dt);
-  }
-  void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+  void Frames(int n, double dt = kFrame) { testing_support::StepFrames(*world, n, dt); }
+  void Seconds(double s) { testing_support::StepSeconds(*world, s); }
   // Runs until no animation runs and nothing waits in the queues that could be carried out.
   void Settle() {
     for (int i = 0; i < 600 && (floor().progress || floor().progress2 || CanPlace() || CanMerge()); ++i) Frames(1);

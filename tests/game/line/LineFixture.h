@@ -16,10 +16,11 @@
 #include "game/line/OperatorController.h"
 #include "game/line/ProductController.h"
 #include "platform/engine.h"
+#include "tests/support/FrameSteps.h"
 
 namespace linetest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using testing_support::kFrame;
 
 struct LineFixture : ::testing::Test {
   engine::World world;
@@ -55,10 +56,8 @@ struct LineFixture : ::testing::Test {
     GameManager::RewardPriceMultp = 1;
   }
 
-  void Frames(int n, double dt = kFrame) {
-    for (int i = 0; i < n; ++i) world.Step(dt);
-  }
-  void Seconds(double s, double dt = kFrame) { Frames(static_cast<int>(s / dt + 0.5), dt); }
+  void Frames(int n, double dt = kFrame) { testing_support::StepFrames(world, n, dt); }
+  void Seconds(double s, double dt = kFrame) { testing_support::StepSeconds(world, s, dt); }
 
   // A component on its own object whose frame steps are off: it only holds data.
   template <class T>

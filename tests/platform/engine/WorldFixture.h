@@ -7,16 +7,15 @@
 #include <functional>
 
 #include "platform/engine.h"
+#include "tests/support/FrameSteps.h"
 
 namespace enginetest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using testing_support::kFrame;
 
 struct WorldFixture : ::testing::Test {
   engine::World world;
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Step(kFrame);
-  }
+  void Frames(int n) { testing_support::StepFrames(world, n); }
 };
 
 // Counts how many copies are alive; a value captured by a routine frame must die with it.

@@ -11,6 +11,7 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/SaveNotice.h"
+#include "tests/support/FrameSteps.h"
 
 using services::SaveNotice;
 
@@ -45,7 +46,7 @@ const Timeline kTimelines[] = {
 };
 
 void Play(engine::World& world, double seconds) {
-  for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) world.Step(1.0 / 60);
+  testing_support::StepSeconds(world, seconds);
 }
 
 class SaveNoticeTimeline : public ::testing::TestWithParam<Timeline> {};
