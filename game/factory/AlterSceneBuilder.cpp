@@ -90,7 +90,7 @@ void AlterSceneBuilder::BuildFloor() {
   if (!templ) throw engine::ContentError("content file " + std::string(kSceneFile) + " names a missing level " + path);
   GameObject& made = engine::World::Current().Instantiate(*templ, Vec3(0), engine::Quat(1, 0, 0, 0));
   // The template's own floor stays switched off: it would load and save the main game's
-  // progress. Its slots still find it, and the line reads its economy and pays into it.
+  // progress. Its slots still find it, and the line reads its economy and speeds and pays into it.
   FactoryManager* line = made.GetComponent<FactoryManager>();
   line->SetEnabled(false);
   line->boxCapacity = data_.at("lineBoxCapacity").get<int>();
@@ -113,6 +113,7 @@ void AlterSceneBuilder::BuildFloor() {
   floor._enter = line->_enter;
   floor._product = line->_product;
   floor.economy = line->economy;
+  floor.line = line;
   ReadFloorValues(floor);
   auto& earnings = made.AddComponent<FloorEarnings>();
   earnings.source = line;

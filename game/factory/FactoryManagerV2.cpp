@@ -6,6 +6,7 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
@@ -64,20 +65,37 @@ void FactoryManagerV2::Start() {
     upClickCapacity = economy->upClickCapacity;
   }
   progress = progress2 = false;
+  ShowSpeedsToLine();
 }
 
 void FactoryManagerV2::Update() {
   const float dt = engine::Time::deltaTime();
   if (const auto* s = At(_camSize, StandValue); s && _mainCam)
     _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, *s, dt * kZoomRate);
+  TakeTapsFromLine();
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
+  ShowSpeedsToLine();
   moneyPer = static_cast<int>(OpActiveSlot.size() + 5 * OpMacActiveSlot.size() + 25 * OpLaserActiveSlot.size() +
                               125 * OpHexaActiveSlot.size() + 625 * OpPressActiveSlot.size() +
                               3125 * OpTermalActiveSlot.size());
   RefreshButtons();
   if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
   if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
+}
+
+void FactoryManagerV2::TakeTapsFromLine() {
+  // Between two frames of this floor only taps write the line's speeds, so what it holds now is
+  // this floor's speeds with those taps applied.
+  if (!line) return;
+  tapSpeed = line->tapSpeed;
+  productSpeed = line->productSpeed;
+}
+
+void FactoryManagerV2::ShowSpeedsToLine() {
+  if (!line) return;
+  line->tapSpeed = tapSpeed;
+  line->productSpeed = productSpeed;
 }
 
 void FactoryManagerV2::RefreshButtons() {
@@ -169,4 +187,5 @@ void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_product);
   map(Box);
   map(economy);
+  map(line);
 }

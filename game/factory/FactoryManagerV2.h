@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 
 class EconomyManager;
+class FactoryManager;
 class GameManager;
 class OperatorController;
 class SlotManager;
@@ -29,6 +30,10 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
 
   // The scene's economy holder the capacities and coefficients are copied from.
   EconomyManager* economy = nullptr;
+  // The switched-off template floor the line's parts work against: products pay into it, taps
+  // land on it, and belts and products read its speeds. Every frame this floor takes the taps
+  // from it and hands its own decayed speeds back.
+  FactoryManager* line = nullptr;
 
   void VisitRefs(engine::CloneMap& map) override;
 
@@ -56,7 +61,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   int OpHexaCount = 0;
   int OpPressCount = 0;
   int OpTermalCount = 0;
-  float tapSpeed = 0;                 // only decays on this floor
+  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;
   float productSpeed = 2;             // seconds between two spawns
@@ -83,6 +88,8 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
 
  private:
   void RefreshButtons();
+  void TakeTapsFromLine();
+  void ShowSpeedsToLine();
   std::vector<SlotManager*>& TierList(int code);
   int& TierCount(int code);
   void HierarchyOp();
