@@ -93,7 +93,10 @@ void AlterSceneBuilder::BuildFloor() {
   // progress. Its slots still find it, and the line reads its economy and speeds and pays into it.
   FactoryManager* line = made.GetComponent<FactoryManager>();
   line->SetEnabled(false);
+  // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
+  // nothing: the keys it would write are the main floor's.
   line->boxCapacity = data_.at("lineBoxCapacity").get<int>();
+  line->storesBox = false;
   gm_->_currentFactory = line;
   // The template opens with one Operator; this floor starts with its three first slots free.
   if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator) {

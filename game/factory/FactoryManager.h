@@ -124,6 +124,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   int x = 0;                          // growth step of the box capacity
   int boxMultp = 0;
   float productBoxCount = 0;
+  bool storesBox = true;              // false on a line whose floor keeps nothing between runs
   // false only while the purchase is possible but the money is short
   bool canBuyOp = true;
   bool canBuyStand = true;

@@ -49,8 +49,10 @@ void FinishManager::OnTriggerEnter(engine::Collider& other) {
   } else if (f) {
     f->x = AddCount(f->x, kCapacityStepGrowth);
     f->boxCapacity = AddCount(f->boxCapacity, f->x);
-    engine::PlayerPrefs::SetInt("X", f->x);
-    engine::PlayerPrefs::SetInt("BoxCapacity", f->boxCapacity);
+    if (f->storesBox) {
+      engine::PlayerPrefs::SetInt("X", f->x);
+      engine::PlayerPrefs::SetInt("BoxCapacity", f->boxCapacity);
+    }
     f->productBoxCount = 0;
     RunTally::BoxClosed();
     if (boxController) boxController->Filled();

@@ -1,6 +1,7 @@
-// The alternate scene run headless: products flow and pay, a player pressing the purchase
-// buttons buys and merges workers, and nothing is ever written to the preference store.
+// The alternate scene run headless: products flow and pay, boxes fill and pay, a player pressing
+// the purchase buttons buys and merges workers, and nothing is ever written to the preference store.
 #include "game/control/RunTally.h"
+#include "game/line/BoxController.h"
 #include "tests/game/factory/AlterSceneFixture.h"
 
 namespace gametest {
@@ -39,6 +40,32 @@ TEST_F(AlterRun, NoSaveIsWrittenWhilePlayingAndTheMainFloorsProgressStaysUntouch
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(store->GetInt("S0_0_0", 0), 3);
   EXPECT_DOUBLE_EQ(store->GetFloat("Money_0", 0), 777);
+}
+
+// The label of the box being filled: the box's visual root, child 4, its child 0.
+std::string BoxLabel() {
+  const auto* box = engine::FindObjectOfType<BoxController>();
+  return box->transform().GetChild(0)->GetChild(4)->GetChild(0)->gameObject().GetComponent<engine::Text>()->text;
+}
+
+TEST_F(AlterRun, TheLinesBoxFillsClosesAndPaysTheFloorFromAFreshBoxButStoresNothing) {
+  RunTally::Reset();
+  Boot();
+  EXPECT_EQ(BoxLabel(), "0/10");
+  Place(1, {0});  // one Operator, so that every product sets the box multiplier to 1
+  for (int frame = 0; frame < 120 * 60 && RunTally::boxes() == 0; ++frame) Frames(1);
+  ASSERT_EQ(RunTally::boxes(), 1) << "the eleventh product closed the box";
+  EXPECT_EQ(BoxLabel(), "0/30");
+  const float before = floor().money;
+  const double workersBefore = RunTally::earnedBy(RunTally::Source::Workers);
+  Seconds(1.5);
+  EXPECT_DOUBLE_EQ(RunTally::earnedBy(RunTally::Source::Boxes), 30) << "capacity 30 x multiplier 1";
+  EXPECT_FLOAT_EQ(floor().money - before,
+                  static_cast<float>(30 + RunTally::earnedBy(RunTally::Source::Workers) - workersBefore))
+      << "the payout reaches the floor's money";
+  EXPECT_EQ(writes, 0);
+  EXPECT_FALSE(store->HasKey("X"));
+  EXPECT_FALSE(store->HasKey("BoxCapacity"));
 }
 
 TEST_F(AlterRun, ALoadedSceneStartsFreshAgain) {
