@@ -1,0 +1,79 @@
+// The tier table as the save and the content see it: the code a slot stores, the index into the
+// economy's pay arrays, the tags and names the templates give the worker objects, the merge order.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <ostream>
+
+#include "game/line/Tier.h"
+
+// Failures name the tier.
+static void PrintTo(Tier tier, std::ostream* os) { *os << InfoOf(tier).name; }
+
+namespace {
+
+struct Row {
+  Tier tier;
+  int slotCode;  // as saved under the slot's key
+  int payIndex;  // into the economy's payment array
+  const char* tag;
+  const char* name;
+  const char* slotObject;
+};
+
+const Row kRows[] = {
+    {Tier::Operator, 1, 0, "Operator", "Operator", "Operator"},
+    {Tier::Machine, 2, 1, "Op1", "Machine", "OpMachine"},
+    {Tier::Laser, 3, 2, "Op2", "Laser", "OpLaser"},
+    {Tier::Hexa, 4, 3, "Op3", "Hexa", "OpHexa"},
+    {Tier::Press, 5, 4, "Op4", "Press", "OpPress"},
+    {Tier::Termal, 6, 5, "Op5", "Termal", "OpTermal"},
+};
+
+TEST(TierTable, EachTierHasItsSavedCodeItsPayIndexItsTagAndItsNames) {
+  ASSERT_EQ(std::size(kRows), kTiers.size());
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(kTiers[i], r.tier) << "the tiers run in ascending order";
+    EXPECT_EQ(SlotCode(r.tier), r.slotCode);
+    EXPECT_EQ(PayIndex(r.tier), r.payIndex);
+    EXPECT_STREQ(InfoOf(r.tier).tag, r.tag);
+    EXPECT_STREQ(InfoOf(r.tier).name, r.name);
+    EXPECT_STREQ(InfoOf(r.tier).slotObject, r.slotObject);
+    EXPECT_EQ(TierFromSlotCode(r.slotCode), r.tier);
+    EXPECT_EQ(TierFromPayIndex(r.payIndex), r.tier);
+    EXPECT_EQ(TierOfTag(engine::Tag(r.tag)), r.tier);
+  }
+}
+
+TEST(TierTable, AnEmptySlotSavesZeroAndEarnsNothing) {
+  EXPECT_EQ(SlotCode(Tier::None), 0);
+  EXPECT_EQ(TierFromSlotCode(0), Tier::None);
+  EXPECT_EQ(PayIndex(Tier::None), -1);
+}
+
+TEST(TierTable, CodesIndexesAndTagsThatNoTierHasAreRecognisedAsSuch) {
+  for (int code : {-1, 7, 9}) EXPECT_EQ(TierFromSlotCode(code), std::nullopt) << code;
+  for (int index : {-1, 6}) EXPECT_EQ(TierFromPayIndex(index), std::nullopt) << index;
+  for (const char* tag : {"Box", "ProductObj", "Stand", "Op6"}) EXPECT_EQ(TierOfTag(engine::Tag(tag)), Tier::None) << tag;
+  EXPECT_EQ(TierOfTag(engine::Tag()), Tier::None) << "an untagged object";
+}
+
+TEST(TierTable, ThreeWorkersMergeIntoTheNextTierUpToTermalWhichNeverMerges) {
+  const Tier chain[] = {Tier::Operator, Tier::Machine, Tier::Laser, Tier::Hexa, Tier::Press, Tier::Termal};
+  for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+    EXPECT_TRUE(Merges(chain[i])) << InfoOf(chain[i]).name;
+    EXPECT_EQ(NextTier(chain[i]), chain[i + 1]) << InfoOf(chain[i]).name;
+  }
+  EXPECT_FALSE(Merges(Tier::Termal));
+  EXPECT_FALSE(Merges(Tier::None));
+  EXPECT_EQ(kTopTier, Tier::Termal);
+}
+
+TEST(TierTable, AWorkerLiftsAProductToTheFormOfItsTier) {
+  for (const Row& r : kRows) EXPECT_EQ(InfoOf(r.tier).productForm, r.payIndex + 1) << r.name;
+  EXPECT_EQ(InfoOf(Tier::None).productForm, 0) << "an unprocessed product";
+}
+
+}  // namespace
