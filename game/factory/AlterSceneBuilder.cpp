@@ -100,7 +100,7 @@ void AlterSceneBuilder::BuildFloor() {
   gm_->_currentFactory = line;
   // The template opens with one Operator; this floor starts with its three first slots free.
   if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator) {
-    first->type = 0;
+    first->type = SlotCode(Tier::None);
     first->Operator->gameObject().SetActive(false);
     first->Operator->transform().SetLocalScale(Vec3(0));
   }

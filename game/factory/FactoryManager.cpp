@@ -2,12 +2,14 @@
 #include "game/factory/FactoryManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
 #include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "game/control/SavedAmount.h"
+#include "game/factory/FloorTiers.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -57,11 +59,12 @@ void FactoryManager::Start() {
 
 int64_t FactoryManager::IncomeEstimate() const {
   if (!economy) return 0;
-  const std::vector<SlotManager*>* lists[] = {&OpActiveSlot,      &OpMacActiveSlot,   &OpLaserActiveSlot,
-                                              &OpHexaActiveSlot, &OpPressActiveSlot, &OpTermalActiveSlot};
+  const FloorTiers tiers(*this);
   int64_t sum = 0;
-  for (size_t k = 0; k < 6 && k < economy->payment.size(); ++k)
-    sum += static_cast<int64_t>(lists[k]->size()) * economy->payment[k];
+  for (Tier t : kTiers) {
+    const size_t k = static_cast<size_t>(PayIndex(t));
+    if (k < economy->payment.size()) sum += static_cast<int64_t>(tiers.List(t).size()) * economy->payment[k];
+  }
   return sum;
 }
 
@@ -196,20 +199,21 @@ void FactoryManager::RestoreStands() {
 }
 
 void FactoryManager::RestoreSlots() {
+  const FloorTiers tiers(*this);
   for (size_t s = 1; s < Slot.size(); ++s) {
     SlotManager* slot = Slot[s];
     if (!slot) continue;
     const bool built = slot->transform().parent() && slot->transform().parent()->gameObject().activeInHierarchy();
-    const int code = slot->type;
-    if (code >= 1 && code <= 6) {
-      std::vector<SlotManager*>& list = TierList(code);
+    const std::optional<Tier> tier = TierFromSlotCode(slot->type);
+    if (tier && *tier != Tier::None) {
+      std::vector<SlotManager*>& list = tiers.List(*tier);
       list.push_back(slot);
-      if (OperatorController* worker = slot->TierObject(code)) {
+      if (OperatorController* worker = slot->TierObject(*tier)) {
         worker->transform().SetLocalScale(engine::Vec3(1));
         worker->gameObject().SetActive(true);
       }
-      TierCount(code) = static_cast<int>(list.size());
-    } else if (code == 0 && built) {
+      tiers.Count(*tier) = static_cast<int>(list.size());
+    } else if (tier == Tier::None && built) {
       OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), slot), OpActiveSlot.end());
       EmptySlot.push_back(slot);
       if (slot->Operator) {
@@ -245,9 +249,6 @@ void FactoryManager::Save() {
   // restore money that was already spent.
   PlayerPrefs::SetFloat("MainMoney", money);
 }
-
-std::vector<SlotManager*>& FactoryManager::TierList(int code) { return floor_merges::TierList(*this, code); }
-int& FactoryManager::TierCount(int code) { return floor_merges::TierCount(*this, code); }
 
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(Stand);

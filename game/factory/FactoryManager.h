@@ -50,9 +50,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   // debug: adds 1,000,000
   void MoneyUp();
 
-  // The slot list and count of a tier code 1..6.
-  std::vector<SlotManager*>& TierList(int code);
-  int& TierCount(int code);
   // A purchase animation runs or is queued behind the running one.
   bool purchaseBusy() const { return purchaseRunning_; }
 
@@ -69,6 +66,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   std::vector<SlotManager*> Slot;     // the 28 slots; index = hierarchy
   std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
   std::vector<SlotManager*> EmptySlot;    // free slots on built stands; a new worker takes entry 0
+  // the tier lists and counts, also by Tier through FloorTiers
   std::vector<SlotManager*> OpActiveSlot;        // tier 1 Operator
   std::vector<SlotManager*> OpMacActiveSlot;     // tier 2 Machine
   std::vector<SlotManager*> OpLaserActiveSlot;   // tier 3 Laser
@@ -189,7 +187,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   void HierarchyOpPress();
   void SelectForMerge(const std::vector<SlotManager*>& list);
   template <class Floor>
-  friend engine::Routine floor_merges::PickAndMerge(Floor& f, int tier);
+  friend engine::Routine floor_merges::PickAndMerge(Floor& f, Tier tier);
   // purchase animations
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
@@ -198,7 +196,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingMerged(int sourceCode, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   // running on their own
   engine::Routine Spawning();
   engine::Routine MoneyEnter();

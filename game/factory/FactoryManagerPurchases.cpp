@@ -156,10 +156,10 @@ void FactoryManager::BuildNextStand() {
 }
 
 void FactoryManager::DoUpgrade(bool paid) {
-  const int tier = floor_merges::MergeableTier(*this);
-  if (tier == 0) return;
+  const Tier tier = floor_merges::MergeableTier(*this);
+  if (tier == Tier::None) return;
   if (paid && !(money > _currentUpPrice)) return;
-  if (tier == 1 && TutorialShown()) {
+  if (tier == Tier::Operator && TutorialShown()) {
     tutorial->MergeImageClose();
     tutorial->TapImageClose();
   }
@@ -219,7 +219,7 @@ void FactoryManager::ButtonOpen() {
 
 void FactoryManager::RefreshButtons() {
   GameManager* gm = gameManager;
-  const bool mergePossible = OpCount > 2 || OpMacCount > 2 || OpLaserCount > 2 || OpHexaCount > 2 || OpPressCount > 2;
+  const bool mergePossible = floor_merges::MergeableTier(*this) != Tier::None;
   if (gm && gm->UpTextObj) gm->UpTextObj->SetActive(mergePossible);
   if (gm && gm->UpBack) gm->UpBack->SetEnabled(mergePossible);
   if (!mergePossible) {
@@ -270,22 +270,22 @@ void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
 
 // ---- purchase animations ------------------------------------------------------------------
 
-engine::Routine FactoryManager::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(1, s0, s1, s2); }
-engine::Routine FactoryManager::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(2, s0, s1, s2); }
-engine::Routine FactoryManager::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(3, s0, s1, s2); }
-engine::Routine FactoryManager::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(4, s0, s1, s2); }
-engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(5, s0, s1, s2); }
+engine::Routine FactoryManager::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Operator, s0, s1, s2); }
+engine::Routine FactoryManager::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Machine, s0, s1, s2); }
+engine::Routine FactoryManager::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Laser, s0, s1, s2); }
+engine::Routine FactoryManager::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Hexa, s0, s1, s2); }
+engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
 
-engine::Routine FactoryManager::AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
-  const int target = source + 1;
+engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  const Tier target = NextTier(source);
   OperatorController* from0 = slot0->TierObject(source);
   OperatorController* from1 = slot1->TierObject(source);
   OperatorController* from2 = slot2->TierObject(source);
   OperatorController* merged = slot2->TierObject(target);
   progress = progress2 = true;
   ButtonClose();
-  slot0->SaveTypeAhead(0);
-  slot1->SaveTypeAhead(0);
+  slot0->SaveTypeAhead(Tier::None);
+  slot1->SaveTypeAhead(Tier::None);
   slot2->SaveTypeAhead(target);
   const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
   if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
@@ -297,12 +297,12 @@ engine::Routine FactoryManager::AddingMerged(int source, SlotManager* slot0, Slo
       w->transform().SetLocalScale(engine::Vec3(0));
       w->gameObject().SetActive(false);
     }
-    s->type = 0;
+    s->type = SlotCode(Tier::None);
     s->SaveType();
   }
   if (merged) merged->gameObject().SetActive(true);
   if (slot2->mergeParticle) slot2->mergeParticle->Play();
-  slot2->type = target;
+  slot2->type = SlotCode(target);
   slot2->SaveType();
   if (merged) tween::Scale(merged->transform(), engine::Vec3(kPopScale), kMergePop);
   co_await engine::WaitSeconds(kMergePop);
@@ -325,7 +325,7 @@ engine::Routine FactoryManager::AddingOperator() {
     PurchaseEnded();
     co_return;
   }
-  EmptySlot[0]->SaveTypeAhead(1);
+  EmptySlot[0]->SaveTypeAhead(Tier::Operator);
   EmptySlot[0]->Operator->gameObject().SetActive(true);
   tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
   co_await engine::WaitSeconds(kWorkerPop);
@@ -334,7 +334,7 @@ engine::Routine FactoryManager::AddingOperator() {
   co_await engine::WaitSeconds(kWorkerSettle);
 
   SlotManager* slot = EmptySlot[0];
-  slot->type = 1;
+  slot->type = SlotCode(Tier::Operator);
   slot->SaveType();
   OpActiveSlot.push_back(slot);
   EmptySlot.erase(EmptySlot.begin());

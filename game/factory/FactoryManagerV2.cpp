@@ -7,6 +7,7 @@
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorTiers.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
@@ -22,6 +23,18 @@ void SetButton(engine::Button* button, bool on) {
   if (!button) return;
   button->SetEnabled(on);
   if (button->image) button->image->SetEnabled(on);
+}
+
+// Workers weighted by powers of 5 up the tiers (not by the economy's pay): 1 for an Operator to
+// 3125 for a Termal.
+int WeightedWorkerCount(const FactoryManagerV2& f) {
+  const FloorTiers tiers(f);
+  size_t sum = 0, weight = 1;
+  for (Tier t : kTiers) {
+    sum += weight * tiers.List(t).size();
+    weight *= 5;
+  }
+  return static_cast<int>(sum);
 }
 
 template <class T>
@@ -76,9 +89,7 @@ void FactoryManagerV2::Update() {
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
   ShowSpeedsToLine();
-  moneyPer = static_cast<int>(OpActiveSlot.size() + 5 * OpMacActiveSlot.size() + 25 * OpLaserActiveSlot.size() +
-                              125 * OpHexaActiveSlot.size() + 625 * OpPressActiveSlot.size() +
-                              3125 * OpTermalActiveSlot.size());
+  moneyPer = WeightedWorkerCount(*this);
   RefreshButtons();
   if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
   if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
@@ -101,8 +112,8 @@ void FactoryManagerV2::ShowSpeedsToLine() {
 void FactoryManagerV2::RefreshButtons() {
   GameManager* gm = engine::FindObjectOfType<GameManager>();
   if (!gm) return;
-  const int counts[] = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount, OpTermalCount};
-  const bool three = std::any_of(std::begin(counts), std::end(counts), [](int c) { return c >= 3; });
+  const FloorTiers tiers(*this);
+  const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return tiers.Count(t) >= 3; });
   SetButton(gm->UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
   SetButton(gm->AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
   SetButton(gm->AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
@@ -127,8 +138,8 @@ void FactoryManagerV2::Upgrade() {
 }
 
 void FactoryManagerV2::Upgrade2() {
-  const int tier = floor_merges::MergeableTier(*this);
-  if (tier == 0) return;
+  const Tier tier = floor_merges::MergeableTier(*this);
+  if (tier == Tier::None) return;
   money -= static_cast<float>(_currentUpPrice);
   _currentUpPrice += upVar1 + n * upVar2;
   StartRoutine(floor_merges::PickAndMerge(*this, tier));
@@ -161,9 +172,6 @@ void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
 void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
   floor_merges::SelectForMerge(list, CurrentSlot);
 }
-
-std::vector<SlotManager*>& FactoryManagerV2::TierList(int code) { return floor_merges::TierList(*this, code); }
-int& FactoryManagerV2::TierCount(int code) { return floor_merges::TierCount(*this, code); }
 
 void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_mainCam);

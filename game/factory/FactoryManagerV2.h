@@ -90,8 +90,6 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   void RefreshButtons();
   void TakeTapsFromLine();
   void ShowSpeedsToLine();
-  std::vector<SlotManager*>& TierList(int code);
-  int& TierCount(int code);
   void HierarchyOp();
   void HierarchyOpMac();
   void HierarchyOpLaser();
@@ -99,7 +97,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   void HierarchyOpPress();
   void SelectForMerge(const std::vector<SlotManager*>& list);
   template <class Floor>
-  friend engine::Routine floor_merges::PickAndMerge(Floor& f, int tier);
+  friend engine::Routine floor_merges::PickAndMerge(Floor& f, Tier tier);
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
   engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
@@ -107,6 +105,6 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   engine::Routine Spawning();
 };

@@ -67,14 +67,14 @@ engine::Routine FactoryManagerV2::AddingStand() {
   progress = false;
 }
 
-engine::Routine FactoryManagerV2::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(1, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(2, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(3, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(4, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(5, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Operator, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Machine, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Laser, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Hexa, s0, s1, s2); }
+engine::Routine FactoryManagerV2::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
 
-engine::Routine FactoryManagerV2::AddingMerged(int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
-  const int target = source + 1;
+engine::Routine FactoryManagerV2::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  const Tier target = NextTier(source);
   OperatorController* from0 = slot0->TierObject(source);
   OperatorController* from1 = slot1->TierObject(source);
   OperatorController* from2 = slot2->TierObject(source);

@@ -18,22 +18,20 @@ using engine::MeshRenderer;
 using engine::Vec3;
 
 namespace {
-constexpr int kTiers = 6;
 constexpr float kEntryLength = 4;     // belt from the entry machine to the first stand
 constexpr float kEnterDepth = 10;     // products appear this far above the entry point
 constexpr float kWorkerStart = 1.0f;  // distance of a stand's first worker from its start
 constexpr float kProductFormScale = 0.45f;
 const Vec3 kTapAreaSize{10, 5, 0};    // across and up; its length is the floor's
 constexpr float kTapAreaHeight = 1.5f;
-const char* const kTierTags[kTiers] = {"Operator", "Op1", "Op2", "Op3", "Op4", "Op5"};
-const char* const kTierNames[kTiers] = {"Operator", "OpMachine", "OpLaser", "OpHexa", "OpPress", "OpTermal"};
-const MeshRenderer::Shape kTierShapes[kTiers] = {MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Box,
-                                                 MeshRenderer::Shape::Cone,     MeshRenderer::Shape::Cylinder,
-                                                 MeshRenderer::Shape::Box,      MeshRenderer::Shape::Sphere};
-const Color kTierColors[kTiers] = {{0.2f, 0.45f, 0.95f, 1}, {0.55f, 0.58f, 0.62f, 1}, {0.95f, 0.2f, 0.2f, 1},
-                                   {0.6f, 0.3f, 0.85f, 1},  {0.98f, 0.6f, 0.1f, 1},   {0.75f, 0.1f, 0.1f, 1}};
-const Vec3 kTierSizes[kTiers] = {{0.6f, 1.2f, 0.6f}, {0.9f, 1.0f, 0.9f}, {0.8f, 1.4f, 0.8f},
-                                 {1.0f, 0.8f, 1.0f}, {1.1f, 1.3f, 1.0f}, {1.1f, 1.1f, 1.1f}};
+// The model of each tier's workers and of the product form they make, in tier order (the colours
+// are the tier table's).
+const MeshRenderer::Shape kTierShapes[kTierCount] = {MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Box,
+                                                     MeshRenderer::Shape::Cone,     MeshRenderer::Shape::Cylinder,
+                                                     MeshRenderer::Shape::Box,      MeshRenderer::Shape::Sphere};
+const Vec3 kTierSizes[kTierCount] = {{0.6f, 1.2f, 0.6f}, {0.9f, 1.0f, 0.9f}, {0.8f, 1.4f, 0.8f},
+                                     {1.0f, 0.8f, 1.0f}, {1.1f, 1.3f, 1.0f}, {1.1f, 1.1f, 1.1f}};
+const Color kUnprocessedColor{0.85f, 0.75f, 0.55f, 1};  // the product's form 0
 // Money effect sets: single and double pay in each of the four looks.
 const Color kEffectColors[4] = {{1, 0.85f, 0.2f, 1}, {0.4f, 0.95f, 0.4f, 1}, {0.3f, 0.8f, 1, 1}, {1, 0.5f, 0.9f, 1}};
 
@@ -63,16 +61,19 @@ void BuildProduct(engine::Prefab& prefab, const std::string& path) {
   root.SetTag("ProductObj");
   root.AddComponent<engine::Rigidbody>().isKinematic = true;
   root.AddComponent<engine::BoxCollider>().size = Vec3(0.5f);
+  // Form i is the child i and Form[i] of the product: the tiers' forms follow in tier order.
   std::vector<engine::Transform*> forms;
-  for (int form = 0; form <= kTiers; ++form) {
+  auto addForm = [&](int form, MeshRenderer::Shape shape, Color color) {
     GameObject& f = prefab.Create("Form" + std::to_string(form), &root.transform());
     auto& mesh = f.AddComponent<MeshRenderer>();
-    mesh.shape = form == 0 ? MeshRenderer::Shape::Box : kTierShapes[form - 1];
-    mesh.color = form == 0 ? Color{0.85f, 0.75f, 0.55f, 1} : kTierColors[form - 1];
+    mesh.shape = shape;
+    mesh.color = color;
     f.transform().SetLocalScale(Vec3(kProductFormScale));
     if (form != 0) f.SetActive(false);
     forms.push_back(&f.transform());
-  }
+  };
+  addForm(0, MeshRenderer::Shape::Box, kUnprocessedColor);
+  for (Tier t : kTiers) addForm(InfoOf(t).productForm, kTierShapes[PayIndex(t)], InfoOf(t).color);
   LinePartsBuilder(prefab, FactoryTemplateBuilder::kBeltHeight).ProductParts(root, forms, Vec3(kProductFormScale));
   (void)path;
 }
@@ -255,13 +256,13 @@ SlotManager& FactoryTemplateBuilder::BuildSlot(FactoryManager& factory, StandMan
   slot.hierarchy = slotIndex;
   slot.mergeParticle = &o.AddComponent<engine::ParticleSystem>();
   // Factories 0 and 2 keep the higher tiers right after the Operator, the others after five spares.
-  slot.Operator = &BuildWorker(slot, 1, false);
+  slot.Operator = &BuildWorker(slot, Tier::Operator, false);
   if (factoryNum_ != 0 && factoryNum_ != 2) BuildSpareChildren(slot);
-  slot.OpMachine = &BuildWorker(slot, 2, false);
-  slot.OpLaser = &BuildWorker(slot, 3, false);
-  slot.OpHexa = &BuildWorker(slot, 4, false);
-  slot.OpPress = &BuildWorker(slot, 5, false);
-  slot.OpTermal = &BuildWorker(slot, 6, false);
+  slot.OpMachine = &BuildWorker(slot, Tier::Machine, false);
+  slot.OpLaser = &BuildWorker(slot, Tier::Laser, false);
+  slot.OpHexa = &BuildWorker(slot, Tier::Hexa, false);
+  slot.OpPress = &BuildWorker(slot, Tier::Press, false);
+  slot.OpTermal = &BuildWorker(slot, Tier::Termal, false);
   // After the tier objects: the slots find those by child index.
   GameObject& pad = Make("Pad", &o.transform(), {0, -0.05f, 0});
   Shape(pad, MeshRenderer::Shape::Cylinder, ColorOf("pad", {0.9f, 0.9f, 0.85f, 1}), {1.1f, 0.08f, 1.1f});
@@ -277,11 +278,12 @@ void FactoryTemplateBuilder::BuildSpareChildren(SlotManager& slot) {
   }
 }
 
-OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, int code, bool shown) {
-  const int k = code - 1;
+OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, Tier tier, bool shown) {
+  const TierInfo& info = InfoOf(tier);
+  const int k = info.payIndex;  // also the worker's index into the money effect arrays
   const float side = slot.transform().localPosition().x;
-  GameObject& o = Make(kTierNames[k], &slot.transform(), {0, 0.1f, 0});
-  o.SetTag(kTierTags[k]);
+  GameObject& o = Make(info.slotObject, &slot.transform(), {0, 0.1f, 0});
+  o.SetTag(info.tag);
   auto& w = o.AddComponent<OperatorController>();
   w.opType = k;
   w._particlePos = {0, 1.6f, 0};
@@ -292,8 +294,8 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, int c
                                              {&w.MoneyParticlesX1L1, &w.MoneyParticlesX2L1},
                                              {&w.MoneyParticlesX1L2, &w.MoneyParticlesX2L2},
                                              {&w.MoneyParticlesX1L3, &w.MoneyParticlesX2L3}};
-    lists[set][0]->assign(kTiers, x1);
-    lists[set][1]->assign(kTiers, x2);
+    lists[set][0]->assign(kTierCount, x1);
+    lists[set][1]->assign(kTierCount, x2);
   }
   // The collider reaches over the belt so that a passing product touches it.
   auto& c = o.AddComponent<engine::BoxCollider>();
@@ -301,12 +303,12 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, int c
   c.center = {-side, 0.4f, 0};
   c.size = {side < 0 ? -side * 2 : side * 2, 1.2f, 0.5f};
   GameObject& model = Make("Model", &o.transform(), {0, kTierSizes[k].y / 2, 0});
-  Shape(model, kTierShapes[k], kTierColors[k], kTierSizes[k]);
+  Shape(model, kTierShapes[k], info.color, kTierSizes[k]);
   model.AddComponent<engine::Animator>();
   w.OpObj = &model;
   if (factoryNum_ == 3) {
     GameObject& alt = Make("ModelAlt", &o.transform(), {0, kTierSizes[k].y / 2, 0});
-    Color c3 = kTierColors[k];
+    Color c3 = info.color;
     Shape(alt, kTierShapes[k], {c3.r * 0.8f + 0.2f, c3.g * 0.8f + 0.2f, c3.b * 0.8f, 1}, kTierSizes[k] * 1.1f);
     alt.AddComponent<engine::Animator>();
     alt.SetActive(false);
@@ -323,7 +325,7 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, int c
 void FactoryTemplateBuilder::PlaceStartingOperator(FactoryManager& factory) {
   // Every factory opens with one Operator on the first slot of its first stand.
   SlotManager* first = factory.Slot.front();
-  first->type = 1;
+  first->type = SlotCode(Tier::Operator);
   first->Operator->gameObject().SetActive(true);
   first->Operator->transform().SetLocalScale(Vec3(1));
   factory.OpActiveSlot.push_back(first);

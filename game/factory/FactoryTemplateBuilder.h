@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class FactoryManager;
@@ -45,7 +46,7 @@ class FactoryTemplateBuilder {
   void BuildBox(StandManager& stand, const StandLayout& layout);
   void BuildTapArea(FactoryManager& factory);
   SlotManager& BuildSlot(FactoryManager& factory, StandManager& stand, int standIndex, int slotInStand, int slotIndex);
-  OperatorController& BuildWorker(SlotManager& slot, int code, bool shown);
+  OperatorController& BuildWorker(SlotManager& slot, Tier tier, bool shown);
   void BuildSpareChildren(SlotManager& slot);
   void PlaceStartingOperator(FactoryManager& factory);
 

@@ -1,50 +1,27 @@
-// What the two factory floors (FactoryManager and FactoryManagerV2) share about workers and
-// merges: the tier lists and counts by code, which tier merges next, which three workers take part
-// and the pick-then-animate step of each tier, so that the two floors cannot drift apart.
+// What the two factory floors (FactoryManager and FactoryManagerV2) share about merges: which tier
+// merges next, which three workers take part and the pick-then-animate step of each tier, so that
+// the two floors cannot drift apart.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <vector>
 
+#include "game/factory/FloorTiers.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "platform/engine.h"
 
 namespace floor_merges {
 
-// The floor's list of slots holding tier code 1..6 (Operator for any other code).
+// The lowest tier with three workers to merge, or None; Termals never merge.
 template <class Floor>
-std::vector<SlotManager*>& TierList(Floor& f, int code) {
-  switch (code) {
-    case 2: return f.OpMacActiveSlot;
-    case 3: return f.OpLaserActiveSlot;
-    case 4: return f.OpHexaActiveSlot;
-    case 5: return f.OpPressActiveSlot;
-    case 6: return f.OpTermalActiveSlot;
-    default: return f.OpActiveSlot;
-  }
-}
-
-// The floor's worker count of tier code 1..6 (Operator for any other code).
-template <class Floor>
-int& TierCount(Floor& f, int code) {
-  switch (code) {
-    case 2: return f.OpMacCount;
-    case 3: return f.OpLaserCount;
-    case 4: return f.OpHexaCount;
-    case 5: return f.OpPressCount;
-    case 6: return f.OpTermalCount;
-    default: return f.OpCount;
-  }
-}
-
-// The lowest tier code with three workers to merge, or 0; Termals (6) never merge.
-template <class Floor>
-int MergeableTier(const Floor& f) {
-  const int counts[] = {f.OpCount, f.OpMacCount, f.OpLaserCount, f.OpHexaCount, f.OpPressCount};
-  for (int k = 0; k < 5; ++k)
-    if (counts[k] >= 3) return k + 1;
-  return 0;
+Tier MergeableTier(const Floor& f) {
+  const FloorTiers tiers(f);
+  for (Tier tier : kTiers)
+    if (Merges(tier) && tiers.Count(tier) >= 3) return tier;
+  return Tier::None;
 }
 
 // Fills current with the three longest-standing workers of list, highest hierarchy first
@@ -56,43 +33,42 @@ void SelectForMerge(const std::vector<SlotManager*>& list, Slots& current) {
   for (size_t i = 0; i < 3; ++i) current[i] = i < three.size() ? three[i] : nullptr;
 }
 
-// Picks the three workers of tier code 1..5 (the floor's Hierarchy* step) and returns the
+// Picks the three workers of a merging tier (the floor's Hierarchy* step) and returns the
 // animation that merges them into the next tier (its Adding* step).
 template <class Floor>
-engine::Routine PickAndMerge(Floor& f, int tier) {
-  switch (tier) {
-    case 1: f.HierarchyOp(); break;
-    case 2: f.HierarchyOpMac(); break;
-    case 3: f.HierarchyOpLaser(); break;
-    case 4: f.HierarchyOpHexa(); break;
-    default: f.HierarchyOpPress(); break;
-  }
-  SlotManager* s0 = f.CurrentSlot[2];
-  SlotManager* s1 = f.CurrentSlot[1];
-  SlotManager* s2 = f.CurrentSlot[0];
-  switch (tier) {
-    case 1: return f.AddingMachine(s0, s1, s2);
-    case 2: return f.AddingLaser(s0, s1, s2);
-    case 3: return f.AddingHexa(s0, s1, s2);
-    case 4: return f.AddingPress(s0, s1, s2);
-    default: return f.AddingTermal(s0, s1, s2);
-  }
+engine::Routine PickAndMerge(Floor& f, Tier tier) {
+  struct Steps {
+    void (Floor::*pick)();
+    engine::Routine (Floor::*merge)(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  };
+  // By source tier, Operator first; the top tier has none.
+  static constexpr std::array<Steps, kTierCount - 1> kSteps{{{&Floor::HierarchyOp, &Floor::AddingMachine},
+                                                             {&Floor::HierarchyOpMac, &Floor::AddingLaser},
+                                                             {&Floor::HierarchyOpLaser, &Floor::AddingHexa},
+                                                             {&Floor::HierarchyOpHexa, &Floor::AddingPress},
+                                                             {&Floor::HierarchyOpPress, &Floor::AddingTermal}}};
+  assert(Merges(tier) && "pick a tier with MergeableTier: only a merging tier has a merge animation");
+  const Steps& steps = kSteps[static_cast<size_t>(PayIndex(tier))];
+  (f.*steps.pick)();
+  return (f.*steps.merge)(f.CurrentSlot[2], f.CurrentSlot[1], f.CurrentSlot[0]);
 }
 
-// Records a finished merge of tier code source on the floor: the two workers that walked over go
+// Records a finished merge of the source tier on the floor: the two workers that walked over go
 // back to their places, their slots are free again (slot0 first), the merged worker joins the next
 // tier on slot2, and the counts follow.
 template <class Floor>
-void RecordMerge(Floor& f, int source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+void RecordMerge(Floor& f, Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+  const FloorTiers tiers(f);
+  const Tier target = NextTier(source);
   for (SlotManager* walked : {slot0, slot1})
     if (OperatorController* w = walked->TierObject(source)) w->transform().SetLocalPosition(w->pFirst);
   f.EmptySlot.push_back(slot0);
   f.EmptySlot.push_back(slot1);
-  TierList(f, source + 1).push_back(slot2);
-  std::vector<SlotManager*>& from = TierList(f, source);
+  tiers.List(target).push_back(slot2);
+  std::vector<SlotManager*>& from = tiers.List(source);
   for (SlotManager* s : {slot0, slot1, slot2}) from.erase(std::remove(from.begin(), from.end(), s), from.end());
-  TierCount(f, source) -= 3;
-  TierCount(f, source + 1) += 1;
+  tiers.Count(source) -= 3;
+  tiers.Count(target) += 1;
 }
 
 }  // namespace floor_merges

@@ -2,7 +2,6 @@
 #include "game/line/ProductController.h"
 
 #include <algorithm>
-#include <array>
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr float kTrailTime = 0.15f;        // trail length while the line runs fast
 constexpr float kTrailFadeRate = 10;       // fraction of the trail dropped per second otherwise
 constexpr float kFallSpeedFactor = 2;      // a falling product runs at twice its last speed
-constexpr int kTopTier = 5;                // Termal: goes fast only with a tap speed above 1
 constexpr double kBlockNoChange = 0.08;    // Upgrading0
 constexpr double kNormalGrowWait = 0.04;   // Upgrading: pause, then swell for kNormalSwell
 constexpr float kNormalSwell = 0.08f;
@@ -30,12 +28,6 @@ constexpr double kFallCheck1 = 0.5;        // Falling: box checks after 0.5 s an
 constexpr double kFallCheck2 = 0.5;
 constexpr double kFallEnd = 0.2;
 
-const std::array<engine::Tag, 6>& TierTags() {
-  static const std::array<engine::Tag, 6> tags{engine::Tag("Operator"), engine::Tag("Op1"), engine::Tag("Op2"),
-                                               engine::Tag("Op3"), engine::Tag("Op4"), engine::Tag("Op5")};
-  return tags;
-}
-
 const engine::Tag& BoxTag() {
   static const engine::Tag tag("Box");
   return tag;
@@ -48,13 +40,6 @@ engine::Transform* FormAt(const std::vector<engine::Transform*>& forms, int i) {
   return i >= 0 && i < static_cast<int>(forms.size()) ? forms[static_cast<size_t>(i)] : nullptr;
 }
 }  // namespace
-
-int ProductController::TierOfTag(engine::Tag tag) {
-  const auto& tags = TierTags();
-  for (int k = 0; k < static_cast<int>(tags.size()); ++k)
-    if (tags[static_cast<size_t>(k)] == tag) return k;
-  return -1;
-}
 
 void ProductController::Start() {
   gameManager = GameManager::Instance;
@@ -98,15 +83,16 @@ void ProductController::Update() {
 
 void ProductController::OnTriggerEnter(engine::Collider& other) {
   const engine::Tag tag = other.gameObject().tag();
-  const int k = TierOfTag(tag);
-  if (k >= 0 && !upgrading) Process(k, other);
+  const Tier tier = TierOfTag(tag);
+  if (tier != Tier::None && !upgrading) Process(tier, other);
   if (tag == BoxTag()) StartRoutine(Falling(&other.gameObject()));
 }
 
-void ProductController::Process(int k, engine::Collider& worker) {
+void ProductController::Process(Tier tier, engine::Collider& worker) {
   FactoryManager* f = CurrentFactory(gameManager);
   if (!f) return;
   upgrading = true;
+  const int k = PayIndex(tier);
   const int base = k < static_cast<int>(Payment.size()) ? Payment[static_cast<size_t>(k)] : 0;
   const double pay = PaymentMultp * base;
   currentPayment = pay;
@@ -117,15 +103,16 @@ void ProductController::Process(int k, engine::Collider& worker) {
     op->Product();
   }
   // Taps make the first five tiers fast from a tap speed of 1; Termal needs it above 1.
-  const bool tapFast = k < kTopTier ? f->tapSpeed >= 1 : f->tapSpeed > 1;
-  if (currentForm > k)
+  const bool tapFast = tier != kTopTier ? f->tapSpeed >= 1 : f->tapSpeed > 1;
+  const int form = InfoOf(tier).productForm;
+  if (currentForm >= form)
     StartRoutine(Upgrading0());
   else if (tapFast)
-    StartRoutine(UpgradingUp(k + 1));
+    StartRoutine(UpgradingUp(form));
   else if (GameManager::RewardSpeedMultp != 2)
-    StartRoutine(Upgrading(k + 1));
+    StartRoutine(Upgrading(form));
   else
-    StartRoutine(UpgradingUp(k + 1));
+    StartRoutine(UpgradingUp(form));
 }
 
 void ProductController::ShowForm(int i) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class GameManager;
@@ -16,12 +17,9 @@ class ProductController : public engine::ComponentOf<ProductController> {
   void OnTriggerEnter(engine::Collider& other) override;
   void VisitRefs(engine::CloneMap& map) override;
 
-  // The worker tier a tag stands for, 0 Operator .. 5 Termal, or -1 for any other tag.
-  static int TierOfTag(engine::Tag tag);
-
   std::vector<engine::Transform*> Form;      // visual forms 0..6; only Form[currentForm] is shown
   engine::Transform* _enter = nullptr;       // no behaviour
-  int currentForm = 0;                       // after processing by tier k it is at least k + 1
+  int currentForm = 0;                       // after processing by a tier at least its productForm
   std::vector<engine::Vec3> Scale{engine::Vec3(1)};  // resting scale; only entry 0 is used
   float speed = 0;                           // travel speed of the last frame
   float speedUp = 0;                         // travel speed while the player taps
@@ -35,8 +33,8 @@ class ProductController : public engine::ComponentOf<ProductController> {
   GameManager* gameManager = nullptr;        // the game controller, taken at start
 
  private:
-  // Starts the processing of worker tier k on `worker` (the worker object's collider).
-  void Process(int k, engine::Collider& worker);
+  // Starts the processing by a worker of the tier on `worker` (the worker object's collider).
+  void Process(Tier tier, engine::Collider& worker);
   // Hides the current form, makes i current and shows Form[i].
   void ShowForm(int i);
   engine::Routine Upgrading0();

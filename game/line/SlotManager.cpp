@@ -3,12 +3,16 @@
 #include "game/line/SlotManager.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
 
 namespace {
-constexpr int kTopTierCode = 6;  // Termal
+// The slot's worker object fields, in tier order.
+constexpr std::array<OperatorController* SlotManager::*, kTierCount> kTierObjects{
+    &SlotManager::Operator, &SlotManager::OpMachine, &SlotManager::OpLaser,
+    &SlotManager::OpHexa,   &SlotManager::OpPress,   &SlotManager::OpTermal};
 
 // Factories 0 and 2 keep their higher tiers in children 1..5, the others in children 6..10.
 int FirstHigherTierChild(int factoryNum) { return factoryNum == 0 || factoryNum == 2 ? 1 : 6; }
@@ -46,9 +50,10 @@ void SlotManager::BindTierObjects(const FactoryManager& factory) {
 }
 
 void SlotManager::RestoreType(FactoryManager& factory) {
-  if (type == 0) {
+  const int none = SlotCode(Tier::None);
+  if (type == none) {
     const int code = engine::PlayerPrefs::GetInt(typeString);
-    if (code >= 0 && code <= kTopTierCode) {
+    if (TierFromSlotCode(code)) {
       type = code;
       return;
     }
@@ -58,15 +63,15 @@ void SlotManager::RestoreType(FactoryManager& factory) {
     return;
   }
   // A key that cannot be read keeps the authored worker, as an absent key does.
-  const bool emptiedEarlier = type == 1 && engine::PlayerPrefs::HasKey(typeString) &&
-                              engine::PlayerPrefs::GetInt(typeString, type) == 0 && Operator &&
+  const bool emptiedEarlier = type == SlotCode(Tier::Operator) && engine::PlayerPrefs::HasKey(typeString) &&
+                              engine::PlayerPrefs::GetInt(typeString, type) == none && Operator &&
                               Operator->gameObject().activeSelf();
   if (!emptiedEarlier) return;
   auto& ops = factory.OpActiveSlot;
   ops.erase(std::remove(ops.begin(), ops.end(), this), ops.end());
   factory.EmptySlot.push_back(this);
   --factory.OpCount;
-  type = 0;
+  type = none;
   Operator->gameObject().SetActive(false);
   Operator->transform().SetLocalScale(engine::Vec3(0));
   engine::Log::Write(std::string(69, '/'));
@@ -77,18 +82,10 @@ std::string SlotManager::SavedKey(int factoryNum) const {
 }
 
 void SlotManager::SaveType() { engine::PlayerPrefs::SetInt(typeString, type); }
-void SlotManager::SaveTypeAhead(int code) const { engine::PlayerPrefs::SetInt(typeString, code); }
+void SlotManager::SaveTypeAhead(Tier tier) const { engine::PlayerPrefs::SetInt(typeString, SlotCode(tier)); }
 
-OperatorController* SlotManager::TierObject(int code) const {
-  switch (code) {
-    case 1: return Operator;
-    case 2: return OpMachine;
-    case 3: return OpLaser;
-    case 4: return OpHexa;
-    case 5: return OpPress;
-    case 6: return OpTermal;
-    default: return nullptr;
-  }
+OperatorController* SlotManager::TierObject(Tier tier) const {
+  return tier == Tier::None ? nullptr : this->*kTierObjects[static_cast<size_t>(PayIndex(tier))];
 }
 
 void SlotManager::VisitRefs(engine::CloneMap& map) {

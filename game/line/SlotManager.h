@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class OperatorController;
@@ -15,12 +16,12 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   void Awake() override;
   // Stores type under typeString.
   void SaveType();
-  // Stores code under typeString while type still shows the old tier: a purchase records what it
-  // bought in the frame it is paid for, in the same commit as its payment, so that no stop during
-  // its animation finds the one without the other.
-  void SaveTypeAhead(int code) const;
-  // The worker object of a tier code 1..6 (nullptr for other codes).
-  OperatorController* TierObject(int code) const;
+  // Stores the tier's code under typeString while type still shows the old tier: a purchase
+  // records what it bought in the frame it is paid for, in the same commit as its payment, so that
+  // no stop during its animation finds the one without the other.
+  void SaveTypeAhead(Tier tier) const;
+  // The slot's worker object of a tier (nullptr for None).
+  OperatorController* TierObject(Tier tier) const;
   // The storage key in the factory with this number, also before the slot has woken (a slot wakes
   // when its stand is built).
   std::string SavedKey(int factoryNum) const;
@@ -36,7 +37,7 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   OperatorController* OpTermal = nullptr;      // tier 6
   int hierarchy = 0;                           // index in the factory's Slot array; orders merges
   engine::ParticleSystem* mergeParticle = nullptr;  // played on the slot that receives a merge
-  int type = 0;                                // 0 empty, 1..6 the tier placed here
+  int type = 0;                                // saved slot code of the tier placed here (SlotCode)
   std::string typeString;                      // storage key; waking appends "_" + factory number
 
  private:

@@ -16,6 +16,7 @@
 #include "game/control/LevelSettings.h"
 #include "game/control/MainSceneBuilder.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorTiers.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -105,28 +106,29 @@ struct MainSceneFixture : ::testing::Test {
   bool TutorialShown() { return gm()._tutorial->activeSelf(); }
 
   // Puts workers of a tier on the given slots directly, as a restored game would have them.
-  void Place(int code, std::initializer_list<int> slots) {
+  void Place(Tier tier, std::initializer_list<int> slots) {
     FactoryManager& f = factory();
+    const FloorTiers tiers(f);
     for (int s : slots) {
       SlotManager* slot = f.Slot[static_cast<size_t>(s)];
       f.EmptySlot.erase(std::remove(f.EmptySlot.begin(), f.EmptySlot.end(), slot), f.EmptySlot.end());
-      slot->type = code;
-      slot->TierObject(code)->gameObject().SetActive(true);
-      slot->TierObject(code)->transform().SetLocalScale(engine::Vec3(1));
-      f.TierList(code).push_back(slot);
-      f.TierCount(code) = static_cast<int>(f.TierList(code).size());
+      slot->type = SlotCode(tier);
+      slot->TierObject(tier)->gameObject().SetActive(true);
+      slot->TierObject(tier)->transform().SetLocalScale(engine::Vec3(1));
+      tiers.List(tier).push_back(slot);
+      tiers.Count(tier) = static_cast<int>(tiers.List(tier).size());
     }
   }
   // Empties every slot list and count, leaving the factory with no worker at all.
   void ClearWorkers() {
-    FactoryManager& f = factory();
-    for (int code = 1; code <= 6; ++code) {
-      for (SlotManager* s : f.TierList(code)) {
-        s->type = 0;
-        s->TierObject(code)->gameObject().SetActive(false);
+    const FloorTiers tiers(factory());
+    for (Tier tier : kTiers) {
+      for (SlotManager* s : tiers.List(tier)) {
+        s->type = SlotCode(Tier::None);
+        s->TierObject(tier)->gameObject().SetActive(false);
       }
-      f.TierList(code).clear();
-      f.TierCount(code) = 0;
+      tiers.List(tier).clear();
+      tiers.Count(tier) = 0;
     }
   }
 

@@ -52,7 +52,7 @@ TEST_F(Offers, DecliningAPopupBringsTheGameBackWithItsBoostButton) {
 
 TEST_F(Offers, ThreePaidPurchasesOfferWhatTheFactoryCannotAffordUntilOneIsTaken) {
   Boot();
-  Place(1, {1, 2});  // a merge is possible
+  Place(Tier::Operator, {1, 2});  // a merge is possible
   factory().money = 0;
   for (int i = 0; i < 3; ++i) gm().AddOperator();
   EXPECT_EQ(gm().rewardValue, 3);
@@ -70,7 +70,7 @@ TEST_F(Offers, ThreePaidPurchasesOfferWhatTheFactoryCannotAffordUntilOneIsTaken)
 
 TEST_F(Offers, TheFreeMergeRewardMergesWithoutMoney) {
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().money = 0;
   gm().UpReward();
   SettlePurchases();

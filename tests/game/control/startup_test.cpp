@@ -190,7 +190,7 @@ TEST_F(Switching, NeitherMoveHappensWhileAMergeIsAnimated) {
   SeedInt("LastFactory", 2);
   SeedFloat("MainMoney", 100000);
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().Upgrade();
   ASSERT_TRUE(factory().progress && factory().progress2);
   const double savedMoney = store->GetFloat("MainMoney");

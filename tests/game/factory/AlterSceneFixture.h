@@ -50,35 +50,23 @@ struct AlterSceneFixture : ::testing::Test {
   GameManager& gm() { return *GameManager::Instance; }
 
   // Puts workers of a tier on the given slots directly, off the free list.
-  void Place(int code, std::initializer_list<int> slots) {
+  void Place(Tier tier, std::initializer_list<int> slots) {
     FactoryManagerV2& f = floor();
+    const FloorTiers tiers(f);
     for (int s : slots) {
       SlotManager* slot = f.Slot[static_cast<size_t>(s)];
       f.EmptySlot.erase(std::remove(f.EmptySlot.begin(), f.EmptySlot.end(), slot), f.EmptySlot.end());
-      slot->TierObject(code)->gameObject().SetActive(true);
-      slot->TierObject(code)->transform().SetLocalScale(engine::Vec3(1));
-      List(code).push_back(slot);
-      Count(code) = static_cast<int>(List(code).size());
+      slot->TierObject(tier)->gameObject().SetActive(true);
+      slot->TierObject(tier)->transform().SetLocalScale(engine::Vec3(1));
+      tiers.List(tier).push_back(slot);
+      tiers.Count(tier) = static_cast<int>(tiers.List(tier).size());
     }
-  }
-  std::vector<SlotManager*>& List(int code) {
-    FactoryManagerV2& f = floor();
-    std::vector<SlotManager*>* lists[] = {&f.OpActiveSlot,      &f.OpMacActiveSlot,   &f.OpLaserActiveSlot,
-                                          &f.OpHexaActiveSlot,  &f.OpPressActiveSlot, &f.OpTermalActiveSlot};
-    return *lists[code - 1];
-  }
-  int& Count(int code) {
-    FactoryManagerV2& f = floor();
-    int* counts[] = {&f.OpCount, &f.OpMacCount, &f.OpLaserCount, &f.OpHexaCount, &f.OpPressCount, &f.OpTermalCount};
-    return *counts[code - 1];
   }
 
  private:
   bool CanPlace() { return floor().progressCount > 0 && !floor().EmptySlot.empty(); }
   bool CanMerge() {
-    const FactoryManagerV2& f = floor();
-    return f.UpgradeCount > 0 &&
-           (f.OpCount >= 3 || f.OpMacCount >= 3 || f.OpLaserCount >= 3 || f.OpHexaCount >= 3 || f.OpPressCount >= 3);
+    return floor().UpgradeCount > 0 && floor_merges::MergeableTier(floor()) != Tier::None;
   }
 };
 

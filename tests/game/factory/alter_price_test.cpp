@@ -32,7 +32,7 @@ TEST_P(AlterPrices, APurchaseSetsTheNextPriceByItsKindsFormula) {
       EXPECT_EQ(f._currentOpPrice, c.next);
       break;
     case Kind::Merge:
-      Place(1, {0, 1, 2});
+      Place(Tier::Operator, {0, 1, 2});
       f._currentUpPrice = c.price, f.upVar1 = c.var1, f.upVar2 = c.var2;
       f.Upgrade2();
       EXPECT_EQ(f._currentUpPrice, c.next);

@@ -51,7 +51,7 @@ TEST_F(AlterQueues, PaidWorkersBeyondTheCapacityAreRefusedAndTheRestArePlacedOne
 TEST_F(AlterQueues, AWorkerBoughtWithNoFreeSlotIsPlacedAsSoonAsAMergeFreesOne) {
   Boot();
   FactoryManagerV2& f = floor();
-  Place(1, {0, 1, 2});
+  Place(Tier::Operator, {0, 1, 2});
   f.money = 1000;
   f.AddOperator();
   Seconds(0.5);
@@ -67,7 +67,7 @@ TEST_F(AlterQueues, AWorkerBoughtWithNoFreeSlotIsPlacedAsSoonAsAMergeFreesOne) {
 TEST_F(AlterQueues, AMergeRequestedWithTwoWorkersIsCarriedOutAndPaidWhenTheThirdArrives) {
   Boot();
   FactoryManagerV2& f = floor();
-  Place(1, {0, 1});
+  Place(Tier::Operator, {0, 1});
   f.money = 100;
   f._currentUpPrice = 90;
   f.Upgrade();
@@ -96,7 +96,7 @@ TEST_F(AlterQueues, MergeRequestsBeyondTheCapacityAreRefused) {
 TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
   Boot();
   FactoryManagerV2& f = floor();
-  Place(1, {2, 0, 1});
+  Place(Tier::Operator, {2, 0, 1});
   f.money = 1000;
   f.Upgrade();
   Frames(1);
@@ -114,7 +114,7 @@ TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
 TEST_F(AlterQueues, ThreeTermalsEnableTheMergeButtonButNoMergeHappens) {
   Boot();
   FactoryManagerV2& f = floor();
-  Place(6, {0, 1, 2});
+  Place(Tier::Termal, {0, 1, 2});
   f.money = 1000;
   Frames(1);
   EXPECT_TRUE(gm().UpgradeButton->enabled());
@@ -153,7 +153,7 @@ TEST_F(AlterQueues, TheWorkerButtonFollowsMoneyAndFreeSlots) {
   f.money = static_cast<float>(f._currentOpPrice);
   Frames(1);
   EXPECT_TRUE(gm().AddOpButton->enabled());
-  Place(1, {0, 1, 2});
+  Place(Tier::Operator, {0, 1, 2});
   Frames(1);
   EXPECT_FALSE(gm().AddOpButton->enabled()) << "no free slot";
 }

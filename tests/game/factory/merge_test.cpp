@@ -31,7 +31,7 @@ TEST_F(Merges, TheMergedWorkerTakesTheHighestSlotAndTheOthersAreFreedLowestFirst
   for (const Placement& c : cases) {
     BootEmptyFloor();
     FactoryManager& f = factory();
-    for (int s : c.listOrder) Place(1, {s});
+    for (int s : c.listOrder) Place(Tier::Operator, {s});
     f.UpgradeFree();
     SettlePurchases();
     ASSERT_EQ(f.OpMacActiveSlot.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(Merges, TheMergedWorkerTakesTheHighestSlotAndTheOthersAreFreedLowestFirst
 
 TEST_F(Merges, OnlyTheFirstThreeOfTheTierTakePart) {
   BootEmptyFloor();
-  Place(1, {8, 2, 6, 1});
+  Place(Tier::Operator, {8, 2, 6, 1});
   factory().UpgradeFree();
   SettlePurchases();
   ASSERT_EQ(factory().OpActiveSlot.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(Merges, OnlyTheFirstThreeOfTheTierTakePart) {
 
 TEST_F(Merges, HigherTiersMergeTheSameWay) {
   BootEmptyFloor();
-  Place(5, {4, 10, 7});
+  Place(Tier::Press, {4, 10, 7});
   factory().UpgradeFree();
   SettlePurchases();
   EXPECT_EQ(factory().OpPressCount, 0);
@@ -75,9 +75,9 @@ TEST_F(Merges, HigherTiersMergeTheSameWay) {
 
 TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
   BootEmptyFloor();
-  Place(1, {1, 2, 3});
+  Place(Tier::Operator, {1, 2, 3});
   FactoryManager& f = factory();
-  const int64_t income = 3LL * f.economy->payment[0];
+  const int64_t income = 3LL * f.economy->payment[static_cast<size_t>(PayIndex(Tier::Operator))];
   f.UpgradeFree();
   Seconds(0.8);
   EXPECT_TRUE(f.progress && f.progress2);
@@ -91,7 +91,7 @@ TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
 
 TEST_F(Merges, TheMergingWorkersReturnToTheirPlacesForTheirNextUse) {
   BootEmptyFloor();
-  Place(1, {1, 2, 3});
+  Place(Tier::Operator, {1, 2, 3});
   Frames(1);  // the workers start and remember where they stand
   const engine::Vec3 home = factory().Slot[1]->Operator->transform().localPosition();
   factory().UpgradeFree();
@@ -105,7 +105,7 @@ TEST_F(Merges, AWorkerBoughtAfterAMergeTakesTheSlotThatWasFreeFirst) {
   BootEmptyFloor();
   FactoryManager& f = factory();
   f.EmptySlot.push_back(f.Slot[11]);
-  Place(1, {1, 2, 3});
+  Place(Tier::Operator, {1, 2, 3});
   f.UpgradeFree();
   SettlePurchases();
   f.AddFreeOperator();

@@ -189,8 +189,8 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   SeedInt("S0_1_0", 9);
   Boot();
   EXPECT_EQ(factory().OpCount, 1);
-  for (int code = 1; code <= 6; ++code)
-    for (SlotManager* s : factory().TierList(code)) EXPECT_NE(s, factory().Slot[1]);
+  for (Tier t : kTiers)
+    for (SlotManager* s : FloorTiers(factory()).List(t)) EXPECT_NE(s, factory().Slot[1]);
 }
 
 }  // namespace

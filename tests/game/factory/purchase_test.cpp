@@ -40,7 +40,7 @@ TEST_F(Purchases, OnTheFirstFactoryAStandCostsTwiceThePreviousPlus3500) {
 TEST_F(Purchases, OnTheFirstFactoryTheMergePriceGrowsByItsCounter) {
   Boot();
   FactoryManager& f = factory();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   f.money = 1e6;
   f._currentUpPrice = 40;
   f.upVar1 = 20;
@@ -77,7 +77,7 @@ TEST_F(LaterFactory, PricesGrowByTheirFractionAndTheWorkerPurchaseIsLogged) {
   f.AddStand();
   EXPECT_NEAR(f._currentStandPrice, 1500, 1e-9);
   SettlePurchases();
-  Place(1, {3, 4});
+  Place(Tier::Operator, {3, 4});
   const int n1 = f.n1;
   f.Upgrade();
   EXPECT_NEAR(f._currentUpPrice, 500, 1e-9);
@@ -114,7 +114,7 @@ TEST_F(LaterFactory, PriceGrowthStopsAtTheLargestAmountAndIgnoresAGrowthThatIsNo
     SettlePurchases();
     f.AddStand();
     SettlePurchases();
-    Place(1, {3, 4});
+    Place(Tier::Operator, {3, 4});
     f.Upgrade();
     EXPECT_EQ(f._currentOpPrice, c.expected);
     EXPECT_EQ(f._currentStandPrice, c.expected);
@@ -141,7 +141,7 @@ TEST_F(Purchases, MoneyEqualToTheStandPriceBuysTheStandAndLeavesNothing) {
 
 TEST_F(Purchases, AMergeNeedsMoreMoneyThanItsPrice) {
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().money = factory()._currentUpPrice;
   factory().Upgrade();
   EXPECT_FALSE(factory().progress2);
@@ -155,8 +155,8 @@ TEST_F(Purchases, AMergeTakesTheLowestTierWithThree) {
   SeedInt("StandValue_0", 1);
   Boot();
   ClearWorkers();
-  Place(2, {3, 4, 5});
-  Place(1, {0, 1, 2});
+  Place(Tier::Machine, {3, 4, 5});
+  Place(Tier::Operator, {0, 1, 2});
   factory().UpgradeFree();
   SettlePurchases();
   EXPECT_EQ(factory().OpCount, 0);
@@ -168,7 +168,7 @@ TEST_F(Purchases, TermalsNeverMerge) {
   SeedInt("StandValue_0", 1);
   Boot();
   ClearWorkers();
-  Place(6, {0, 1, 2, 3});
+  Place(Tier::Termal, {0, 1, 2, 3});
   factory().Upgrade();
   factory().UpgradeFree();
   EXPECT_FALSE(factory().progress);
@@ -195,7 +195,7 @@ TEST_F(Purchases, FreePurchasesThatCannotHappenChangeNothing) {
 TEST_F(Purchases, FreePurchasesLeaveMoneyPricesAndCountersAlone) {
   Boot();
   FactoryManager& f = factory();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   f.money = 5;
   const double op = f._currentOpPrice, up = f._currentUpPrice, stand = f._currentStandPrice;
   f.UpgradeFree();
@@ -275,7 +275,7 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
   Boot();
   ClearWorkers();
   FactoryManager& f = factory();
-  Place(1, {0, 1, 2, 3, 4, 5});
+  Place(Tier::Operator, {0, 1, 2, 3, 4, 5});
   f.Upgrade();
   f.UpgradeFree();
   f.AddFreeOperator();
@@ -288,7 +288,7 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
   for (SlotManager* s : f.Slot) {
     if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
     int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
-    for (int code = 1; code <= 6; ++code) lists += static_cast<int>(std::count(f.TierList(code).begin(), f.TierList(code).end(), s));
+    for (Tier t : kTiers) lists += static_cast<int>(std::count(FloorTiers(f).List(t).begin(), FloorTiers(f).List(t).end(), s));
     EXPECT_EQ(lists, 1) << s->gameObject().name();
   }
 }

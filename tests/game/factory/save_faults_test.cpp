@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 struct Floor {
   int factory = 0;
   int stands = 0;
-  std::array<std::vector<int>, 6> tiers;  // the slots of each tier, in list order
+  std::array<std::vector<int>, kTierCount> tiers;  // by pay index: the slots of each tier, in list order
   std::vector<int> empty;                 // the free slots, in order
   double money = 0, op = 0, up = 0, stand = 0;
   int n = 0, n1 = 0, boxCapacity = 0, x = 0;
@@ -48,8 +48,8 @@ Floor FloorOf(const GameManager& gm, FactoryManager& f) {
   Floor out;
   out.factory = gm.FactoryValue;
   out.stands = f.StandValue;
-  for (int code = 1; code <= 6; ++code)
-    for (const SlotManager* s : f.TierList(code)) out.tiers[static_cast<size_t>(code - 1)].push_back(s->hierarchy);
+  for (Tier t : kTiers)
+    for (const SlotManager* s : FloorTiers(f).List(t)) out.tiers[static_cast<size_t>(PayIndex(t))].push_back(s->hierarchy);
   for (const SlotManager* s : f.EmptySlot) out.empty.push_back(s->hierarchy);
   out.money = f.money;
   out.op = f._currentOpPrice;
@@ -78,8 +78,8 @@ std::string Value(const std::string& key, const std::string& value) { return Set
 std::string Delete(const std::string& key) { return "DELETE FROM prefs WHERE key = '" + key + "'"; }
 
 const auto kKept = [](Floor&, const FactoryManager&) {};
-void Freed(Floor& f, int tier, int slot) {
-  auto& list = f.tiers[static_cast<size_t>(tier - 1)];
+void Freed(Floor& f, Tier tier, int slot) {
+  auto& list = f.tiers[static_cast<size_t>(PayIndex(tier))];
   list.erase(std::remove(list.begin(), list.end(), slot), list.end());
   f.empty.insert(std::upper_bound(f.empty.begin() + 1, f.empty.end(), slot), slot);  // after the woken slot 0
 }
@@ -122,11 +122,11 @@ const Fault kFaults[] = {
     {"BoxCapacityNegative", Value("BoxCapacity", "-50"), [](Floor& f, auto&) { f.boxCapacity = 0; }, "BoxCapacity"},
     {"BoxStepAsText", Value("X", "'x'"), [](Floor& f, auto&) { f.x = 0; }, "X"},
     // the slots
-    {"SlotCodeAboveTheTopTier", Value("S0_2_0", "9"), [](Floor& f, auto&) { Freed(f, 2, 2); }, "S0_2_0"},
-    {"SlotCodeNegative", Value("S1_0_0", "-1"), [](Floor& f, auto&) { Freed(f, 1, 3); }, "S1_0_0"},
-    {"SlotOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'S1_1_0'", [](Floor& f, auto&) { Freed(f, 1, 4); },
+    {"SlotCodeAboveTheTopTier", Value("S0_2_0", "9"), [](Floor& f, auto&) { Freed(f, Tier::Machine, 2); }, "S0_2_0"},
+    {"SlotCodeNegative", Value("S1_0_0", "-1"), [](Floor& f, auto&) { Freed(f, Tier::Operator, 3); }, "S1_0_0"},
+    {"SlotOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'S1_1_0'", [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); },
      "S1_1_0"},
-    {"SlotMissing", Delete("S1_1_0"), [](Floor& f, auto&) { Freed(f, 1, 4); }, nullptr},
+    {"SlotMissing", Delete("S1_1_0"), [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); }, nullptr},
     {"SlotOnAStandNotBuilt", Value("S2_0_0", "1"), kKept, "S2_0_0"},
     // the prices
     {"PriceAsText", Set("OpPrice_0", "1", "'cheap'"), [](Floor& f, const FactoryManager& m) { f.op = m.economy->opPriceVar; },

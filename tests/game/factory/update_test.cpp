@@ -99,7 +99,7 @@ TEST_F(FactoryUpdate, ButtonsOpenExactlyWhenTheMoneyReachesThePrice) {
 TEST_F(FactoryUpdate, AFullFloorDisablesTheWorkerButtonButLeavesItsFlagTrue) {
   Boot();
   FactoryManager& f = factory();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   f.money = 0;
   Frames(1);
   EXPECT_FALSE(gm().AddOpButton->enabled());
@@ -125,7 +125,7 @@ TEST_F(FactoryUpdate, OnlyTermalsInThreesHideTheMergeGroup) {
   SeedInt("StandValue_0", 1);
   Boot();
   ClearWorkers();
-  Place(6, {1, 2, 3});
+  Place(Tier::Termal, {1, 2, 3});
   Frames(1);
   EXPECT_FALSE(gm().UpTextObj->activeSelf());
   EXPECT_FALSE(gm().UpBack->enabled());

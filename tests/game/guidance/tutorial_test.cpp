@@ -32,7 +32,7 @@ TEST_F(Tutorial, TheWorkerHintStaysClosedWhileNoWorkerIsAffordable) {
 
 TEST_F(Tutorial, TheFourthOperatorClosesTheWorkerAndTapHints) {
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().EmptySlot.push_back(factory().Slot[3]);
   factory().money = 1000;
   gm().AddOperator();
@@ -43,9 +43,9 @@ TEST_F(Tutorial, TheFourthOperatorClosesTheWorkerAndTapHints) {
 
 TEST_F(Tutorial, AWorkerBoughtWithFourOperatorsStandingHidesTheTutorial) {
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().EmptySlot = {factory().Slot[3], factory().Slot[4]};
-  Place(1, {3});
+  Place(Tier::Operator, {3});
   factory().money = 1000;
   gm().AddFreeOperator();
   EXPECT_FALSE(TutorialShown());
@@ -53,7 +53,7 @@ TEST_F(Tutorial, AWorkerBoughtWithFourOperatorsStandingHidesTheTutorial) {
 
 TEST_F(Tutorial, TheMergeHintOpensForTheFirstAffordableMergeAndClosesWithIt) {
   Boot();
-  Place(1, {1, 2});
+  Place(Tier::Operator, {1, 2});
   factory().money = 1000;
   Frames(1);
   EXPECT_TRUE(Open(MergeHint()));

@@ -2,10 +2,17 @@
 // economy's pay arrays, the tags and names the templates give the worker objects, the merge order.
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <memory>
 #include <ostream>
+#include <string>
 
+#include "game/factory/FactoryManager.h"
+#include "game/factory/FactoryTemplateBuilder.h"
+#include "game/line/OperatorController.h"
+#include "game/line/SlotManager.h"
 #include "game/line/Tier.h"
+#include "platform/engine.h"
+#include "tests/game/MainSceneFixture.h"
 
 // Failures name the tier.
 static void PrintTo(Tier tier, std::ostream* os) { *os << InfoOf(tier).name; }
@@ -19,15 +26,16 @@ struct Row {
   const char* tag;
   const char* name;
   const char* slotObject;
+  OperatorController* SlotManager::*field;  // the slot's worker object of the tier
 };
 
 const Row kRows[] = {
-    {Tier::Operator, 1, 0, "Operator", "Operator", "Operator"},
-    {Tier::Machine, 2, 1, "Op1", "Machine", "OpMachine"},
-    {Tier::Laser, 3, 2, "Op2", "Laser", "OpLaser"},
-    {Tier::Hexa, 4, 3, "Op3", "Hexa", "OpHexa"},
-    {Tier::Press, 5, 4, "Op4", "Press", "OpPress"},
-    {Tier::Termal, 6, 5, "Op5", "Termal", "OpTermal"},
+    {Tier::Operator, 1, 0, "Operator", "Operator", "Operator", &SlotManager::Operator},
+    {Tier::Machine, 2, 1, "Op1", "Machine", "OpMachine", &SlotManager::OpMachine},
+    {Tier::Laser, 3, 2, "Op2", "Laser", "OpLaser", &SlotManager::OpLaser},
+    {Tier::Hexa, 4, 3, "Op3", "Hexa", "OpHexa", &SlotManager::OpHexa},
+    {Tier::Press, 5, 4, "Op4", "Press", "OpPress", &SlotManager::OpPress},
+    {Tier::Termal, 6, 5, "Op5", "Termal", "OpTermal", &SlotManager::OpTermal},
 };
 
 TEST(TierTable, EachTierHasItsSavedCodeItsPayIndexItsTagAndItsNames) {
@@ -74,6 +82,40 @@ TEST(TierTable, ThreeWorkersMergeIntoTheNextTierUpToTermalWhichNeverMerges) {
 TEST(TierTable, AWorkerLiftsAProductToTheFormOfItsTier) {
   for (const Row& r : kRows) EXPECT_EQ(InfoOf(r.tier).productForm, r.payIndex + 1) << r.name;
   EXPECT_EQ(InfoOf(Tier::None).productForm, 0) << "an unprocessed product";
+}
+
+// Every template slot gives each tier its worker object: the slot field of the tier's name, with
+// the tier's tag, so that a product passing it is paid the tier's pay.
+struct TierObjects : ::testing::Test {
+  std::unique_ptr<engine::World> world;
+  TierObjects() {
+    gametest::ResetProcess();
+    world = std::make_unique<engine::World>();
+    FactoryTemplateBuilder::Register();
+  }
+  ~TierObjects() override {
+    world.reset();
+    gametest::ResetProcess();
+  }
+};
+
+TEST_F(TierObjects, EachSlotOfEveryTemplateHoldsOneTaggedWorkerPerTier) {
+  for (const char* level : {"Workshop", "Assembly", "Foundry", "Megaplant"}) {
+    engine::GameObject* t = engine::Resources::Load(std::string("Levels/") + level);
+    ASSERT_NE(t, nullptr) << level;
+    const FactoryManager& factory = *world->Instantiate(*t).GetComponent<FactoryManager>();
+    const SlotManager& slot = *factory.Slot[1];
+    for (const Row& r : kRows) {
+      SCOPED_TRACE(std::string(level) + " " + r.name);
+      OperatorController* worker = slot.TierObject(r.tier);
+      ASSERT_NE(worker, nullptr);
+      EXPECT_EQ(worker, slot.*r.field);
+      EXPECT_EQ(worker->gameObject().name(), r.slotObject);
+      EXPECT_EQ(worker->gameObject().tag().name(), r.tag);
+      EXPECT_EQ(worker->opType, r.payIndex) << "its money effects are picked by pay index";
+    }
+    EXPECT_EQ(slot.TierObject(Tier::None), nullptr);
+  }
 }
 
 }  // namespace
