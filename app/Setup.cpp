@@ -14,6 +14,7 @@
 #include "game/control/RunTally.h"
 #include "game/factory/AlterSceneBuilder.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorTiers.h"
 #include "framework/ads/RewardedAdUnit.h"
 #include "framework/ads/VelmoraAds.h"
 #include "framework/boot/BootScenes.h"
@@ -116,7 +117,9 @@ std::string SummaryLine(engine::World& world) {
   line["money"] = f->money;
   line["moneyPer"] = f->moneyPer;
   line["stands"] = f->StandValue;
-  line["workers"] = {f->OpCount, f->OpMacCount, f->OpLaserCount, f->OpHexaCount, f->OpPressCount, f->OpTermalCount};
+  engine::Json workers = engine::Json::array();
+  for (Tier t : kTiers) workers.push_back(FloorTiers(*f).Count(t));
+  line["workers"] = workers;
   line["prices"] = {{"worker", f->_currentOpPrice}, {"merge", f->_currentUpPrice}, {"stand", f->_currentStandPrice}};
   line["spawned"] = RunTally::spawned();
   line["boxes"] = RunTally::boxes();

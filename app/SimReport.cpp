@@ -6,7 +6,6 @@
 #include <sstream>
 
 namespace {
-const char* kTierNames[6] = {"Operator", "Machine", "Laser", "Hexa", "Press", "Termal"};
 constexpr double kCheckpoints[] = {1, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 480, 600};
 
 std::string Minutes(std::optional<double> m) {
@@ -88,8 +87,8 @@ std::string SimReport::Table(const std::vector<SimRun>& runs) {
   };
   for (int i = 1; i < 4; ++i)
     row("factory " + std::to_string(i + 1) + " unlocked", Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; }));
-  for (int t = 0; t < 6; ++t)
-    row(std::string("first ") + kTierNames[t], Across(runs, [t](const SimRun& r) { return r.firstTier[t]; }));
+  for (Tier t : kTiers)
+    row(std::string("first ") + InfoOf(t).name, Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
   for (const auto& [name, minute] : r0.stands)
     row("stand " + name, Across(runs, [&name](const SimRun& r) -> std::optional<double> {
           for (const auto& [n, m] : r.stands)
@@ -142,8 +141,8 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
     unlock["factory" + std::to_string(i + 1)] = SpreadJson(Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; }));
   j["unlockMinutes"] = unlock;
   Json tiers = Json::object();
-  for (int t = 0; t < 6; ++t)
-    tiers[kTierNames[t]] = SpreadJson(Across(runs, [t](const SimRun& r) { return r.firstTier[t]; }));
+  for (Tier t : kTiers)
+    tiers[InfoOf(t).name] = SpreadJson(Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
   j["firstTierMinutes"] = tiers;
   Json stands = Json::object();
   for (const auto& [name, minute] : r0.stands) stands[name] = minute;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/line/Tier.h"
 #include "platform/engine/SettingsAsset.h"
 
 struct SimSample {
@@ -23,7 +24,7 @@ struct SimRun {
   unsigned seed = 1;
   double minutes = 0;
   std::array<std::optional<double>, 4> factoryUnlock{};  // minute factory i was first opened
-  std::array<std::optional<double>, 6> firstTier{};      // minute the first worker of tier i stood
+  std::array<std::optional<double>, kTierCount> firstTier{};  // by pay index: minute the tier's first worker stood
   std::vector<std::pair<std::string, double>> stands;    // "f<i>s<k>" -> minute stand k of factory i
   std::map<std::string, int64_t> purchases;              // worker, merge, stand (paid and free)
   double longestWaitFirstHour = 0;                       // minutes between two purchases, first hour

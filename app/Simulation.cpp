@@ -10,6 +10,7 @@
 #include "game/control/GameManager.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorTiers.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
@@ -60,9 +61,10 @@ class Observer {
       stand_ = f->StandValue;
       run_.stands.emplace_back("f" + std::to_string(factory + 1) + "s" + std::to_string(stand_ + 1), minute);
     }
-    const int counts[6] = {f->OpCount, f->OpMacCount, f->OpLaserCount, f->OpHexaCount, f->OpPressCount, f->OpTermalCount};
-    for (int t = 0; t < 6; ++t)
-      if (counts[t] > 0 && !run_.firstTier[t]) run_.firstTier[t] = minute;
+    for (Tier t : kTiers) {
+      auto& first = run_.firstTier[static_cast<size_t>(PayIndex(t))];
+      if (FloorTiers(*f).Count(t) > 0 && !first) first = minute;
+    }
   }
 
   void Sample(double minute, engine::World& world) {

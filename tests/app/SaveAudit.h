@@ -16,9 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "game/line/Tier.h"
 
 namespace saveaudit {
 
@@ -84,11 +87,13 @@ inline int StandOfSlotKey(const std::string& key) { return std::atoi(key.c_str()
 
 // The workers of each tier on factory f's saved floor. Its first slot holds an Operator until a
 // save says otherwise.
-inline std::array<double, 6> WorkersByTier(const Saved& saved, const std::string& f) {
-  std::array<double, 6> workers{saved.count("S0_0_" + f) ? 0.0 : 1.0, 0, 0, 0, 0, 0};
+// By pay index.
+inline std::array<double, kTierCount> WorkersByTier(const Saved& saved, const std::string& f) {
+  std::array<double, kTierCount> workers{};
+  workers[static_cast<size_t>(PayIndex(Tier::Operator))] = saved.count("S0_0_" + f) ? 0.0 : 1.0;
   for (const auto& [key, value] : saved) {
-    const int tier = static_cast<int>(Number(saved, key));
-    if (IsSlotKeyOf(key, f) && tier >= 1 && tier <= 6) workers[static_cast<size_t>(tier - 1)] += 1;
+    const std::optional<Tier> tier = TierFromSlotCode(static_cast<int>(Number(saved, key)));
+    if (IsSlotKeyOf(key, f) && tier && *tier != Tier::None) workers[static_cast<size_t>(PayIndex(*tier))] += 1;
   }
   return workers;
 }
@@ -237,12 +242,13 @@ inline std::string LedgerFaults(const Saved& saved, const PriceRules& r) {
   auto fault = [&](const std::string& what) { faults += "factory " + r.suffix + ": " + what + "; "; };
   const Purchases p = PaymentsOf(saved, r, faults);
   // Every bought worker adds one Operator's worth; a merge turns three workers of a tier into one
-  // of the next, so it keeps the worth (a tier-t worker is 3^(t-1) Operators) and takes two workers.
-  const std::array<double, 6> tiers = WorkersByTier(saved, r.suffix);
+  // of the next, so it keeps the worth (a worker of pay index k is 3^k Operators) and takes two workers.
+  const std::array<double, kTierCount> tiers = WorkersByTier(saved, r.suffix);
   double worth = 0, workers = 0;
-  for (int t = 0; t < 6; ++t) {
-    worth += tiers[static_cast<size_t>(t)] * std::pow(3.0, t);
-    workers += tiers[static_cast<size_t>(t)];
+  for (Tier t : kTiers) {
+    const size_t k = static_cast<size_t>(PayIndex(t));
+    worth += tiers[k] * std::pow(3.0, static_cast<double>(k));
+    workers += tiers[k];
   }
   const double bought = worth - 1;  // less the Operator every floor starts with
   const double merged = (worth - workers) / 2;
@@ -337,9 +343,11 @@ inline std::string RestoreFaults(const Saved& saved, const nlohmann::json& resto
   const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
   for (const auto& [name, key] : prices)
     if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);
-  const std::array<double, 6> workers = WorkersByTier(saved, f);
-  for (int t = 0; t < 6; ++t)
-    expect(("workers of tier " + std::to_string(t + 1)).c_str(), workers[static_cast<size_t>(t)], restored["workers"][t]);
+  const std::array<double, kTierCount> workers = WorkersByTier(saved, f);
+  for (Tier t : kTiers) {
+    const size_t k = static_cast<size_t>(PayIndex(t));
+    expect(("workers of tier " + std::to_string(SlotCode(t))).c_str(), workers[k], restored["workers"][k]);
+  }
   return faults;
 }
 
