@@ -52,7 +52,7 @@ TEST_F(AlterRun, TheLinesBoxFillsClosesAndPaysTheFloorFromAFreshBoxButStoresNoth
   RunTally::Reset();
   Boot();
   EXPECT_EQ(BoxLabel(), "0/10");
-  Place(1, {0});  // one Operator, so that every product sets the box multiplier to 1
+  Place(Tier::Operator, {0});  // one Operator, so that every product sets the box multiplier to 1
   for (int frame = 0; frame < 120 * 60 && RunTally::boxes() == 0; ++frame) Frames(1);
   ASSERT_EQ(RunTally::boxes(), 1) << "the eleventh product closed the box";
   EXPECT_EQ(BoxLabel(), "0/30");
