@@ -8,16 +8,18 @@
 #include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/MergeAnimation.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
+#include "game/line/TweenSteps.h"
 
 namespace {
 constexpr double kStandPriceAddend = 3500;  // first factory: next stand = 2 x price + this
 constexpr float kCameraMove = 0.4f;
 constexpr float kPopScale = 1.4f;
-constexpr float kMergeWalk = 0.6f, kMergePop = 0.2f, kMergeSettle = 0.1f;
+constexpr MergeTiming kMergeTiming{.walk = 0.6f, .pop = 0.2f, .settle = 0.1f};
 constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
 constexpr float kStandTimeScale = 0.1f;
 constexpr float kStandPop = 0.02f, kStandSettle = 0.01f;
@@ -278,37 +280,21 @@ engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, S
 
 engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
   const Tier target = NextTier(source);
-  OperatorController* from0 = slot0->TierObject(source);
-  OperatorController* from1 = slot1->TierObject(source);
-  OperatorController* from2 = slot2->TierObject(source);
-  OperatorController* merged = slot2->TierObject(target);
   progress = progress2 = true;
   ButtonClose();
+  // The new codes go into the purchase's own commit; the slots take them when the workers swap.
   slot0->SaveTypeAhead(Tier::None);
   slot1->SaveTypeAhead(Tier::None);
   slot2->SaveTypeAhead(target);
-  const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
-  if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
-  if (from1) tween::Move(from1->transform(), meet, kMergeWalk);
-  co_await engine::WaitSeconds(kMergeWalk);
-
-  for (SlotManager* s : {slot0, slot1, slot2}) {
-    if (OperatorController* w = s->TierObject(source)) {
-      w->transform().SetLocalScale(engine::Vec3(0));
-      w->gameObject().SetActive(false);
+  co_await MergeAnimation(source, slot0, slot1, slot2, kMergeTiming, [=] {  // at the swap
+    for (SlotManager* s : {slot0, slot1, slot2}) {
+      s->type = SlotCode(Tier::None);
+      s->SaveType();
     }
-    s->type = SlotCode(Tier::None);
-    s->SaveType();
-  }
-  if (merged) merged->gameObject().SetActive(true);
-  if (slot2->mergeParticle) slot2->mergeParticle->Play();
-  slot2->type = SlotCode(target);
-  slot2->SaveType();
-  if (merged) tween::Scale(merged->transform(), engine::Vec3(kPopScale), kMergePop);
-  co_await engine::WaitSeconds(kMergePop);
-
-  if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
-  co_await engine::WaitSeconds(kMergeSettle);
+    if (slot2->mergeParticle) slot2->mergeParticle->Play();
+    slot2->type = SlotCode(target);
+    slot2->SaveType();
+  });
 
   floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
   progress = progress2 = false;
@@ -327,11 +313,9 @@ engine::Routine FactoryManager::AddingOperator() {
   }
   EmptySlot[0]->SaveTypeAhead(Tier::Operator);
   EmptySlot[0]->Operator->gameObject().SetActive(true);
-  tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
-  co_await engine::WaitSeconds(kWorkerPop);
+  co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
 
-  tween::Scale(EmptySlot[0]->Operator->transform(), engine::Vec3(1), kWorkerSettle);
-  co_await engine::WaitSeconds(kWorkerSettle);
+  co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(1), kWorkerSettle);
 
   SlotManager* slot = EmptySlot[0];
   slot->type = SlotCode(Tier::Operator);
@@ -351,11 +335,9 @@ engine::Routine FactoryManager::AddingStand() {
   engine::Time::SetTimeScale(kStandTimeScale);
   ButtonClose();
   stand->gameObject().SetActive(true);
-  tween::Scale(stand->transform(), engine::Vec3(kPopScale), kStandPop);
-  co_await engine::WaitSeconds(kStandPop);
+  co_await ScaleThenWait(&stand->transform(), engine::Vec3(kPopScale), kStandPop);
 
-  tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);
-  co_await engine::WaitSeconds(kStandSettle);
+  co_await ScaleThenWait(&stand->transform(), engine::Vec3(1), kStandSettle);
 
   if (stand->Stands)
     for (engine::Transform* piece : stand->Stands->children())

@@ -8,6 +8,7 @@
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
+#include "game/line/TweenSteps.h"
 
 namespace {
 constexpr float kZoomRate = 2;           // camera size eases toward the stand's size
@@ -87,10 +88,8 @@ void FactoryManager::MoneyInflate() {
 }
 
 engine::Routine FactoryManager::MoneyInflating() {
-  if (moneyImage) tween::Scale(*moneyImage, engine::Vec3(kInflateScale), kInflateStep);
-  co_await engine::WaitSeconds(kInflateStep);
-  if (moneyImage) tween::Scale(*moneyImage, engine::Vec3(1), kInflateStep);
-  co_await engine::WaitSeconds(kInflateStep);
+  co_await ScaleThenWait(moneyImage, engine::Vec3(kInflateScale), kInflateStep);
+  co_await ScaleThenWait(moneyImage, engine::Vec3(1), kInflateStep);
   inflateMoney = false;
 }
 

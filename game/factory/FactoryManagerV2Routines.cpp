@@ -4,15 +4,17 @@
 
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManagerV2.h"
+#include "game/factory/MergeAnimation.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
+#include "game/line/TweenSteps.h"
 
 namespace {
 constexpr float kPopScale = 1.4f;
 constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
 constexpr float kStandPop = 0.2f, kStandSettle = 0.2f, kStandRest = 0.1f;
-constexpr float kMergeWalk = 0.2f, kMergePop = 0.2f, kMergeSettle = 0.1f;
+constexpr MergeTiming kMergeTiming{.walk = 0.2f, .pop = 0.2f, .settle = 0.1f};
 constexpr float kSpawnHeight = 10;  // products appear this far above the entry point
 
 void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
@@ -34,13 +36,10 @@ engine::Routine FactoryManagerV2::AddingOperator() {
   progress = true;
   SlotManager* slot = EmptySlot.empty() ? nullptr : EmptySlot[0];
   OperatorController* worker = slot ? slot->Operator : nullptr;
-  if (worker) {
-    worker->gameObject().SetActive(true);
-    tween::Scale(worker->transform(), engine::Vec3(kPopScale), kWorkerPop);
-  }
-  co_await engine::WaitSeconds(kWorkerPop);
-  if (worker) tween::Scale(worker->transform(), engine::Vec3(1), kWorkerSettle);
-  co_await engine::WaitSeconds(kWorkerSettle);
+  engine::Transform* shown = worker ? &worker->transform() : nullptr;
+  if (worker) worker->gameObject().SetActive(true);
+  co_await ScaleThenWait(shown, engine::Vec3(kPopScale), kWorkerPop);
+  co_await ScaleThenWait(shown, engine::Vec3(1), kWorkerSettle);
   // Nothing else takes a free slot while progress is set, so the slot is still entry 0.
   if (slot) {
     OpActiveSlot.push_back(slot);
@@ -56,11 +55,9 @@ engine::Routine FactoryManagerV2::AddingStand() {
   StandManager* stand = Stand[static_cast<size_t>(StandValue)];
   progress = true;
   SetButtons(false);
-  if (stand) {
-    stand->gameObject().SetActive(true);
-    tween::Scale(stand->transform(), engine::Vec3(kPopScale), kStandPop);
-  }
-  co_await engine::WaitSeconds(kStandPop);
+  if (stand) stand->gameObject().SetActive(true);
+  co_await ScaleThenWait(stand ? &stand->transform() : nullptr, engine::Vec3(kPopScale), kStandPop);
+  // It goes on before the settling has ended.
   if (stand) tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);
   co_await engine::WaitSeconds(kStandRest);
   SetButtons(true);
@@ -74,29 +71,9 @@ engine::Routine FactoryManagerV2::AddingPress(SlotManager* s0, SlotManager* s1, 
 engine::Routine FactoryManagerV2::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
 
 engine::Routine FactoryManagerV2::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
-  const Tier target = NextTier(source);
-  OperatorController* from0 = slot0->TierObject(source);
-  OperatorController* from1 = slot1->TierObject(source);
-  OperatorController* from2 = slot2->TierObject(source);
-  OperatorController* merged = slot2->TierObject(target);
   progress2 = true;
-  const engine::Vec3 meet = from2 ? from2->transform().position() : slot2->transform().position();
-  if (from0) tween::Move(from0->transform(), meet, kMergeWalk);
-  if (from1) tween::Move(from1->transform(), meet, kMergeWalk);
-  co_await engine::WaitSeconds(kMergeWalk);
-
-  for (OperatorController* w : {from0, from1, from2}) {
-    if (!w) continue;
-    w->transform().SetLocalScale(engine::Vec3(0));
-    w->gameObject().SetActive(false);
-  }
-  if (merged) {
-    merged->gameObject().SetActive(true);
-    tween::Scale(merged->transform(), engine::Vec3(kPopScale), kMergePop);
-  }
-  co_await engine::WaitSeconds(kMergePop);
-  if (merged) tween::Scale(merged->transform(), engine::Vec3(1), kMergeSettle);
-  co_await engine::WaitSeconds(kMergeSettle);
+  // No merge particle and no type codes on this floor.
+  co_await MergeAnimation(source, slot0, slot1, slot2, kMergeTiming, nullptr);
 
   floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
   progress2 = false;

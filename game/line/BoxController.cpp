@@ -8,6 +8,7 @@
 #include "game/control/Limits.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/TweenSteps.h"
 
 namespace {
 // Roles of the visual root's children.
@@ -111,10 +112,8 @@ engine::Routine BoxController::Fill() {
 engine::Routine BoxController::Inflating() {
   engine::Text* label = Label();
   engine::Transform* t = label ? &label->transform() : nullptr;
-  if (t) tween::Scale(*t, engine::Vec3(kPulseScale), kPulseUp);
-  co_await engine::WaitSeconds(kPulseUp);
-  if (t) tween::Scale(*t, engine::Vec3(1), kPulseDown);
-  co_await engine::WaitSeconds(kPulseDown);
+  co_await ScaleThenWait(t, engine::Vec3(kPulseScale), kPulseUp);
+  co_await ScaleThenWait(t, engine::Vec3(1), kPulseDown);
 }
 
 void BoxController::VisitRefs(engine::CloneMap& map) {

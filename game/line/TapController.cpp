@@ -7,6 +7,7 @@
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/TweenSteps.h"
 #include "platform/haptics.h"
 
 namespace {
@@ -45,10 +46,8 @@ void TapController::OnPointerDown() {
 
 engine::Routine TapController::PerInflate() {
   const engine::Ref<engine::GameObject> target(perImage ? &perImage->gameObject() : nullptr);
-  if (target) tween::Scale(target->transform(), kPulseScale, kPulseTime);
-  co_await engine::WaitSeconds(kPulseTime);
-  if (target) tween::Scale(target->transform(), engine::Vec3(1), kPulseTime);
-  co_await engine::WaitSeconds(kPulseTime);
+  co_await ScaleThenWait(target ? &target->transform() : nullptr, kPulseScale, kPulseTime);
+  co_await ScaleThenWait(target ? &target->transform() : nullptr, engine::Vec3(1), kPulseTime);
 }
 
 void TapController::VisitRefs(engine::CloneMap& map) {

@@ -111,6 +111,29 @@ TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
   EXPECT_EQ(f.n, 1);
 }
 
+TEST_F(AlterQueues, AMergeTakesHalfASecondWithNoParticleAndNoTypeCode) {
+  Boot();
+  FactoryManagerV2& f = floor();
+  Place(1, {0, 1, 2});
+  f.money = 1000;
+  f.Upgrade();
+  Frames(1);
+  ASSERT_TRUE(f.progress2);
+  const int writesBefore = writes;
+  Seconds(0.4);
+  EXPECT_TRUE(f.progress2);
+  EXPECT_TRUE(f.Slot[2]->OpMachine->gameObject().activeSelf()) << "the merged worker is shown";
+  EXPECT_EQ(f.OpMacCount, 0);
+  Seconds(0.15);
+  EXPECT_FALSE(f.progress2);
+  EXPECT_EQ(f.OpMacCount, 1);
+  for (int s : {0, 1, 2}) {
+    EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->mergeParticle->playCount, 0);
+    EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->type, 0);
+  }
+  EXPECT_EQ(writes, writesBefore);
+}
+
 TEST_F(AlterQueues, ThreeTermalsEnableTheMergeButtonButNoMergeHappens) {
   Boot();
   FactoryManagerV2& f = floor();

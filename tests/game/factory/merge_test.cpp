@@ -89,6 +89,24 @@ TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
   EXPECT_EQ(f.OpMacCount, 1);
 }
 
+TEST_F(Merges, TheMergeParticlePlaysOnTheReceivingSlotOnceTheWorkersHaveWalkedOver) {
+  BootEmptyFloor();
+  Place(1, {1, 2, 3});
+  FactoryManager& f = factory();
+  f.UpgradeFree();
+  Seconds(0.5);
+  EXPECT_EQ(f.Slot[3]->mergeParticle->playCount, 0) << "the workers are still walking";
+  EXPECT_TRUE(f.Slot[3]->Operator->gameObject().activeSelf());
+  Seconds(0.2);
+  EXPECT_EQ(f.Slot[3]->mergeParticle->playCount, 1);
+  EXPECT_TRUE(f.Slot[3]->OpMachine->gameObject().activeSelf());
+  EXPECT_EQ(f.Slot[3]->type, 2);
+  for (int s : {1, 2}) {
+    EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->mergeParticle->playCount, 0);
+    EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->type, 0);
+  }
+}
+
 TEST_F(Merges, TheMergingWorkersReturnToTheirPlacesForTheirNextUse) {
   BootEmptyFloor();
   Place(Tier::Operator, {1, 2, 3});
