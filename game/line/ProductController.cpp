@@ -9,18 +9,16 @@
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
+#include "game/line/TweenSteps.h"
 
 namespace {
 constexpr float kTrailTime = 0.15f;        // trail length while the line runs fast
 constexpr float kTrailFadeRate = 10;       // fraction of the trail dropped per second otherwise
 constexpr float kFallSpeedFactor = 2;      // a falling product runs at twice its last speed
 constexpr double kBlockNoChange = 0.08;    // Upgrading0
-constexpr double kNormalGrowWait = 0.04;   // Upgrading: pause, then swell for kNormalSwell
-constexpr float kNormalSwell = 0.08f;
-constexpr float kNormalSettle = 0.08f;
-constexpr double kFastGrowWait = 0.02;     // UpgradingUp: the same steps, shorter
-constexpr float kFastSwell = 0.02f;
-constexpr float kFastSettle = 0.01f;
+// Upgrading and UpgradingUp: the same steps, the fast kind shorter.
+constexpr ProductController::FormLift kNormalLift{.pause = 0.04, .swell = 0.08f, .settle = 0.08f, .enablesCollider = false};
+constexpr ProductController::FormLift kFastLift{.pause = 0.02, .swell = 0.02f, .settle = 0.01f, .enablesCollider = true};
 constexpr float kPopTime = 0.02f;          // the new form pops to 1.5 x its rest scale
 constexpr float kPopFactor = 1.5f;
 const engine::Vec3 kSwellScale{2, 2, 2};
@@ -126,33 +124,20 @@ engine::Routine ProductController::Upgrading0() {
   upgrading = false;
 }
 
-engine::Routine ProductController::Upgrading(int i) {
-  const engine::Vec3 rest = Scale.empty() ? engine::Vec3(1) : Scale[0];
-  co_await engine::WaitSeconds(kNormalGrowWait);
-  if (engine::Transform* old = FormAt(Form, currentForm)) tween::Scale(*old, kSwellScale, kNormalSwell);
-  co_await engine::WaitSeconds(kNormalSwell);
-  upgrading = false;
-  ShowForm(i);
-  engine::Transform* shown = FormAt(Form, i);
-  if (shown) tween::Scale(*shown, rest * kPopFactor, kPopTime);
-  co_await engine::WaitSeconds(kPopTime);
-  if (shown) tween::Scale(*shown, rest, kNormalSettle);
-  co_await engine::WaitSeconds(kNormalSettle);
-}
+engine::Routine ProductController::Upgrading(int i) { return LiftForm(i, kNormalLift); }
+engine::Routine ProductController::UpgradingUp(int i) { return LiftForm(i, kFastLift); }
 
-engine::Routine ProductController::UpgradingUp(int i) {
+engine::Routine ProductController::LiftForm(int i, const FormLift& lift) {
   const engine::Vec3 rest = Scale.empty() ? engine::Vec3(1) : Scale[0];
-  co_await engine::WaitSeconds(kFastGrowWait);
-  if (engine::Transform* old = FormAt(Form, currentForm)) tween::Scale(*old, kSwellScale, kFastSwell);
-  co_await engine::WaitSeconds(kFastSwell);
+  co_await engine::WaitSeconds(lift.pause);
+  co_await ScaleThenWait(FormAt(Form, currentForm), kSwellScale, lift.swell);
   upgrading = false;
   ShowForm(i);
   engine::Transform* shown = FormAt(Form, i);
-  if (shown) tween::Scale(*shown, rest * kPopFactor, kPopTime);
-  co_await engine::WaitSeconds(kPopTime);
-  if (auto* c = gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
-  if (shown) tween::Scale(*shown, rest, kFastSettle);
-  co_await engine::WaitSeconds(kFastSettle);
+  co_await ScaleThenWait(shown, rest * kPopFactor, kPopTime);
+  if (lift.enablesCollider)
+    if (auto* c = gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
+  co_await ScaleThenWait(shown, rest, lift.settle);
 }
 
 engine::Routine ProductController::Falling(engine::GameObject* other) {

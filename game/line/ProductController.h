@@ -17,6 +17,14 @@ class ProductController : public engine::ComponentOf<ProductController> {
   void OnTriggerEnter(engine::Collider& other) override;
   void VisitRefs(engine::CloneMap& map) override;
 
+  // What the normal and the fast processing that lifts the form differ in.
+  struct FormLift {
+    double pause;          // before the current form swells
+    float swell;           // the current form swells to twice its size
+    float settle;          // the new form, having popped, settles to its rest scale
+    bool enablesCollider;  // switches the product's collider on as the new form settles
+  };
+
   std::vector<engine::Transform*> Form;      // visual forms 0..6; only Form[currentForm] is shown
   engine::Transform* _enter = nullptr;       // no behaviour
   int currentForm = 0;                       // after processing by a tier at least its productForm
@@ -40,5 +48,7 @@ class ProductController : public engine::ComponentOf<ProductController> {
   engine::Routine Upgrading0();
   engine::Routine Upgrading(int i);
   engine::Routine UpgradingUp(int i);
+  // Swells the current form, shows form i in its place and pops and settles it.
+  engine::Routine LiftForm(int i, const FormLift& lift);
   engine::Routine Falling(engine::GameObject* other);
 };
