@@ -173,6 +173,29 @@ class GameManager : public engine::ComponentOf<GameManager> {
   void GameButtonClose();
   static void ShowRewardButton(engine::Button* button, bool on);
   void SpreadTimers();
+
+  // The fields of one boost, the speed boost (x4) or the double-pay boost (x2), as its routines
+  // read and write them: the two boosts run the same routines, each bound to its own fields.
+  struct Boost {
+    engine::GameObject*& tab;             // its offer popup
+    engine::GameObject*& button;          // its boost button, hidden while the boost runs
+    float& multiplier;                    // 2 while the boost runs, else 1
+    bool& workerFlag;                     // OperatorController::fast or doublePay
+    const float& length;                  // the scene's length of the boost, in seconds
+    engine::Text*& timerText;
+    engine::Image*& fill;
+    bool& timerOpen;                      // the frame update counts the timer down while set
+    float& timeLeft;                      // seconds the timer shows
+    engine::Text* const& otherTimerText;  // the other boost's timer
+    engine::RoutineHandle& effectRun;     // its running effect and timer routines
+    engine::RoutineHandle& timerRun;
+  };
+  Boost SpeedBoost();
+  Boost PaymentBoost();
+  // Starts the boost's effect and timer (stopping a run of them that is still going) and sets the
+  // two timers apart when the other one shows.
+  void GrantBoost(const Boost& b, engine::Routine effect, engine::Routine timer);
+
   // routines
   engine::Routine DelayRes();
   engine::Routine LevelPriceDelay();
@@ -183,6 +206,10 @@ class GameManager : public engine::ComponentOf<GameManager> {
   engine::Routine BustOpen();
   engine::Routine BustOpen2();
   engine::Routine ADSOpen();
+  // what the speed and the double-pay routines above are made of
+  engine::Routine BoostTime(Boost b);
+  engine::Routine BoostButtonTime(Boost b);
+  engine::Routine BoostTimer(Boost b);
 
   // A boost granted again restarts its effect and timer, so the later grant governs.
   engine::RoutineHandle speedRewardRun_, paymentRewardRun_, bustOpenRun_, bustOpen2Run_;

@@ -8,7 +8,6 @@ namespace {
 constexpr int kFreeOfferAfter = 3;     // paid purchases before the free offers show
 constexpr int kSpeedOfferAt = 10;      // the speed popup opens on the purchase finding this count
 constexpr int kPaymentOfferAt = 5;     // the double-pay popup likewise
-constexpr double kBoostSeconds = 20;   // length of a boost's effect
 constexpr float kBoostMultiplier = 2;
 constexpr float kTimerTween = 0.2f;
 
@@ -153,18 +152,21 @@ void GameManager::CallInterstitialAd() {}
 
 // ---- boosts -------------------------------------------------------------------------------
 
-void GameManager::SpeedReward() {
-  Show(x4Tab, false);
-  // Granted again while it runs: the later grant governs and lasts its full length.
-  if (Running(speedRewardRun_)) StopRoutine(speedRewardRun_);
-  if (Running(bustOpen2Run_)) {
-    StopRoutine(bustOpen2Run_);
-    _bustTime2 = _bustTimeValue2;
-  }
-  speedRewardRun_ = StartRoutine(SpeedRewardTime());
-  bustOpen2Run_ = StartRoutine(BustOpen2());
-  if (BustTimeText && BustTimeText->gameObject().activeSelf()) SpreadTimers();
+GameManager::Boost GameManager::SpeedBoost() {
+  return {.tab = x4Tab, .button = x4Button, .multiplier = rewardSpeedMultp,
+          .workerFlag = OperatorController::fast, .length = _bustTimeValue2,
+          .timerText = BustTimeText2, .fill = _fillImage2, .timerOpen = bustOpen2, .timeLeft = _bustTime2,
+          .otherTimerText = BustTimeText, .effectRun = speedRewardRun_, .timerRun = bustOpen2Run_};
 }
+
+GameManager::Boost GameManager::PaymentBoost() {
+  return {.tab = x2Tab, .button = x2Button, .multiplier = rewardPriceMultp,
+          .workerFlag = OperatorController::doublePay, .length = _bustTimeValue,
+          .timerText = BustTimeText, .fill = _fillImage, .timerOpen = bustOpen, .timeLeft = _bustTime,
+          .otherTimerText = BustTimeText2, .effectRun = paymentRewardRun_, .timerRun = bustOpenRun_};
+}
+
+void GameManager::SpeedReward() { GrantBoost(SpeedBoost(), SpeedRewardTime(), BustOpen2()); }
 
 void GameManager::x4Speed() { SpeedReward(); }
 
@@ -184,17 +186,7 @@ void GameManager::AddSpeedOnClick() {
   StartRoutine(SpeedButtonTime());
 }
 
-void GameManager::PaymentReward() {
-  Show(x2Tab, false);
-  if (Running(paymentRewardRun_)) StopRoutine(paymentRewardRun_);
-  if (Running(bustOpenRun_)) {
-    StopRoutine(bustOpenRun_);
-    _bustTime = _bustTimeValue;
-  }
-  paymentRewardRun_ = StartRoutine(PaymentRewardTime());
-  bustOpenRun_ = StartRoutine(BustOpen());
-  if (BustTimeText2 && BustTimeText2->gameObject().activeSelf()) SpreadTimers();
-}
+void GameManager::PaymentReward() { GrantBoost(PaymentBoost(), PaymentRewardTime(), BustOpen()); }
 
 void GameManager::x2Price() { PaymentReward(); }
 
@@ -214,69 +206,63 @@ void GameManager::AddPaymentOnClick() {
   StartRoutine(PaymentButtonTime());
 }
 
+void GameManager::GrantBoost(const Boost& b, engine::Routine effect, engine::Routine timer) {
+  Show(b.tab, false);
+  // Granted again while it runs: the later grant governs and lasts its full length.
+  if (Running(b.effectRun)) StopRoutine(b.effectRun);
+  if (Running(b.timerRun)) {
+    StopRoutine(b.timerRun);
+    b.timeLeft = b.length;
+  }
+  b.effectRun = StartRoutine(std::move(effect));
+  b.timerRun = StartRoutine(std::move(timer));
+  if (b.otherTimerText && b.otherTimerText->gameObject().activeSelf()) SpreadTimers();
+}
+
 void GameManager::SpreadTimers() {
   if (BustTimeText) tween::MoveLocalX(BustTimeText->transform(), _bustTextMoveX, kTimerTween);
   if (BustTimeText2) tween::MoveLocalX(BustTimeText2->transform(), -_bustTextMoveX, kTimerTween);
 }
 
-engine::Routine GameManager::SpeedRewardTime() {
-  Show(x4Button, false);
-  OperatorController::fast = true;
-  rewardSpeedMultp = kBoostMultiplier;
-  co_await engine::WaitSeconds(kBoostSeconds);
-  rewardSpeedMultp = 1;
-  OperatorController::fast = false;
-  Show(x4Button, true);
+engine::Routine GameManager::SpeedRewardTime() { return BoostTime(SpeedBoost()); }
+engine::Routine GameManager::PaymentRewardTime() { return BoostTime(PaymentBoost()); }
+engine::Routine GameManager::SpeedButtonTime() { return BoostButtonTime(SpeedBoost()); }
+engine::Routine GameManager::PaymentButtonTime() { return BoostButtonTime(PaymentBoost()); }
+engine::Routine GameManager::BustOpen() { return BoostTimer(PaymentBoost()); }
+engine::Routine GameManager::BustOpen2() { return BoostTimer(SpeedBoost()); }
+
+// The boost's effect.
+engine::Routine GameManager::BoostTime(Boost b) {
+  Show(b.button, false);
+  b.workerFlag = true;
+  b.multiplier = kBoostMultiplier;
+  co_await engine::WaitSeconds(b.length);
+  b.multiplier = 1;
+  b.workerFlag = false;
+  Show(b.button, true);
 }
 
-engine::Routine GameManager::PaymentRewardTime() {
-  Show(x2Button, false);
-  OperatorController::doublePay = true;
-  rewardPriceMultp = kBoostMultiplier;
-  co_await engine::WaitSeconds(kBoostSeconds);
-  rewardPriceMultp = 1;
-  OperatorController::doublePay = false;
-  Show(x2Button, true);
+// The boost button pressed: hidden for as long as a boost lasts, whatever the ad then does.
+engine::Routine GameManager::BoostButtonTime(Boost b) {
+  Show(b.button, false);
+  co_await engine::WaitSeconds(b.length);
+  Show(b.button, true);
 }
 
-engine::Routine GameManager::SpeedButtonTime() {
-  Show(x4Button, false);
-  co_await engine::WaitSeconds(kBoostSeconds);
-  Show(x4Button, true);
-}
-
-engine::Routine GameManager::PaymentButtonTime() {
-  Show(x2Button, false);
-  co_await engine::WaitSeconds(kBoostSeconds);
-  Show(x2Button, true);
-}
-
-engine::Routine GameManager::BustOpen() {
-  if (BustTimeText) tween::Scale(BustTimeText->transform(), engine::Vec3(1), kTimerTween);
-  if (_fillImage) _fillImage->fillAmount = 1;
-  bustOpen = true;
-  co_await engine::WaitSeconds(_bustTime);
-  if (BustTimeText) {
-    tween::Scale(BustTimeText->transform(), engine::Vec3(0), kTimerTween);
-    tween::MoveLocalX(BustTimeText->transform(), 0, kTimerTween);
+// The boost's on-screen timer: pops in, shows for the seconds it has left, then shrinks back to
+// its place and starts from the scene's length again.
+engine::Routine GameManager::BoostTimer(Boost b) {
+  if (b.timerText) tween::Scale(b.timerText->transform(), engine::Vec3(1), kTimerTween);
+  if (b.fill) b.fill->fillAmount = 1;
+  b.timerOpen = true;
+  co_await engine::WaitSeconds(b.timeLeft);
+  if (b.timerText) {
+    tween::Scale(b.timerText->transform(), engine::Vec3(0), kTimerTween);
+    tween::MoveLocalX(b.timerText->transform(), 0, kTimerTween);
   }
   co_await engine::WaitSeconds(kTimerTween);
-  bustOpen = false;
-  _bustTime = _bustTimeValue;
-}
-
-engine::Routine GameManager::BustOpen2() {
-  if (BustTimeText2) tween::Scale(BustTimeText2->transform(), engine::Vec3(1), kTimerTween);
-  if (_fillImage2) _fillImage2->fillAmount = 1;
-  bustOpen2 = true;
-  co_await engine::WaitSeconds(_bustTime2);
-  if (BustTimeText2) {
-    tween::Scale(BustTimeText2->transform(), engine::Vec3(0), kTimerTween);
-    tween::MoveLocalX(BustTimeText2->transform(), 0, kTimerTween);
-  }
-  co_await engine::WaitSeconds(kTimerTween);
-  bustOpen2 = false;
-  _bustTime2 = _bustTimeValue2;
+  b.timerOpen = false;
+  b.timeLeft = b.length;
 }
 
 engine::Routine GameManager::ADSOpen() {

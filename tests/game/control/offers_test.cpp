@@ -182,5 +182,76 @@ TEST_F(Offers, PressingABoostButtonHidesItForTwentySeconds) {
   EXPECT_TRUE(gm().x4Button->activeSelf());
 }
 
+// ---- the two boosts run the same routines, each on its own fields ----------------------------
+
+struct BoostSide {
+  const char* name;
+  void (GameManager::*grant)();
+  void (GameManager::*press)();
+  float GameManager::*multiplier;
+  bool* workerFlag;
+  engine::GameObject* GameManager::*button;
+  bool GameManager::*timerOpen;
+  float GameManager::*length;
+  float GameManager::*timeLeft;
+};
+const BoostSide kSpeed{.name = "speed", .grant = &GameManager::SpeedReward, .press = &GameManager::AddSpeedOnClick,
+                       .multiplier = &GameManager::rewardSpeedMultp, .workerFlag = &OperatorController::fast,
+                       .button = &GameManager::x4Button, .timerOpen = &GameManager::bustOpen2,
+                       .length = &GameManager::_bustTimeValue2, .timeLeft = &GameManager::_bustTime2};
+const BoostSide kPayment{.name = "double pay", .grant = &GameManager::PaymentReward,
+                         .press = &GameManager::AddPaymentOnClick, .multiplier = &GameManager::rewardPriceMultp,
+                         .workerFlag = &OperatorController::doublePay, .button = &GameManager::x2Button,
+                         .timerOpen = &GameManager::bustOpen, .length = &GameManager::_bustTimeValue,
+                         .timeLeft = &GameManager::_bustTime};
+struct BoostPair {
+  BoostSide boost, other;
+};
+void PrintTo(const BoostPair& p, std::ostream* os) { *os << p.boost.name; }
+
+class EachBoost : public MainSceneFixture, public ::testing::WithParamInterface<BoostPair> {
+ protected:
+  void SetUp() override {
+    SeedInt("x4", 1);  // both offers were made: both buttons show
+    SeedInt("x2", 1);
+    Boot();
+  }
+  void ExpectRunning(const BoostSide& b, bool on) {
+    EXPECT_EQ(gm().*b.multiplier, on ? 2 : 1) << b.name;
+    EXPECT_EQ(*b.workerFlag, on) << b.name;
+    EXPECT_EQ((gm().*b.button)->activeSelf(), !on) << b.name;
+    EXPECT_EQ(gm().*b.timerOpen, on) << b.name;
+  }
+};
+
+TEST_P(EachBoost, RunsOnItsOwnFieldsAndLeavesTheOtherBoostAlone) {
+  const BoostPair& p = GetParam();
+  (gm().*p.boost.grant)();
+  Frames(1);
+  ExpectRunning(p.boost, true);
+  ExpectRunning(p.other, false);
+  Seconds(20.5);
+  ExpectRunning(p.boost, false);
+}
+
+TEST_P(EachBoost, LastsAsLongAsTheScenesTimerLengthAndItsButtonHidesAsLong) {
+  const BoostSide& b = GetParam().boost;
+  gm().*b.length = 5;
+  gm().*b.timeLeft = 5;
+  (gm().*b.grant)();
+  Seconds(4.9);
+  ExpectRunning(b, true);
+  Seconds(0.4);
+  ExpectRunning(b, false);
+  (gm().*b.press)();
+  Seconds(4.9);
+  EXPECT_FALSE((gm().*b.button)->activeSelf());
+  Seconds(0.2);
+  EXPECT_TRUE((gm().*b.button)->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boosts, EachBoost, ::testing::Values(BoostPair{kSpeed, kPayment}, BoostPair{kPayment, kSpeed}),
+                         [](const auto& info) { return info.index == 0 ? "Speed" : "DoublePay"; });
+
 }  // namespace
 }  // namespace gametest
