@@ -57,7 +57,7 @@ engine::Routine FactoryManagerV2::AddingStand() {
   SetButtons(false);
   if (stand) stand->gameObject().SetActive(true);
   co_await ScaleThenWait(stand ? &stand->transform() : nullptr, engine::Vec3(kPopScale), kStandPop);
-  // It goes on before the settling has ended.
+  // The buttons come back while the stand is still settling.
   if (stand) tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);
   co_await engine::WaitSeconds(kStandRest);
   SetButtons(true);
