@@ -114,7 +114,7 @@ TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
 TEST_F(AlterQueues, AMergeTakesHalfASecondWithNoParticleAndNoTypeCode) {
   Boot();
   FactoryManagerV2& f = floor();
-  Place(1, {0, 1, 2});
+  Place(Tier::Operator, {0, 1, 2});
   f.money = 1000;
   f.Upgrade();
   Frames(1);

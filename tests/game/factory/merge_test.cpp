@@ -91,7 +91,7 @@ TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
 
 TEST_F(Merges, TheMergeParticlePlaysOnTheReceivingSlotOnceTheWorkersHaveWalkedOver) {
   BootEmptyFloor();
-  Place(1, {1, 2, 3});
+  Place(Tier::Operator, {1, 2, 3});
   FactoryManager& f = factory();
   f.UpgradeFree();
   Seconds(0.5);
