@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/engine/SettingsAsset.h"
 
@@ -41,8 +42,21 @@ engine::Json Report(const std::string& args) {
 
 int Count(const engine::Json& object, const char* key) { return object.value(key, 0); }
 
+// This process's own folder: test processes run side by side, also from other checkouts.
+std::filesystem::path TestDir() {
+  return std::filesystem::temp_directory_path() / ("factory-sim-test-" + std::to_string(getpid()));
+}
+
+// Removes the folder when the test process ends.
+const struct RemoveTestDir {
+  ~RemoveTestDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(TestDir(), ignored);
+  }
+} removeTestDir;
+
 std::filesystem::path TempFile(const std::string& name, const std::string& text) {
-  const auto dir = std::filesystem::temp_directory_path() / "factory-sim-test";
+  const auto dir = TestDir();
   std::filesystem::create_directories(dir);
   std::ofstream(dir / name) << text;
   return dir / name;
@@ -81,7 +95,7 @@ TEST(Simulator, PlaysTheRemoteValuesItIsGiven) {
 }
 
 TEST(Simulator, ARunOnAnEarlierRunsDataPlaysTheRemoteFileAsItIsNow) {
-  const auto data = std::filesystem::temp_directory_path() / "factory-sim-test" / "data";
+  const auto data = TestDir() / "data";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   const std::string args = "--minutes 1 --data " + data.string() + " --remote-config ";
@@ -94,7 +108,7 @@ TEST(Simulator, ARunOnAnEarlierRunsDataPlaysTheRemoteFileAsItIsNow) {
 
 TEST(Simulator, StopsWithTheReasonWhenTheRemoteValuesCannotBeRead) {
   const auto malformed = TempFile("malformed.json", "{\"EconomySettings0_opPriceVar\": ");
-  const auto missing = std::filesystem::temp_directory_path() / "factory-sim-test" / "absent.json";
+  const auto missing = TestDir() / "absent.json";
   for (const auto& file : {malformed, missing}) {
     const SimOutput out = Command("--minutes 1 --json --remote-config " + file.string(), "2>&1");
     EXPECT_NE(out.status, 0) << file;
@@ -136,7 +150,7 @@ TEST(Simulator, TimedInterstitialsArePacedByGameTimeNotByTheWallClock) {
 }
 
 TEST(Simulator, WritesReadableCurves) {
-  const auto dir = std::filesystem::temp_directory_path() / "factory-sim-test";
+  const auto dir = TestDir();
   std::filesystem::create_directories(dir);
   RunSim("--minutes 10 --csv " + (dir / "run.csv").string() + " --svg " + (dir / "run.svg").string());
   std::ifstream csv(dir / "run.csv");
