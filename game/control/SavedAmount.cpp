@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
+#include "game/line/Limits.h"
 #include "platform/engine.h"
 
 double SavedAmount(const std::string& key, double fallback, bool report) {

@@ -6,11 +6,11 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
-#include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "game/control/SavedAmount.h"
 #include "game/factory/FloorTiers.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"

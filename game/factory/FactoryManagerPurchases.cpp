@@ -5,11 +5,11 @@
 #include <string>
 
 #include "game/control/GameManager.h"
-#include "game/control/Limits.h"
 #include "game/control/MoneyText.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/MergeAnimation.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"

@@ -4,10 +4,10 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
-#include "game/control/Limits.h"
-#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
+#include "game/line/RunTally.h"
 #include "game/line/TweenSteps.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/control/GameManager.h"
-#include "game/control/Limits.h"
-#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/Limits.h"
+#include "game/line/RunTally.h"
 #include "game/line/TweenSteps.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "game/control/GameManager.h"
-#include "game/control/Limits.h"
-#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
+#include "game/line/Limits.h"
 #include "game/line/ProductController.h"
+#include "game/line/RunTally.h"
 
 namespace {
 // Each closing grows the capacity by this much more than the closing before.

@@ -1,7 +1,7 @@
 // The alternate scene run headless: products flow and pay, boxes fill and pay, a player pressing
 // the purchase buttons buys and merges workers, and nothing is ever written to the preference store.
-#include "game/control/RunTally.h"
 #include "game/line/BoxController.h"
+#include "game/line/RunTally.h"
 #include "tests/game/factory/AlterSceneFixture.h"
 
 namespace gametest {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/control/Limits.h"
+#include "game/line/Limits.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "game/control/Limits.h"
+#include "game/line/Limits.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "tests/game/MainSceneFixture.h"
 #include "tests/platform/engine/prefs_fixture.h"

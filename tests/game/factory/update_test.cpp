@@ -1,6 +1,6 @@
 // The factory's own work: spawning, idle income, the purchase buttons and their canBuy flags,
 // the tap boost's decay, the debug keys and the money icon pulse.
-#include "game/control/Limits.h"
+#include "game/line/Limits.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {

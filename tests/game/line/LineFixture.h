@@ -8,13 +8,13 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
-#include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
 #include "game/line/FinishManager.h"
 #include "game/line/MoveTriggerController.h"
 #include "game/line/OperatorController.h"
 #include "game/line/ProductController.h"
+#include "game/line/RunTally.h"
 #include "platform/engine.h"
 #include "tests/support/FrameSteps.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LineFixture.h"
-#include "game/control/Limits.h"
+#include "game/line/Limits.h"
 
 namespace {
 using linetest::LineFixture;

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "game/control/RunTally.h"
 #include "game/line/ProductController.h"
+#include "game/line/RunTally.h"
 #include "game/line/TapController.h"
 #include "tests/game/MainSceneFixture.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "LineFixture.h"
-#include "game/control/Limits.h"
+#include "game/line/Limits.h"
 
 namespace {
 using linetest::LineFixture;
