@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class EconomySettings;
 
-class EconomyManager : public engine::ComponentOf<EconomyManager> {
+class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEconomy {
  public:
   // Selection and copy; runs at start, or earlier when the factory asks for it first.
   void Start() override;
@@ -20,6 +21,14 @@ class EconomyManager : public engine::ComponentOf<EconomyManager> {
   // Puts the speed fields back to their fixed resting values (bound in the scene).
   void SpeedReset();
   void VisitRefs(engine::CloneMap& map) override;
+
+  // the values the line reads
+  const std::vector<int>& Payment() const override { return payment; }
+  double PaymentMultiplier() const override { return paymentMultiplier; }
+  float SpeedDown() const override { return speedDown; }
+  float SpeedUp() const override { return speedUp; }
+  float TurnTime() const override { return turnTime; }
+  float ProductSpeedUp() const override { return productSpeedUp; }
 
   engine::Text* _speedText = nullptr;  // no behaviour
   // copied values, the same as the group's

@@ -13,10 +13,15 @@
 #include "platform/social_sdk.h"
 
 GameManager* GameManager::Instance = nullptr;
-float GameManager::RewardSpeedMultp = 1;
-float GameManager::RewardPriceMultp = 1;
 
 namespace {
+// The line reaches the running controller through the interface it owns: it is this static
+// instance, wherever the controller is part of the program.
+[[maybe_unused]] const bool kControllerHostsTheLine = [] {
+  LineHost::SetSource([]() -> LineHost* { return GameManager::Instance; });
+  return true;
+}();
+
 constexpr int kTargetFrameRate = 60;
 constexpr double kLevelPriceDelay = 0.01;
 
@@ -66,6 +71,8 @@ void GameManager::Awake() {
       if (GameManager::Instance) GameManager::Instance->InitCallback();
     });
 }
+
+LineFloor* GameManager::CurrentFloor() const { return _currentFactory; }
 
 void GameManager::InitCallback() {
   services::SocialSdk& social = services::SocialSdk::Instance();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/control/ShownValue.h"
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class EconomySettings;
@@ -14,7 +15,7 @@ class LevelSettings;
 class TapController;
 class TutorialManager;
 
-class GameManager : public engine::ComponentOf<GameManager> {
+class GameManager : public engine::ComponentOf<GameManager>, public LineHost {
  public:
   // lifecycle
   void Awake() override;   // becomes Instance, shows the ad canvas, starts the SDKs
@@ -67,6 +68,11 @@ class GameManager : public engine::ComponentOf<GameManager> {
   void AddPaymentOnClick();
   void CallInterstitialAd();
 
+  // the controller as the line sees it
+  LineFloor* CurrentFloor() const override;
+  int FactoryIndex() const override { return FactoryValue; }
+  float SpeedMultiplier() const override { return rewardSpeedMultp; }
+
   // scene and run state
   LevelSettings* levelSettings = nullptr;             // factory order and vibration switch
   std::vector<EconomySettings*> economySettings;      // the four groups; [0] gives unlock prices
@@ -105,8 +111,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
   // boosts
   float rewardSpeedMultp = 1;
   float rewardPriceMultp = 1;
-  static float RewardSpeedMultp;
-  static float RewardPriceMultp;
+  // rewardSpeedMultp and rewardPriceMultp as published every frame, kept in LineBoosts for the line
+  static inline float& RewardSpeedMultp = LineBoosts::RewardSpeedMultp;
+  static inline float& RewardPriceMultp = LineBoosts::RewardPriceMultp;
   // factory lock and switch
   engine::GameObject* _lock = nullptr;
   engine::Button* NextMapButton = nullptr;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "framework/remoteconfig/VariableGroup.h"
+#include "game/line/LineContext.h"
 
-class LevelSettings : public Velmora::GameOps::VariableGroup {
+class LevelSettings : public Velmora::GameOps::VariableGroup, public VibrationSwitch {
  public:
   const engine::FieldTable& Fields() const override;
+  bool VibrationOn() const override { return vibrationOn; }
 
   std::vector<std::string> LevelOrder;  // template names; element i is factory i ("Levels/" + name)
   bool vibrationOn = true;              // taps on the line vibrate the device

@@ -250,6 +250,25 @@ void FactoryManager::Save() {
   PlayerPrefs::SetFloat("MainMoney", money);
 }
 
+LineFloor::State FactoryManager::LineState() {
+  return {.tapSpeed = tapSpeed,
+          .productSpeed = productSpeed,
+          .money = money,
+          .productBoxCount = productBoxCount,
+          .boxCapacity = boxCapacity,
+          .x = x,
+          .boxMultp = boxMultp,
+          .storesBox = storesBox};
+}
+
+const LineEconomy* FactoryManager::Economy() const { return economy; }
+
+void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
+  OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), &slot), OpActiveSlot.end());
+  EmptySlot.push_back(&slot);
+  --OpCount;
+}
+
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(Stand);
   map(Slot);

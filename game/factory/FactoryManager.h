@@ -10,6 +10,7 @@
 
 #include "game/control/ShownValue.h"
 #include "game/factory/FloorMerges.h"
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -18,7 +19,7 @@ class SlotManager;
 class StandManager;
 class TutorialManager;
 
-class FactoryManager : public engine::ComponentOf<FactoryManager> {
+class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFloor {
  public:
   FactoryManager();
 
@@ -46,12 +47,20 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
   static std::string PriceLabel(double price);
 
   // money icon pulse, called for every processed product; one pulse at a time
-  void MoneyInflate();
+  void MoneyInflate() override;
   // debug: adds 1,000,000
   void MoneyUp();
 
   // A purchase animation runs or is queued behind the running one.
   bool purchaseBusy() const { return purchaseRunning_; }
+
+  // the floor as its line sees it
+  State LineState() override;
+  int FactoryNum() const override { return factoryNum; }
+  const LineEconomy* Economy() const override;
+  engine::Camera* MainCamera() const override { return _mainCam; }
+  void SlotFoundEmpty(SlotManager& slot) override;
+  engine::Component& FloorComponent() override { return *this; }
 
   void VisitRefs(engine::CloneMap& map) override;
 

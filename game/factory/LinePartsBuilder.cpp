@@ -126,12 +126,12 @@ engine::Text& LinePartsBuilder::BoxVisuals(Transform& box, Color color) {
   return text;
 }
 
-GameObject& LinePartsBuilder::TapArea(Transform& factory, Vec3 centre, Vec3 size, LevelSettings* level) {
+GameObject& LinePartsBuilder::TapArea(Transform& factory, Vec3 centre, Vec3 size, const VibrationSwitch* vibration) {
   GameObject& area = Make("TapArea", &factory, centre);
   auto& c = area.AddComponent<engine::BoxCollider>();
   c.isTrigger = true;
   c.size = size;
-  area.AddComponent<TapController>().levelSettings = level;
+  area.AddComponent<TapController>().levelSettings = vibration;
   return area;
 }
 

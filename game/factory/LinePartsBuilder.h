@@ -4,9 +4,8 @@
 
 #include <vector>
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
-
-class LevelSettings;
 
 class LinePartsBuilder {
  public:
@@ -21,8 +20,10 @@ class LinePartsBuilder {
   // The box at the end of a stand, `endZ` being where the stand's belt ends (stand space): the
   // "Box" lip that makes products fall, the finish trigger below it and the payout visuals.
   engine::GameObject& Box(engine::Transform& stand, float endZ, engine::Color color);
-  // The tap area: a trigger box around the whole floor, so that a press anywhere on it lands here.
-  engine::GameObject& TapArea(engine::Transform& factory, engine::Vec3 centre, engine::Vec3 size, LevelSettings* level);
+  // The tap area: a trigger box around the whole floor, so that a press anywhere on it lands here;
+  // `vibration` (the level group) switches its vibration.
+  engine::GameObject& TapArea(engine::Transform& factory, engine::Vec3 centre, engine::Vec3 size,
+                              const VibrationSwitch* vibration);
   // Gives a product template root (tagged, with body, collider and its forms) its controller,
   // trail and turn trigger.
   void ProductParts(engine::GameObject& root, const std::vector<engine::Transform*>& forms, engine::Vec3 restScale);

@@ -1,9 +1,8 @@
 // A conveyor belt: scrolls its stripes along U or V, twice as fast while the player taps.
 #pragma once
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
-
-class GameManager;
 
 class BandController : public engine::ComponentOf<BandController> {
  public:
@@ -18,5 +17,5 @@ class BandController : public engine::ComponentOf<BandController> {
   int matInt = 0;                        // material to scroll; shape renderers have one, index 0
   int multp = 1;                         // 2 while tapping
   bool rotX = false;                     // scroll along U (true) or V (false)
-  GameManager* gameManager = nullptr;    // the game controller, taken at start
+  LineHost* gameManager = nullptr;       // the game controller, taken at start
 };

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "game/control/GameManager.h"
-#include "game/factory/FactoryManager.h"
 #include "game/line/Limits.h"
 #include "game/line/RunTally.h"
 #include "game/line/TweenSteps.h"
@@ -32,7 +30,7 @@ void SetActive(engine::Transform* t, bool on) {
 }  // namespace
 
 void BoxController::Start() {
-  gameManager = GameManager::Instance;
+  gameManager = LineHost::Current();
   engine::Camera* cam = engine::Camera::main();
   if (cam && cam->transform().childCount() > 1) screenAnchor_ = cam->transform().GetChild(1);
   ShowLabel();
@@ -42,8 +40,8 @@ void BoxController::Update() { ShowLabel(); }
 
 void BoxController::Filled() {
   // The payout runs on the factory: a box switched off by a new stand still pays what it closed.
-  FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr;
-  engine::Component& host = f && f->gameObject().activeInHierarchy() ? static_cast<engine::Component&>(*f) : *this;
+  LineFloor* f = FloorOf(gameManager);
+  engine::Component& host = f && f->FloorComponent().gameObject().activeInHierarchy() ? f->FloorComponent() : *this;
   host.StartRoutine(Fill());
   StartRoutine(Inflating());
 }
@@ -63,12 +61,14 @@ engine::Text* BoxController::Label() const {
 }
 
 void BoxController::ShowLabel() {
-  const FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr;
-  if (!f || (f->productBoxCount == shownCount_ && f->boxCapacity == shownCapacity_)) return;
+  LineFloor* floor = FloorOf(gameManager);
+  if (!floor) return;
+  const LineFloor::State f = floor->LineState();
+  if (f.productBoxCount == shownCount_ && f.boxCapacity == shownCapacity_) return;
   engine::Text* label = Label();
   if (!label) return;
-  shownCount_ = f->productBoxCount;
-  shownCapacity_ = f->boxCapacity;
+  shownCount_ = f.productBoxCount;
+  shownCapacity_ = f.boxCapacity;
   label->text = std::to_string(static_cast<int64_t>(shownCount_)) + "/" + std::to_string(shownCapacity_);
 }
 
@@ -90,10 +90,11 @@ engine::Routine BoxController::Fill() {
   co_await engine::WaitSeconds(kFillAnimation);
   if (filled && filled->childCount() > 0)
     if (auto* burst = filled->GetChild(0)->gameObject().GetComponent<engine::ParticleSystem>()) burst->Play();
-  if (FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr) {
+  if (LineFloor* floor = FloorOf(gameManager)) {
     // Read now: the capacity has grown already and the multiplier is the latest product's.
-    const double pay = static_cast<double>(f->boxCapacity) * static_cast<double>(f->boxMultp);
-    f->money = AddMoney(f->money, pay);
+    const LineFloor::State f = floor->LineState();
+    const double pay = static_cast<double>(f.boxCapacity) * static_cast<double>(f.boxMultp);
+    f.money = AddMoney(f.money, pay);
     RunTally::Earned(pay, RunTally::Source::Boxes);
   }
   co_await engine::WaitSeconds(kAfterPayout);
@@ -119,5 +120,4 @@ engine::Routine BoxController::Inflating() {
 void BoxController::VisitRefs(engine::CloneMap& map) {
   map(animator);
   map(boxText);
-  map(gameManager);
 }

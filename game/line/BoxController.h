@@ -2,9 +2,8 @@
 // closed, plays the fill sequence during which the factory is paid capacity x multiplier.
 #pragma once
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
-
-class GameManager;
 
 class BoxController : public engine::ComponentOf<BoxController> {
  public:
@@ -21,7 +20,7 @@ class BoxController : public engine::ComponentOf<BoxController> {
   float productCount = 0;                // no behaviour
   int productCapacity = 10;              // no behaviour
   float animSize = 1.5f;                 // scale the filled box grows to while it flies away
-  GameManager* gameManager = nullptr;    // the game controller, taken at start
+  LineHost* gameManager = nullptr;       // the game controller, taken at start
 
  private:
   // Children of the box's visual root (its first child), by role.

@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "game/control/GameManager.h"
-#include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
 #include "game/line/Limits.h"
 #include "game/line/ProductController.h"
@@ -30,37 +28,39 @@ int FinishManager::MultiplierOfForm(int form) {
 void FinishManager::Start() {
   engine::Transform* parent = transform().parent();
   boxController = parent ? parent->gameObject().GetComponent<BoxController>() : nullptr;
-  gameManager = GameManager::Instance;
+  gameManager = LineHost::Current();
   if (!boxController) engine::Log::Write("Finish trigger " + gameObject().name() + " has no box above it");
 }
 
 void FinishManager::OnTriggerEnter(engine::Collider& other) {
   engine::GameObject& product = other.gameObject();
   if (!product.CompareTag(ProductTag())) return;
-  FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr;
-  if (f && f->productBoxCount < static_cast<float>(f->boxCapacity)) {
+  if (LineFloor* floor = FloorOf(gameManager)) CountInto(floor->LineState(), product);
+  engine::Destroy(product);
+}
+
+void FinishManager::CountInto(const LineFloor::State& f, const engine::GameObject& product) {
+  if (f.productBoxCount < static_cast<float>(f.boxCapacity)) {
     if (boxController && boxController->animator) {
       boxController->animator->SetTrigger("Blob");
       boxController->animator->SetTrigger("Idle");
     }
-    f->productBoxCount += 1;
+    f.productBoxCount += 1;
     const auto* item = product.GetComponent<ProductController>();
-    if (const int m = item ? MultiplierOfForm(item->currentForm) : 0; m > 0) f->boxMultp = m;
-  } else if (f) {
-    f->x = AddCount(f->x, kCapacityStepGrowth);
-    f->boxCapacity = AddCount(f->boxCapacity, f->x);
-    if (f->storesBox) {
-      engine::PlayerPrefs::SetInt("X", f->x);
-      engine::PlayerPrefs::SetInt("BoxCapacity", f->boxCapacity);
+    if (const int m = item ? MultiplierOfForm(item->currentForm) : 0; m > 0) f.boxMultp = m;
+  } else {
+    f.x = AddCount(f.x, kCapacityStepGrowth);
+    f.boxCapacity = AddCount(f.boxCapacity, f.x);
+    if (f.storesBox) {
+      engine::PlayerPrefs::SetInt("X", f.x);
+      engine::PlayerPrefs::SetInt("BoxCapacity", f.boxCapacity);
     }
-    f->productBoxCount = 0;
+    f.productBoxCount = 0;
     RunTally::BoxClosed();
     if (boxController) boxController->Filled();
   }
-  engine::Destroy(product);
 }
 
 void FinishManager::VisitRefs(engine::CloneMap& map) {
   map(boxController);
-  map(gameManager);
 }

@@ -2,10 +2,10 @@
 // multiplier from its form and destroys it; the product that finds the box full closes it.
 #pragma once
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class BoxController;
-class GameManager;
 
 class FinishManager : public engine::ComponentOf<FinishManager> {
  public:
@@ -17,5 +17,9 @@ class FinishManager : public engine::ComponentOf<FinishManager> {
   static int MultiplierOfForm(int form);
 
   BoxController* boxController = nullptr;  // on the trigger's parent, taken at start
-  GameManager* gameManager = nullptr;      // the game controller, taken at start
+  LineHost* gameManager = nullptr;         // the game controller, taken at start
+
+ private:
+  // Counts the product into the floor's box, or closes the full box with it.
+  void CountInto(const LineFloor::State& f, const engine::GameObject& product);
 };

@@ -1,10 +1,6 @@
 // Hand-over of a product to each stand conveyor piece its turn trigger touches.
 #include "game/line/MoveTriggerController.h"
 
-#include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
-#include "game/factory/FactoryManager.h"
-
 namespace {
 constexpr float kTurnDuration = 0.35f;  // the turn itself ignores the speed boost
 
@@ -14,11 +10,12 @@ const engine::Tag& StandTag() {
 }
 }  // namespace
 
-void MoveTriggerController::Start() { gameManager = GameManager::Instance; }
+void MoveTriggerController::Start() { gameManager = LineHost::Current(); }
 
 void MoveTriggerController::Update() {
-  const FactoryManager* f = gameManager ? gameManager->_currentFactory : nullptr;
-  if (f && f->economy && gameManager->rewardSpeedMultp != 0) turnTime = f->economy->turnTime / gameManager->rewardSpeedMultp;
+  const LineFloor* f = FloorOf(gameManager);
+  const LineEconomy* e = f ? f->Economy() : nullptr;
+  if (e && gameManager->SpeedMultiplier() != 0) turnTime = e->TurnTime() / gameManager->SpeedMultiplier();
 }
 
 void MoveTriggerController::OnTriggerEnter(engine::Collider& other) {
@@ -33,5 +30,4 @@ void MoveTriggerController::OnTriggerEnter(engine::Collider& other) {
 
 void MoveTriggerController::VisitRefs(engine::CloneMap& map) {
   map(_parent);
-  map(gameManager);
 }

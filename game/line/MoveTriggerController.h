@@ -2,9 +2,8 @@
 // the product a child of that piece, slides it onto the centre line and turns it to the piece.
 #pragma once
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
-
-class GameManager;
 
 class MoveTriggerController : public engine::ComponentOf<MoveTriggerController> {
  public:
@@ -15,7 +14,7 @@ class MoveTriggerController : public engine::ComponentOf<MoveTriggerController> 
 
   engine::Transform* _parent = nullptr;  // the product's root: what is handed over
   float turnTime = 0.4f;                 // duration of the slide onto the centre line
-  GameManager* gameManager = nullptr;    // the game controller, taken at start
+  LineHost* gameManager = nullptr;       // the game controller, taken at start
 
  private:
   tween::TweenId slide_ = 0, turn_ = 0;  // the running hand-over, ended by the next one

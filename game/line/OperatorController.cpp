@@ -1,20 +1,13 @@
 // Worker start (model, animator, money effects) and the work reaction to a processed product.
 #include "game/line/OperatorController.h"
 
-#include "game/control/GameManager.h"
-#include "game/factory/FactoryManager.h"
-
-bool OperatorController::fast = false;
-bool OperatorController::tapFast = false;
-bool OperatorController::doublePay = false;
-
 namespace {
 constexpr float kParticleScalePerCameraSize = 0.06f;  // effect scale per unit of camera size
 constexpr int kAlternativeModelFactory = 3;           // the factory that shows OpObj1
 
 float CameraSize() {
-  GameManager* gm = GameManager::Instance;
-  if (gm && gm->_currentFactory && gm->_currentFactory->_mainCam) return gm->_currentFactory->_mainCam->orthographicSize;
+  const LineFloor* f = FloorOf(LineHost::Current());
+  if (f && f->MainCamera()) return f->MainCamera()->orthographicSize;
   engine::Camera* cam = engine::Camera::main();
   return cam ? cam->orthographicSize : 1.0f;
 }
@@ -28,9 +21,8 @@ const char* OperatorController::WorkTrigger() {
 void OperatorController::Start() {
   pFirst = transform().localPosition();
   opTransform = &transform();
-  GameManager* gm = GameManager::Instance;
-  if (gm && gm->_currentFactory && gm->_currentFactory->factoryNum == kAlternativeModelFactory && OpObj1)
-    OpObj = OpObj1;
+  const LineFloor* f = FloorOf(LineHost::Current());
+  if (f && f->FactoryNum() == kAlternativeModelFactory && OpObj1) OpObj = OpObj1;
   if (OpObj) {
     OpObj->SetActive(true);
     animator = OpObj->GetComponent<engine::Animator>();
@@ -40,7 +32,8 @@ void OperatorController::Start() {
 }
 
 void OperatorController::SwitchParticle() {
-  const int factory = GameManager::Instance ? GameManager::Instance->FactoryValue : -1;
+  const LineHost* host = LineHost::Current();
+  const int factory = host ? host->FactoryIndex() : -1;
   const std::vector<engine::GameObject*>* single = nullptr;
   const std::vector<engine::GameObject*>* doubled = nullptr;
   switch (factory) {
@@ -85,7 +78,7 @@ void OperatorController::Product() {
   }
   ScaleParticles();
   if (engine::ParticleSystem* p = doublePay ? moneyParticle2 : moneyParticle) p->Play();
-  if (GameManager::Instance && GameManager::Instance->_currentFactory) GameManager::Instance->_currentFactory->MoneyInflate();
+  if (LineFloor* f = FloorOf(LineHost::Current())) f->MoneyInflate();
 }
 
 void OperatorController::VisitRefs(engine::CloneMap& map) {

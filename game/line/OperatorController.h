@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class OperatorController : public engine::ComponentOf<OperatorController> {
@@ -44,9 +45,10 @@ class OperatorController : public engine::ComponentOf<OperatorController> {
   int opType = 0;                            // index into the effect template arrays
   engine::Vec3 partScale0{1, 1, 1}, partScale1{1, 1, 1};  // base scales of the two effects
 
-  static bool fast;       // speed boost running
-  static bool tapFast;    // heavy tapping (factory tap speed above 2)
-  static bool doublePay;  // double-pay boost running
+  // The worker flags, kept in LineBoosts where the controller and the floor publish them.
+  static inline bool& fast = LineBoosts::fast;            // speed boost running
+  static inline bool& tapFast = LineBoosts::tapFast;      // heavy tapping (factory tap speed above 2)
+  static inline bool& doublePay = LineBoosts::doublePay;  // double-pay boost running
 
  private:
   // Instantiates this factory's pair of money effects as children.

@@ -3,9 +3,6 @@
 
 #include <algorithm>
 
-#include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
-#include "game/factory/FactoryManager.h"
 #include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
 #include "game/line/RunTally.h"
@@ -31,8 +28,6 @@ const engine::Tag& BoxTag() {
   return tag;
 }
 
-FactoryManager* CurrentFactory(const GameManager* gm) { return gm ? gm->_currentFactory : nullptr; }
-
 // Form i of a template that may have fewer forms than the seven the line expects.
 engine::Transform* FormAt(const std::vector<engine::Transform*>& forms, int i) {
   return i >= 0 && i < static_cast<int>(forms.size()) ? forms[static_cast<size_t>(i)] : nullptr;
@@ -40,23 +35,24 @@ engine::Transform* FormAt(const std::vector<engine::Transform*>& forms, int i) {
 }  // namespace
 
 void ProductController::Start() {
-  gameManager = GameManager::Instance;
+  gameManager = LineHost::Current();
   RunTally::ProductSpawned();
-  FactoryManager* f = CurrentFactory(gameManager);
-  const EconomyManager* e = f ? f->economy : nullptr;
+  const LineFloor* f = FloorOf(gameManager);
+  const LineEconomy* e = f ? f->Economy() : nullptr;
   if (!e) return;
-  for (size_t i = 0; i < Payment.size() && i < e->payment.size(); ++i) Payment[i] = e->payment[i];
-  PaymentMultp = e->paymentMultiplier;
-  speedUp = e->speedUp;
-  speedDown = e->speedDown;
+  const std::vector<int>& payment = e->Payment();
+  for (size_t i = 0; i < Payment.size() && i < payment.size(); ++i) Payment[i] = payment[i];
+  PaymentMultp = e->PaymentMultiplier();
+  speedUp = e->SpeedUp();
+  speedDown = e->SpeedDown();
 }
 
 void ProductController::Update() {
-  FactoryManager* f = CurrentFactory(gameManager);
-  const EconomyManager* e = f ? f->economy : nullptr;
+  LineFloor* f = FloorOf(gameManager);
+  const LineEconomy* e = f ? f->Economy() : nullptr;
   if (!e) return;
   const float dt = engine::Time::deltaTime();
-  PaymentMultp = e->paymentMultiplier * GameManager::RewardPriceMultp;
+  PaymentMultp = e->PaymentMultiplier() * LineBoosts::RewardPriceMultp;
   engine::Transform& t = transform();
   engine::Vec3 p = t.localPosition();
   if (falling) {
@@ -66,14 +62,14 @@ void ProductController::Update() {
   }
   p.z -= speed * dt;
   t.SetLocalPosition(p);
-  if (f->tapSpeed > 1) {
-    speed = speedUp * GameManager::RewardSpeedMultp;
+  if (f->LineState().tapSpeed > 1) {
+    speed = speedUp * LineBoosts::RewardSpeedMultp;
     if (_trail) _trail->time = kTrailTime;
     return;
   }
-  speed = speedDown * GameManager::RewardSpeedMultp;
+  speed = speedDown * LineBoosts::RewardSpeedMultp;
   if (!_trail) return;
-  if (gameManager->rewardSpeedMultp == 2)
+  if (gameManager->SpeedMultiplier() == 2)
     _trail->time = kTrailTime;
   else
     _trail->time -= _trail->time * std::min(kTrailFadeRate * dt, 1.0f);
@@ -87,27 +83,28 @@ void ProductController::OnTriggerEnter(engine::Collider& other) {
 }
 
 void ProductController::Process(Tier tier, engine::Collider& worker) {
-  FactoryManager* f = CurrentFactory(gameManager);
-  if (!f) return;
+  LineFloor* floor = FloorOf(gameManager);
+  if (!floor) return;
+  const LineFloor::State f = floor->LineState();
   upgrading = true;
   const int k = PayIndex(tier);
   const int base = k < static_cast<int>(Payment.size()) ? Payment[static_cast<size_t>(k)] : 0;
   const double pay = PaymentMultp * base;
   currentPayment = pay;
-  f->money = AddMoney(f->money, pay);
+  f.money = AddMoney(f.money, pay);
   RunTally::Earned(pay, RunTally::Source::Workers);
   if (auto* op = worker.gameObject().GetComponent<OperatorController>()) {
     op->currentPayment = pay;
     op->Product();
   }
   // Taps make the first five tiers fast from a tap speed of 1; Termal needs it above 1.
-  const bool tapFast = tier != kTopTier ? f->tapSpeed >= 1 : f->tapSpeed > 1;
+  const bool tapFast = tier != kTopTier ? f.tapSpeed >= 1 : f.tapSpeed > 1;
   const int form = InfoOf(tier).productForm;
   if (currentForm >= form)
     StartRoutine(Upgrading0());
   else if (tapFast)
     StartRoutine(UpgradingUp(form));
-  else if (GameManager::RewardSpeedMultp != 2)
+  else if (LineBoosts::RewardSpeedMultp != 2)
     StartRoutine(Upgrading(form));
   else
     StartRoutine(UpgradingUp(form));
@@ -160,5 +157,4 @@ void ProductController::VisitRefs(engine::CloneMap& map) {
   map(Form);
   map(_enter);
   map(_trail);
-  map(gameManager);
 }

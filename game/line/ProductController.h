@@ -4,10 +4,9 @@
 
 #include <vector>
 
+#include "game/line/LineContext.h"
 #include "game/line/Tier.h"
 #include "platform/engine.h"
-
-class GameManager;
 
 class ProductController : public engine::ComponentOf<ProductController> {
  public:
@@ -38,7 +37,7 @@ class ProductController : public engine::ComponentOf<ProductController> {
   double PaymentMultp = 1;                   // economy multiplier x double-pay multiplier
   double currentPayment = 0;                 // pay of the last processing
   bool upgrading = false;                    // a processing runs; workers are ignored meanwhile
-  GameManager* gameManager = nullptr;        // the game controller, taken at start
+  LineHost* gameManager = nullptr;           // the game controller, taken at start
 
  private:
   // Starts the processing by a worker of the tier on `worker` (the worker object's collider).

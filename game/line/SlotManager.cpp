@@ -2,10 +2,8 @@
 // the type code restored from the preference store.
 #include "game/line/SlotManager.h"
 
-#include <algorithm>
 #include <array>
 
-#include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
 
 namespace {
@@ -26,22 +24,22 @@ OperatorController* WorkerAt(const engine::Transform& t, int index) {
 void SlotManager::Awake() {
   engine::Transform* stand = transform().parent();
   engine::Transform* root = stand ? stand->parent() : nullptr;
-  FactoryManager* factory = root ? root->gameObject().GetComponent<FactoryManager>() : nullptr;
+  LineFloor* factory = root ? root->gameObject().GetComponent<LineFloor>() : nullptr;
   slotTransform = &transform();
   if (!factory) {
     engine::Log::Write("Slot " + gameObject().name() + " is not inside a factory; it stays as authored");
     return;
   }
-  typeString = SavedKey(factory->factoryNum);
+  typeString = SavedKey(factory->FactoryNum());
   keyed_ = true;
   BindTierObjects(*factory);
   RestoreType(*factory);
 }
 
-void SlotManager::BindTierObjects(const FactoryManager& factory) {
+void SlotManager::BindTierObjects(const LineFloor& factory) {
   const engine::Transform& t = transform();
   Operator = WorkerAt(t, 0);
-  const int first = FirstHigherTierChild(factory.factoryNum);
+  const int first = FirstHigherTierChild(factory.FactoryNum());
   OpMachine = WorkerAt(t, first);
   OpLaser = WorkerAt(t, first + 1);
   OpHexa = WorkerAt(t, first + 2);
@@ -49,7 +47,7 @@ void SlotManager::BindTierObjects(const FactoryManager& factory) {
   OpTermal = WorkerAt(t, first + 4);
 }
 
-void SlotManager::RestoreType(FactoryManager& factory) {
+void SlotManager::RestoreType(LineFloor& factory) {
   const int none = SlotCode(Tier::None);
   if (type == none) {
     const int code = engine::PlayerPrefs::GetInt(typeString);
@@ -67,10 +65,7 @@ void SlotManager::RestoreType(FactoryManager& factory) {
                               engine::PlayerPrefs::GetInt(typeString, type) == none && Operator &&
                               Operator->gameObject().activeSelf();
   if (!emptiedEarlier) return;
-  auto& ops = factory.OpActiveSlot;
-  ops.erase(std::remove(ops.begin(), ops.end(), this), ops.end());
-  factory.EmptySlot.push_back(this);
-  --factory.OpCount;
+  factory.SlotFoundEmpty(*this);
   type = none;
   Operator->gameObject().SetActive(false);
   Operator->transform().SetLocalScale(engine::Vec3(0));

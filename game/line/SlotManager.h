@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "game/line/LineContext.h"
 #include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class OperatorController;
-class FactoryManager;
 
 class SlotManager : public engine::ComponentOf<SlotManager> {
  public:
@@ -41,8 +41,8 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   std::string typeString;                      // storage key; waking appends "_" + factory number
 
  private:
-  void BindTierObjects(const FactoryManager& factory);
-  void RestoreType(FactoryManager& factory);
+  void BindTierObjects(const LineFloor& factory);
+  void RestoreType(LineFloor& factory);
 
   bool keyed_ = false;  // typeString carries the factory number
 };

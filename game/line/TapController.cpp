@@ -3,10 +3,6 @@
 
 #include <string>
 
-#include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
-#include "game/control/LevelSettings.h"
-#include "game/factory/FactoryManager.h"
 #include "game/line/TweenSteps.h"
 #include "platform/haptics.h"
 
@@ -17,18 +13,16 @@ constexpr int kVibrationAmplitude = 60;  // of 1..255
 constexpr float kTapSpeedCeiling = 2;    // taps raise the tap speed only while it is below this
 const engine::Vec3 kPulseScale{1.1f, 1.1f, 1.1f};
 constexpr float kPulseTime = 0.1f;
-
-FactoryManager* CurrentFactory(const GameManager* gm) { return gm ? gm->_currentFactory : nullptr; }
 }  // namespace
 
-void TapController::Start() { gameManager = GameManager::Instance; }
+void TapController::Start() { gameManager = LineHost::Current(); }
 
 void TapController::Update() {
-  if (const FactoryManager* f = CurrentFactory(gameManager); f && f->economy) productSpeedUp = f->economy->productSpeedUp;
+  if (const LineFloor* f = FloorOf(gameManager); f && f->Economy()) productSpeedUp = f->Economy()->ProductSpeedUp();
 }
 
 void TapController::OnPointerDown() {
-  if (levelSettings && levelSettings->vibrationOn) {
+  if (levelSettings && levelSettings->VibrationOn()) {
     if (_vibValue > kVibrateAfter) {
       services::Haptics::Instance().Vibrate(kVibrationMs, kVibrationAmplitude, true);
       _vibValue = 0;
@@ -37,10 +31,11 @@ void TapController::OnPointerDown() {
     }
     engine::Log::Write("Vib: " + std::to_string(_vibValue));
   }
-  FactoryManager* f = CurrentFactory(gameManager);
-  if (!f) return;
-  if (f->tapSpeed < kTapSpeedCeiling) f->tapSpeed += 1;
-  f->productSpeed = productSpeedUp;
+  LineFloor* floor = FloorOf(gameManager);
+  if (!floor) return;
+  const LineFloor::State f = floor->LineState();
+  if (f.tapSpeed < kTapSpeedCeiling) f.tapSpeed += 1;
+  f.productSpeed = productSpeedUp;
   StartRoutine(PerInflate());
 }
 
@@ -52,5 +47,4 @@ engine::Routine TapController::PerInflate() {
 
 void TapController::VisitRefs(engine::CloneMap& map) {
   map(perImage);
-  map(gameManager);
 }

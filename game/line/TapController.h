@@ -2,10 +2,8 @@
 // pulses the current income text and, with vibration on, paces a short vibration.
 #pragma once
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
-
-class GameManager;
-class LevelSettings;
 
 class TapController : public engine::ComponentOf<TapController> {
  public:
@@ -16,8 +14,8 @@ class TapController : public engine::ComponentOf<TapController> {
 
   float productSpeedUp = 1;                 // spawn interval while tapping
   engine::Transform* perImage = nullptr;    // pulsed on each tap (the current income text)
-  GameManager* gameManager = nullptr;       // the game controller, taken at start
-  LevelSettings* levelSettings = nullptr;   // its vibrationOn switches vibration
+  LineHost* gameManager = nullptr;          // the game controller, taken at start
+  const VibrationSwitch* levelSettings = nullptr;  // the level group; its vibrationOn switches vibration
   int _vibValue = 3;                        // taps since the last vibration, paced to every sixth
 
  private:
