@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/control/ShownValue.h"
+#include "game/factory/ShownValue.h"
 #include "game/line/LineContext.h"
 #include "platform/engine.h"
 

@@ -6,8 +6,8 @@
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
-#include "game/control/MoneyText.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/MoneyText.h"
 #include "game/line/TapController.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
-#include "game/control/MoneyText.h"
-#include "game/control/SavedAmount.h"
 #include "game/factory/FloorTiers.h"
+#include "game/factory/MoneyText.h"
+#include "game/factory/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/Limits.h"
 #include "game/line/OperatorController.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/control/ShownValue.h"
 #include "game/factory/FloorMerges.h"
+#include "game/factory/ShownValue.h"
 #include "game/line/LineContext.h"
 #include "platform/engine.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/control/GameManager.h"
-#include "game/control/MoneyText.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/MergeAnimation.h"
+#include "game/factory/MoneyText.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/Limits.h"
 #include "game/line/OperatorController.h"

@@ -1,10 +1,10 @@
 // A corrupted amount or counter must not spread into the game: it is replaced and reported once.
-#include "game/control/SavedAmount.h"
+#include "game/factory/SavedAmount.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/control/MoneyText.h"
+#include "game/factory/MoneyText.h"
 #include "game/line/Limits.h"
 #include "platform/engine.h"
 

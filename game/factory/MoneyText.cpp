@@ -1,5 +1,5 @@
 // Exact decimal rounding for the "0.#" pattern and float-like default texts.
-#include "game/control/MoneyText.h"
+#include "game/factory/MoneyText.h"
 
 #include <algorithm>
 #include <charconv>
