@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -53,18 +54,19 @@ class World {
   void Destroy(Component& component);
   void DontDestroyOnLoad(GameObject& object);
 
-  // The first live component of type T on an active object, or nullptr.
+  // The first live component of type T on an active object, or nullptr. T is a component class or
+  // an interface that components implement.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
-    return static_cast<T*>(FindByType(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
-                                      includeInactive));
+    return As<T>(FindByType(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+                            includeInactive));
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
     for (Component* c : AllOfType(typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; },
                                   includeInactive))
-      out.push_back(static_cast<T*>(c));
+      out.push_back(As<T>(c));
     return out;
   }
 
@@ -120,6 +122,15 @@ class World {
 
   Component* FindByType(std::type_index t, bool (*is)(Component*), bool includeInactive);
   std::vector<Component*> AllOfType(std::type_index t, bool (*is)(Component*), bool includeInactive);
+  // A found component as T: a plain cast for component classes, across the class tree for an
+  // interface.
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
 
   World* previous_ = nullptr;
   Time::State time_;
