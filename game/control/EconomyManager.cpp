@@ -2,14 +2,14 @@
 #include "game/control/EconomyManager.h"
 
 #include "game/control/EconomySettings.h"
-#include "game/control/GameManager.h"
+#include "game/factory/FloorHost.h"
 
 void EconomyManager::Start() { SelectAndCopy(); }
 
 void EconomyManager::SelectAndCopy() {
   if (copied_) return;
-  GameManager* gm = engine::FindObjectOfType<GameManager>();
-  const int factory = gm ? gm->FactoryValue : 0;
+  const FloorHost* gm = engine::FindObjectOfType<FloorHost>();
+  const int factory = gm ? gm->FactoryIndex() : 0;
   if (factory < 0 || factory >= static_cast<int>(EconomySettings.size()) || !EconomySettings[factory]) {
     engine::Log::Write("No economy group for factory " + std::to_string(factory) + "; keeping the template values");
     copied_ = true;

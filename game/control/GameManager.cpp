@@ -15,9 +15,10 @@
 GameManager* GameManager::Instance = nullptr;
 
 namespace {
-// The line reaches the running controller through the interface it owns: it is this static
-// instance, wherever the controller is part of the program.
-[[maybe_unused]] const bool kControllerHostsTheLine = [] {
+// The floors and their line reach the running controller through interfaces they own: it is this
+// static instance, wherever the controller is part of the program.
+[[maybe_unused]] const bool kControllerHostsTheFloorAndLine = [] {
+  FloorHost::SetSource([]() -> FloorHost* { return GameManager::Instance; });
   LineHost::SetSource([]() -> LineHost* { return GameManager::Instance; });
   return true;
 }();
@@ -73,6 +74,14 @@ void GameManager::Awake() {
 }
 
 LineFloor* GameManager::CurrentFloor() const { return _currentFactory; }
+
+FloorHost::PurchaseWidgets GameManager::Widgets() const {
+  return {.AddOpButton = AddOpButton,
+          .UpgradeButton = UpgradeButton,
+          .AddStandButton = AddStandButton,
+          .UpBack = UpBack,
+          .UpTextObj = UpTextObj};
+}
 
 void GameManager::InitCallback() {
   services::SocialSdk& social = services::SocialSdk::Instance();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/factory/FloorHost.h"
 #include "game/factory/ShownValue.h"
-#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class EconomySettings;
@@ -15,7 +15,7 @@ class LevelSettings;
 class TapController;
 class TutorialManager;
 
-class GameManager : public engine::ComponentOf<GameManager>, public LineHost {
+class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
  public:
   // lifecycle
   void Awake() override;   // becomes Instance, shows the ad canvas, starts the SDKs
@@ -68,10 +68,12 @@ class GameManager : public engine::ComponentOf<GameManager>, public LineHost {
   void AddPaymentOnClick();
   void CallInterstitialAd();
 
-  // the controller as the line sees it
+  // the controller as the floor and its line see it
   LineFloor* CurrentFloor() const override;
   int FactoryIndex() const override { return FactoryValue; }
   float SpeedMultiplier() const override { return rewardSpeedMultp; }
+  PurchaseWidgets Widgets() const override;
+  const std::vector<double>& SavedIncome() const override { return MoneyPer; }
 
   // scene and run state
   LevelSettings* levelSettings = nullptr;             // factory order and vibration switch

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
+#include "game/factory/FloorHost.h"
 #include "game/factory/FloorTiers.h"
 #include "game/factory/MoneyText.h"
 #include "game/factory/SavedAmount.h"
@@ -33,15 +33,17 @@ double PriceFor(const std::string& own, const char* fallback, double base) {
 
 FactoryManager::FactoryManager() : CurrentSlot(3, nullptr) {}
 
-void FactoryManager::Awake() { gameManager = GameManager::Instance; }
+void FactoryManager::Awake() { gameManager = FloorHost::Current(); }
 
 void FactoryManager::Start() {
   // The holder's copy must precede the reads below, whatever order the starts run in.
   if (economy) economy->SelectAndCopy();
   _mainCam = engine::Camera::main();
   Load();
-  if (gameManager)
-    for (size_t i = 0; i < MoneyPer.size() && i < gameManager->MoneyPer.size(); ++i) MoneyPer[i] = gameManager->MoneyPer[i];
+  if (gameManager) {
+    const std::vector<double>& saved = gameManager->SavedIncome();
+    for (size_t i = 0; i < MoneyPer.size() && i < saved.size(); ++i) MoneyPer[i] = saved[i];
+  }
   StartRoutine(Spawning());
   if (engine::PlayerPrefs::GetInt("LastFactory") == kLastFactoryWithoutTutorial && tutorial)
     tutorial->gameObject().SetActive(false);
@@ -89,7 +91,7 @@ void FactoryManager::Load() {
   progress = progress2 = false;
   n = SavedCount(_keyN, 0, kCountMax, 0);
   n1 = SavedCount(_keyN1, 0, kCountMax, 0);
-  LoadPrices(gameManager ? gameManager->FactoryValue : 0);
+  LoadPrices(gameManager ? gameManager->FactoryIndex() : 0);
   if (HasSavedGame()) {
     money = SavedWallet();
     StandValue = SavedStandValue();

@@ -14,7 +14,7 @@
 #include "platform/engine.h"
 
 class EconomyManager;
-class GameManager;
+class FloorHost;
 class SlotManager;
 class StandManager;
 class TutorialManager;
@@ -24,7 +24,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   FactoryManager();
 
   // lifecycle
-  void Awake() override;   // gameManager = GameManager::Instance
+  void Awake() override;   // gameManager = the running controller (GameManager::Instance)
   void Start() override;   // Load, income copy, routines, slot numbering, income estimate
   void Update() override;  // zoom, speeds, income estimate, purchase buttons, debug keys, labels
 
@@ -150,7 +150,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   EconomyManager* economy = nullptr;
   std::vector<double> MoneyPer = std::vector<double>(4, 0);  // income per second of each factory
   int factoryNum = 0;                 // which factory (0 to 3) this template is
-  GameManager* gameManager = nullptr;
+  FloorHost* gameManager = nullptr;   // the game controller
   double yuzdeOp = 0;                 // price growth per purchase on factories 1 to 3
   double yuzdeMerge = 0;
   double yuzdeStand = 0;

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorHost.h"
 #include "game/factory/MergeAnimation.h"
 #include "game/factory/MoneyText.h"
 #include "game/guidance/TutorialManager.h"
@@ -29,7 +29,10 @@ constexpr const char* kGrantedWorkersKey = "FreeOp_";
 constexpr const char* kGrantedMergesKey = "FreeUp_";
 constexpr const char* kGrantedStandsKey = "FreeStand_";
 
-int FactoryValueOf(const GameManager* gm) { return gm ? gm->FactoryValue : 0; }
+int FactoryValueOf(const FloorHost* gm) { return gm ? gm->FactoryIndex() : 0; }
+
+// The controller's purchase widgets, or none without a controller.
+FloorHost::PurchaseWidgets WidgetsOf(const FloorHost* gm) { return gm ? gm->Widgets() : FloorHost::PurchaseWidgets{}; }
 
 void SetButton(engine::Button* button, bool on, bool imageOn) {
   if (!button) return;
@@ -197,18 +200,18 @@ void FactoryManager::ButtonText(double price, engine::Text* text) {
 }
 
 void FactoryManager::ButtonClose0() {
-  GameManager* gm = gameManager;
-  if (!gm) return;
-  if (gm->UpTextObj) gm->UpTextObj->SetActive(false);
-  if (gm->UpBack) gm->UpBack->SetEnabled(false);
-  SetButton(gm->UpgradeButton, false, false);
-  if (gm->AddOpButton) gm->AddOpButton->SetEnabled(false);
-  SetButton(gm->AddStandButton, false, false);
+  if (!gameManager) return;
+  const FloorHost::PurchaseWidgets w = gameManager->Widgets();
+  if (w.UpTextObj) w.UpTextObj->SetActive(false);
+  if (w.UpBack) w.UpBack->SetEnabled(false);
+  SetButton(w.UpgradeButton, false, false);
+  if (w.AddOpButton) w.AddOpButton->SetEnabled(false);
+  SetButton(w.AddStandButton, false, false);
 }
 
 void FactoryManager::ButtonClose() {
   ButtonClose0();
-  if (gameManager) SetButton(gameManager->AddOpButton, false, false);
+  SetButton(WidgetsOf(gameManager).AddOpButton, false, false);
 }
 
 void FactoryManager::ButtonOpen() {
@@ -220,40 +223,40 @@ void FactoryManager::ButtonOpen() {
 }
 
 void FactoryManager::RefreshButtons() {
-  GameManager* gm = gameManager;
+  const FloorHost::PurchaseWidgets w = WidgetsOf(gameManager);
   const bool mergePossible = floor_merges::MergeableTier(*this) != Tier::None;
-  if (gm && gm->UpTextObj) gm->UpTextObj->SetActive(mergePossible);
-  if (gm && gm->UpBack) gm->UpBack->SetEnabled(mergePossible);
+  if (w.UpTextObj) w.UpTextObj->SetActive(mergePossible);
+  if (w.UpBack) w.UpBack->SetEnabled(mergePossible);
   if (!mergePossible) {
-    SetButton(gm ? gm->UpgradeButton : nullptr, false, false);
+    SetButton(w.UpgradeButton, false, false);
     canBuyUp = true;
   } else if (money < _currentUpPrice) {
-    SetButton(gm ? gm->UpgradeButton : nullptr, false, false);
+    SetButton(w.UpgradeButton, false, false);
     canBuyUp = false;
   } else {
-    SetButton(gm ? gm->UpgradeButton : nullptr, true, true);
+    SetButton(w.UpgradeButton, true, true);
     canBuyUp = true;
     if (TutorialShown() && OpMacActiveSlot.empty()) tutorial->MergeImageOpen();
   }
   if (EmptySlot.empty()) {
-    SetButton(gm ? gm->AddOpButton : nullptr, false, false);
+    SetButton(w.AddOpButton, false, false);
     canBuyOp = true;
   } else if (money < _currentOpPrice) {
-    SetButton(gm ? gm->AddOpButton : nullptr, false, false);
+    SetButton(w.AddOpButton, false, false);
     canBuyOp = false;
   } else {
-    SetButton(gm ? gm->AddOpButton : nullptr, true, true);
+    SetButton(w.AddOpButton, true, true);
     canBuyOp = true;
     if (TutorialShown() && OpActiveSlot.size() < 3) tutorial->OpImageOpen();
   }
   if (StandValue >= static_cast<int>(Stand.size()) - 1) {
-    SetButton(gm ? gm->AddStandButton : nullptr, false, false);
+    SetButton(w.AddStandButton, false, false);
     canBuyStand = true;
   } else if (money < _currentStandPrice) {
-    SetButton(gm ? gm->AddStandButton : nullptr, false, false);
+    SetButton(w.AddStandButton, false, false);
     canBuyStand = false;
   } else {
-    SetButton(gm ? gm->AddStandButton : nullptr, true, true);
+    SetButton(w.AddStandButton, true, true);
     canBuyStand = true;
   }
 }

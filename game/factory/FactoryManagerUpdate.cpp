@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorHost.h"
 #include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
 #include "game/line/RunTally.h"
@@ -72,7 +72,7 @@ engine::Routine FactoryManager::Spawning() {
 engine::Routine FactoryManager::MoneyEnter() {
   for (;;) {
     co_await engine::WaitSeconds(kIdleIncomePeriod);
-    const int current = gameManager ? gameManager->FactoryValue : 0;
+    const int current = gameManager ? gameManager->FactoryIndex() : 0;
     for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
       if (k != current) {
         money = AddMoney(money, MoneyPer[static_cast<size_t>(k)]);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "game/control/EconomyManager.h"
-#include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorHost.h"
 #include "game/factory/FloorTiers.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -110,13 +110,14 @@ void FactoryManagerV2::ShowSpeedsToLine() {
 }
 
 void FactoryManagerV2::RefreshButtons() {
-  GameManager* gm = engine::FindObjectOfType<GameManager>();
+  const FloorHost* gm = engine::FindObjectOfType<FloorHost>();
   if (!gm) return;
+  const FloorHost::PurchaseWidgets w = gm->Widgets();
   const FloorTiers tiers(*this);
   const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return tiers.Count(t) >= 3; });
-  SetButton(gm->UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
-  SetButton(gm->AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
-  SetButton(gm->AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
+  SetButton(w.UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
+  SetButton(w.AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
+  SetButton(w.AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
 }
 
 // ---- purchases ----------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 
 class EconomyManager;
 class FactoryManager;
-class GameManager;
 class OperatorController;
 class SlotManager;
 class StandManager;

@@ -2,8 +2,8 @@
 // into the next tier, and the timed product spawning.
 #include <algorithm>
 
-#include "game/control/GameManager.h"
 #include "game/factory/FactoryManagerV2.h"
+#include "game/factory/FloorHost.h"
 #include "game/factory/MergeAnimation.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -22,9 +22,10 @@ void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
 }
 
 void SetButtons(bool on) {
-  GameManager* gm = engine::FindObjectOfType<GameManager>();
+  const FloorHost* gm = engine::FindObjectOfType<FloorHost>();
   if (!gm) return;
-  for (engine::Button* b : {gm->UpgradeButton, gm->AddOpButton, gm->AddStandButton}) {
+  const FloorHost::PurchaseWidgets w = gm->Widgets();
+  for (engine::Button* b : {w.UpgradeButton, w.AddOpButton, w.AddStandButton}) {
     if (!b) continue;
     b->SetEnabled(on);
     if (b->image) b->image->SetEnabled(on);

@@ -1,0 +1,35 @@
+// The game controller as the floors see it (GameManager implements it): besides what their line
+// sees, the saved income of every factory and the purchase widgets a floor opens and closes. The
+// floors and the economy holder find it here instead of including the controller.
+#pragma once
+
+#include <vector>
+
+#include "game/line/LineContext.h"
+#include "platform/engine.h"
+
+class FloorHost : public LineHost {
+ public:
+  // The controller's purchase widgets, under the controller's names for them.
+  struct PurchaseWidgets {
+    engine::Button* AddOpButton = nullptr;
+    engine::Button* UpgradeButton = nullptr;
+    engine::Button* AddStandButton = nullptr;
+    engine::Image* UpBack = nullptr;          // backdrop of the merge price
+    engine::GameObject* UpTextObj = nullptr;  // holder of the merge price
+  };
+  virtual PurchaseWidgets Widgets() const = 0;
+  // The saved income per second of each factory (the controller's MoneyPer).
+  virtual const std::vector<double>& SavedIncome() const = 0;
+
+  // The running controller (GameManager::Instance), or nullptr.
+  static FloorHost* Current() { return source_ ? source_() : nullptr; }
+  // How to find the running controller; the controller's code sets it once.
+  static void SetSource(FloorHost* (*source)()) { source_ = source; }
+
+ protected:
+  ~FloorHost() = default;
+
+ private:
+  static inline FloorHost* (*source_)() = nullptr;
+};
