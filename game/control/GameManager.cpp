@@ -3,8 +3,8 @@
 #include "game/control/GameManager.h"
 
 #include "framework/remoteconfig/RemoteConfig.h"
-#include "game/control/EconomySettings.h"
 #include "game/control/LevelSettings.h"
+#include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
+#include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/MoneyText.h"
 #include "game/line/TapController.h"

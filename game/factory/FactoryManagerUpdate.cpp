@@ -2,7 +2,7 @@
 // the other factories and the money icon pulse.
 #include <limits>
 
-#include "game/control/EconomyManager.h"
+#include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorHost.h"
 #include "game/line/Limits.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/control/EconomyManager.h"
+#include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorHost.h"
 #include "game/factory/FloorTiers.h"

@@ -2,9 +2,9 @@
 // that the line's parts (belts, turn triggers, the box) can grow inside the same builder.
 #include "game/factory/FactoryTemplateBuilder.h"
 
-#include "game/control/EconomyManager.h"
-#include "game/control/EconomySettings.h"
 #include "game/control/LevelSettings.h"
+#include "game/factory/EconomyManager.h"
+#include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/LinePartsBuilder.h"
 #include "game/line/EnterMachineController.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "framework/remoteconfig/RemoteConfig.h"
-#include "game/control/EconomyManager.h"
-#include "game/control/EconomySettings.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/control/MainSceneBuilder.h"
+#include "game/factory/EconomyManager.h"
+#include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorTiers.h"
 #include "game/guidance/TutorialManager.h"

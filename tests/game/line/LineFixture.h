@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
 #include "game/line/FinishManager.h"

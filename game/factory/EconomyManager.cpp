@@ -1,7 +1,7 @@
 // Selection of the current factory's economy group and the copy of its values into the holder.
-#include "game/control/EconomyManager.h"
+#include "game/factory/EconomyManager.h"
 
-#include "game/control/EconomySettings.h"
+#include "game/factory/EconomySettings.h"
 #include "game/factory/FloorHost.h"
 
 void EconomyManager::Start() { SelectAndCopy(); }

@@ -3,7 +3,7 @@
 // derives from them finite and non-negative however long it is played in single precision: a
 // price, a payment or a capacity is never negative, a multiplier or a growth fraction stays within
 // what a designer would tune, and a speed or an interval stays where the line still works.
-#include "game/control/EconomySettings.h"
+#include "game/factory/EconomySettings.h"
 
 namespace {
 constexpr double kMaxPrice = 1e12;            // starting and unlock prices
