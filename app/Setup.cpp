@@ -8,10 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include "game/control/AlterSceneBuilder.h"
 #include "game/control/AutoPlayer.h"
 #include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
-#include "game/factory/AlterSceneBuilder.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorTiers.h"
 #include "game/line/RunTally.h"

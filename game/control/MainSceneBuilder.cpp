@@ -5,10 +5,10 @@
 #include "framework/ads/InterstitialGameObject.h"
 #include "framework/ads/RewardedGameObject.h"
 
+#include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/factory/EconomySettings.h"
-#include "game/factory/FactoryTemplateBuilder.h"
 #include "game/guidance/CountdownToAd.h"
 #include "game/guidance/TutorialManager.h"
 

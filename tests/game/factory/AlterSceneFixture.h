@@ -2,7 +2,7 @@
 // store that records every write, with the process-wide state reset per test.
 #pragma once
 
-#include "game/factory/AlterSceneBuilder.h"
+#include "game/control/AlterSceneBuilder.h"
 #include "game/factory/FactoryManagerV2.h"
 #include "tests/game/MainSceneFixture.h"
 

@@ -1,6 +1,6 @@
 // Slots restoring their tier while the factory is made, their per-factory keys and child
 // layouts; workers' animation names and money effects.
-#include "game/factory/FactoryTemplateBuilder.h"
+#include "game/control/FactoryTemplateBuilder.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "game/control/FactoryTemplateBuilder.h"
 #include "game/factory/FactoryManager.h"
-#include "game/factory/FactoryTemplateBuilder.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/Tier.h"

@@ -1,12 +1,12 @@
 // Factory templates from content data. Each part of the tree is made by one small function so
 // that the line's parts (belts, turn triggers, the box) can grow inside the same builder.
-#include "game/factory/FactoryTemplateBuilder.h"
+#include "game/control/FactoryTemplateBuilder.h"
 
 #include "game/control/LevelSettings.h"
+#include "game/control/LinePartsBuilder.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
-#include "game/factory/LinePartsBuilder.h"
 #include "game/line/EnterMachineController.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"

@@ -1,11 +1,11 @@
 // The alternate scene from content: the factory template's line and stands run by the second
 // floor, its buttons held by a game controller that opens no factory of its own.
-#include "game/factory/AlterSceneBuilder.h"
+#include "game/control/AlterSceneBuilder.h"
 
+#include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
-#include "game/factory/FactoryTemplateBuilder.h"
 #include "game/factory/FloorEarnings.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"

@@ -1,6 +1,6 @@
 // Geometry of the line's moving parts: belts, stand pieces, boxes, the tap area and the parts a
 // product carries. Products travel at belt height along -Z.
-#include "game/factory/LinePartsBuilder.h"
+#include "game/control/LinePartsBuilder.h"
 
 #include "game/line/BandController.h"
 #include "game/line/BoxController.h"
