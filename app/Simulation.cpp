@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "app/Setup.h"
-#include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/AutoPlayer.h"
 #include "game/control/EconomyManager.h"
 #include "game/control/GameManager.h"
+#include "game/control/ProcessState.h"
 #include "game/control/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorTiers.h"
@@ -113,17 +113,10 @@ void ActivateRemoteValues(engine::World& world, const std::string& source) {
     throw engine::ContentError("remote config " + source + " cannot be used (" + fetched.Error() + ")");
 }
 
-// A fresh process's statics, so that runs in one process do not see each other.
-void ResetProcessState() {
-  RunTally::Reset();
-  Velmora::GameOps::RemoteConfig::_loaded.clear();
-  engine::Assets::Clear();
-  engine::Resources::Clear();
-  GameManager::Instance = nullptr;
-}
 }  // namespace
 
 SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
+  // Each run starts as a new process would, so that runs in one process do not see each other.
   ResetProcessState();
   SimRun run;
   run.seed = seed;
