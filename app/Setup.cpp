@@ -9,12 +9,10 @@
 #include <system_error>
 
 #include "game/control/AutoPlayer.h"
-#include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
+#include "game/control/OpenFloor.h"
 #include "game/control/RunTally.h"
 #include "game/factory/AlterSceneBuilder.h"
-#include "game/factory/FactoryManager.h"
-#include "game/factory/FloorTiers.h"
 #include "framework/ads/RewardedAdUnit.h"
 #include "framework/ads/VelmoraAds.h"
 #include "framework/boot/BootScenes.h"
@@ -108,19 +106,18 @@ DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {
 DateTimeFollowsWorld::~DateTimeFollowsWorld() { engine::DateTimeClock::SetSource({}); }
 
 std::string SummaryLine(engine::World& world) {
-  const GameManager* gm = GameManager::Instance;
-  const FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+  const std::optional<FloorSnapshot> floor = OpenFloorSnapshot();
   const bool saved = !world.prefs().savingUnavailable();
-  if (!f) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
+  if (!floor) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
   engine::Json line;
-  line["factory"] = gm->FactoryValue;
-  line["money"] = f->money;
-  line["moneyPer"] = f->moneyPer;
-  line["stands"] = f->StandValue;
-  engine::Json workers = engine::Json::array();
-  for (Tier t : kTiers) workers.push_back(FloorTiers(*f).Count(t));
-  line["workers"] = workers;
-  line["prices"] = {{"worker", f->_currentOpPrice}, {"merge", f->_currentUpPrice}, {"stand", f->_currentStandPrice}};
+  line["factory"] = floor->factory;
+  // Only the alternate floor says which it is: readers of the main scene's line know its keys.
+  if (floor->kind == FloorSnapshot::Kind::Alternate) line["floor"] = "alternate";
+  line["money"] = floor->money;
+  line["moneyPer"] = floor->moneyPer;
+  line["stands"] = floor->stands;
+  line["workers"] = floor->workers;
+  line["prices"] = {{"worker", floor->prices.worker}, {"merge", floor->prices.merge}, {"stand", floor->prices.stand}};
   line["spawned"] = RunTally::spawned();
   line["boxes"] = RunTally::boxes();
   line["earned"] = RunTally::earned();

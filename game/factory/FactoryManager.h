@@ -10,6 +10,7 @@
 
 #include "game/control/ShownValue.h"
 #include "game/factory/FloorMerges.h"
+#include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -52,6 +53,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
 
   // A purchase animation runs or is queued behind the running one.
   bool purchaseBusy() const { return purchaseRunning_; }
+  // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
+  FloorSnapshot Snapshot() const;
 
   void VisitRefs(engine::CloneMap& map) override;
 
@@ -204,5 +207,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager> {
 
   ShownValue opLabel_, upLabel_, standLabel_;       // what the price labels show now
   bool purchaseRunning_ = false;                    // a purchase animation is under way
+  FloorSnapshot::Tally paid_, granted_;            // purchases made since this floor started
   std::deque<std::function<void()>> queuedPurchases_;  // started while one ran; run in order after it
 };
