@@ -54,12 +54,16 @@ void AddAdOverlay(engine::World& world) {
 
 void AddSaveNotice(engine::World& world) { services::SaveNotice::Create(world); }
 
-void GiveAdLayer(AutoPlayer& bot) {
+AutoPlayer& AddAutoPlayer(engine::World& world, const AutoPlayPolicy& policy) {
+  engine::GameObject& o = world.CreateObject("AutoPlayer");
+  world.DontDestroyOnLoad(o);
+  auto& bot = o.AddComponent<AutoPlayer>(policy);
   bot.SetAdLayer([] {
     if (!Velmora::Ads::VelmoraAds::_instance) return false;
     const auto& unit = engine::Assets::Get<Velmora::Ads::RewardedAdUnit>("RewardedAdUnit");
     return services::AdMediation::Instance().IsReady(services::AdFormat::Rewarded, unit.adUnitId);
   });
+  return bot;
 }
 
 namespace {
@@ -78,20 +82,6 @@ void LoadFirstScene(engine::World& world, const Options& options) {
     world.scenes().LoadSceneNow(options.scene);
   else  // the boot scene leads through scene 1 to the main scene
     world.scenes().LoadSceneNow(0);
-}
-
-namespace {
-// The bot lives on a persistent object, so that it plays on across factory switches.
-engine::Ref<AutoPlayer> g_bot;
-}  // namespace
-
-void BeforeFrame(engine::World& world, const Options& options) {
-  if (!options.autoplay || g_bot) return;
-  engine::GameObject& o = world.CreateObject("AutoPlayer");
-  world.DontDestroyOnLoad(o);
-  const auto style = AutoPlayPolicy::StyleNamed(options.bot).value_or(AutoPlayPolicy::Style::Greedy);
-  g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(style, options.seed)));
-  GiveAdLayer(*g_bot);
 }
 
 DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {

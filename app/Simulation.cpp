@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/Setup.h"
-#include "game/control/AutoPlayer.h"
+#include "game/control/AutoPlayPolicy.h"
 #include "game/control/OpenFloor.h"
 #include "game/control/ProcessState.h"
 #include "game/control/RunTally.h"
@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/host.h"
 #include "platform/remote_config_service.h"
 
 namespace {
@@ -146,28 +147,24 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
       run.adRevenue += info.revenue;
     });
   RegisterScenes(world, game);
-  {
-    // The bot outlives scene loads: every factory switch reloads the main scene.
-    auto& bot = world.CreateObject("AutoPlayer");
-    world.DontDestroyOnLoad(bot);
-    GiveAdLayer(bot.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(options.style, seed)));
-  }
+  AddAutoPlayer(world, AutoPlayPolicy::Of(options.style, seed));
   LoadFirstScene(world, game);
 
-  engine::HeadlessRunner runner(world);
+  engine::HeadlessRunner host(world);
   Observer observer(run);
-  const int64_t framesPerMinute = static_cast<int64_t>(std::llround(60.0 / runner.dt()));
+  const int64_t framesPerMinute = static_cast<int64_t>(std::llround(60.0 / host.dt()));
   const int64_t total = static_cast<int64_t>(std::llround(options.minutes * framesPerMinute));
+  host.StopAfterFrames(total);
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t frame = 1; frame <= total; ++frame) {
-    world.Step(runner.dt());
+  engine::RunLoop(host, [&] {
+    const int64_t frame = host.framesRun();
     const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
     observer.Frame(minute, world);
     if (frame % framesPerMinute == 0) {
       observer.Sample(minute, world);
       if (progress) progress(static_cast<double>(frame) / static_cast<double>(total));
     }
-  }
+  });
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.earnedWorkers = RunTally::earnedBy(RunTally::Source::Workers);
   run.earnedBoxes = RunTally::earnedBy(RunTally::Source::Boxes);
