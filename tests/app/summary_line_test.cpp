@@ -26,7 +26,7 @@ using MainSummary = MainSceneFixture;
 
 TEST_F(MainSummary, KeepsItsKeysInTheirOrderAndReadsTheCurrentFactory) {
   Boot();
-  Place(1, {1});
+  Place(Tier::Operator, {1});
   factory().money = 1234.5;
   const engine::Json line = engine::Json::parse(SummaryLine(*world));
   EXPECT_EQ(Keys(line), (std::vector<std::string>{"factory", "money", "moneyPer", "stands", "workers", "prices",
@@ -45,7 +45,7 @@ TEST_F(AlterSummary, ReadsTheAlternateFloorAndSaysSo) {
   Boot();
   floor().money = 321;
   floor()._currentUpPrice = 45;
-  Place(2, {0});
+  Place(Tier::Machine, {0});
   const engine::Json line = engine::Json::parse(SummaryLine(*world));
   EXPECT_EQ(line["floor"], "alternate");
   EXPECT_EQ(line["money"], 321);

@@ -16,8 +16,8 @@ TEST(OpenFloor, IsNoneBeforeAFloorOpens) {
 TEST_F(OpenFloorOnMain, IsTheCurrentFactoryWithTheControllersFactoryNumber) {
   SeedFloat("MainMoney", 500);
   Boot();
-  Place(1, {1, 2});
-  Place(2, {3});
+  Place(Tier::Operator, {1, 2});
+  Place(Tier::Machine, {3});
   factory()._currentUpPrice = 77;
   const std::optional<FloorSnapshot> s = OpenFloorSnapshot();
   ASSERT_TRUE(s);
@@ -34,7 +34,7 @@ using OpenFloorOnAlter = AlterSceneFixture;
 
 TEST_F(OpenFloorOnAlter, IsTheAlternateFloorWithItsOwnMoneyPricesAndWorkers) {
   Boot();
-  Place(1, {0});
+  Place(Tier::Operator, {0});
   floor().money = 321;
   floor()._currentOpPrice = 12;
   floor()._currentUpPrice = 34;
