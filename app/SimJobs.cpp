@@ -245,6 +245,6 @@ SimRun SimRunFromJson(const Json& j) try {
   run.wallSeconds = NumberOf(j.at("wallSeconds"));
   for (const Json& s : j.at("samples")) run.samples.push_back(SampleFromJson(s));
   return run;
-} catch (const engine::Json::exception& e) {
+} catch (const std::exception& e) {  // a wrong type, a missing key, a list of the wrong length
   throw engine::ContentError(std::string("a run's report cannot be read (") + e.what() + ")");
 }
