@@ -33,7 +33,7 @@ struct SimRun {
   double adRevenue = 0;
   double earnedWorkers = 0, earnedBoxes = 0, earnedIdle = 0;
   int64_t spawned = 0, boxes = 0;
-  double wallSeconds = 0;  // how long the run took
+  double wallSeconds = 0;  // how long the run took, in the process that played it
   std::vector<SimSample> samples;
 };
 
