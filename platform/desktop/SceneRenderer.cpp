@@ -37,7 +37,6 @@ float LargestAxis(engine::Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  if (trailVbo_) glDeleteBuffers(1, &trailVbo_);
   if (trailVao_) glDeleteVertexArrays(1, &trailVao_);
 }
 
@@ -46,15 +45,7 @@ bool SceneRenderer::Create(std::string* error) {
   if (!trailShader_.Build(kTrailVertex, kTrailFragment, error)) return false;
   trailViewProjection_ = trailShader_.Uniform("uViewProjection");
   glGenVertexArrays(1, &trailVao_);
-  glBindVertexArray(trailVao_);
-  glGenBuffers(1, &trailVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                        reinterpret_cast<void*>(offsetof(TrailVertex, r)));
-  glBindVertexArray(0);
+  trailBuffer_.Create();
   return true;
 }
 
@@ -188,14 +179,12 @@ void SceneRenderer::DrawTrails(const CameraView& view) {
   trailShader_.Use();
   trailShader_.Set(trailViewProjection_, view.viewProjection());
   glBindVertexArray(trailVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-  const size_t n = trailVertices_.size();
-  if (n > trailCapacity_) {
-    trailCapacity_ = n + n / 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailCapacity_ * sizeof(TrailVertex)), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(TrailVertex)), trailVertices_.data());
+  trailBuffer_.Upload(trailVertices_.data(), trailVertices_.size() * sizeof(TrailVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                        reinterpret_cast<void*>(offsetof(TrailVertex, r)));
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

@@ -11,6 +11,7 @@
 #include "platform/desktop/MeshLibrary.h"
 #include "platform/desktop/ParticleBursts.h"
 #include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TrailTracker.h"
 #include "platform/engine/Math.h"
 
@@ -71,8 +72,8 @@ class SceneRenderer {
   std::vector<int> trailFirsts_, trailCounts_;
   ShaderProgram trailShader_;
   int trailViewProjection_ = -1;
-  unsigned trailVao_ = 0, trailVbo_ = 0;
-  size_t trailCapacity_ = 0;
+  unsigned trailVao_ = 0;
+  StreamBuffer trailBuffer_;
   const engine::Camera* camera_ = nullptr;
   const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;

@@ -80,7 +80,6 @@ void Attribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
 }  // namespace
 
 UiRenderer::~UiRenderer() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -89,16 +88,7 @@ bool UiRenderer::Create(std::string* error) {
   screen_ = shader_.Uniform("uScreen");
   sampler_ = shader_.Uniform("uTexture");
   glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  constexpr GLsizei stride = sizeof(Vertex);
-  Attribute(0, 2, offsetof(Vertex, x), stride);
-  Attribute(1, 2, offsetof(Vertex, u), stride);
-  Attribute(2, 4, offsetof(Vertex, width), stride);
-  Attribute(3, 4, offsetof(Vertex, r), stride);
-  Attribute(4, 1, offsetof(Vertex, textured), stride);
-  glBindVertexArray(0);
+  vertexBuffer_.Create();
   texts_.Open();
   return true;
 }
@@ -211,12 +201,13 @@ void UiRenderer::Flush(int width, int height) {
   shader_.Set(sampler_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (vertices_.size() > capacity_) {
-    capacity_ = vertices_.size() + vertices_.size() / 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+  vertexBuffer_.Upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  constexpr GLsizei stride = sizeof(Vertex);
+  Attribute(0, 2, offsetof(Vertex, x), stride);
+  Attribute(1, 2, offsetof(Vertex, u), stride);
+  Attribute(2, 4, offsetof(Vertex, width), stride);
+  Attribute(3, 4, offsetof(Vertex, r), stride);
+  Attribute(4, 1, offsetof(Vertex, textured), stride);
   for (const Batch& b : batches_) {
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));

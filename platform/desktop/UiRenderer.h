@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TextCache.h"
 #include "platform/desktop/UiLayout.h"
 
@@ -64,8 +65,8 @@ class UiRenderer {
   TextCache texts_;
   ShaderProgram shader_;
   int screen_ = -1, sampler_ = -1;
-  unsigned vao_ = 0, vbo_ = 0;
-  size_t capacity_ = 0;
+  unsigned vao_ = 0;
+  StreamBuffer vertexBuffer_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
