@@ -48,7 +48,6 @@ class UiRenderer {
     float width, height;  // the rectangle, for rounded corners
     float radius, fill;   // corner radius in pixels; share of the width drawn
     float r, g, b, a;
-    float textured;
   };
   struct Batch {
     size_t first = 0, count = 0;
@@ -63,8 +62,8 @@ class UiRenderer {
 
   UiLayout layout_;
   TextCache texts_;
-  ShaderProgram shader_;
-  int screen_ = -1, sampler_ = -1;
+  ShaderProgram panelShader_, textShader_;
+  int panelScreen_ = -1, textScreen_ = -1, sampler_ = -1;
   unsigned vao_ = 0;
   StreamBuffer vertexBuffer_;
   std::vector<Vertex> vertices_;
