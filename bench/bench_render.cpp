@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 
 #include "game/control/MainSceneBuilder.h"
 #include "game/control/ProcessState.h"
@@ -197,6 +198,13 @@ void SeedFullFactory(engine::PreferenceStore& store) {
                    1 + (stand + slot) % 6);
 }
 
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 double Percentile(std::vector<double> ms, double share) {
   if (ms.empty()) return 0;
   const size_t k = std::min(ms.size() - 1, static_cast<size_t>(share * static_cast<double>(ms.size())));
@@ -222,6 +230,7 @@ void BM_RenderFullFactory(benchmark::State& state) {
     host->Track(world);
   }
   std::vector<double> frames;
+  const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) {
     world.Step(kFrame);
     const auto start = std::chrono::steady_clock::now();
@@ -229,6 +238,7 @@ void BM_RenderFullFactory(benchmark::State& state) {
     host->Finish();
     frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  const double cpuMs = ProcessCpuMs() - cpuBefore;
   // The drawn frame itself, to look at: BENCH_RENDER_SHOT=prefix writes prefix-WxH.png.
   if (const char* shot = std::getenv("BENCH_RENDER_SHOT"))
     host->SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + "x" +
@@ -239,6 +249,9 @@ void BM_RenderFullFactory(benchmark::State& state) {
   state.counters["median_ms"] = Percentile(frames, 0.5);
   state.counters["p90_ms"] = Percentile(frames, 0.9);
   state.counters["p90_budget_pct"] = 100.0 * Percentile(frames, 0.9) / kBudgetMs;
+  // All threads' processor time per frame (the rasteriser's threads included): steadier than the
+  // wall clock on a busy machine, where a frame waits for its slowest thread.
+  state.counters["cpu_ms_all_threads"] = cpuMs / static_cast<double>(frames.size());
   const auto s = host->stats();
   state.counters["meshes"] = s.meshes;
   state.counters["particles"] = s.particles;

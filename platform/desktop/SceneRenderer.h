@@ -60,6 +60,9 @@ class SceneRenderer {
   using BucketStarts = std::array<size_t, kBuckets>;
   void DrawMeshes(const CameraView& view);
   void DrawBuckets(const BucketStarts& firsts, bool transparent);
+  size_t BucketEnd(const BucketStarts& firsts, size_t k) const {
+    return k + 1 < firsts.size() ? firsts[k + 1] : staging_.size();
+  }
   void DrawTrails(const CameraView& view);
 
   ComponentKinds kinds_;
