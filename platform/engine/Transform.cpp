@@ -53,7 +53,22 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     localRotation_ = glm::normalize(glm::quat_cast(rot));
   }
   MarkDirty();
+  AncestryChanged();
   owner_->OnHierarchyChanged(wasActive);
+}
+
+void Transform::AncestryChanged() {
+  // One counter for all transforms: a stamp is never reused, so a cache never mistakes a new
+  // ancestry for the one it saw.
+  static uint64_t nextStamp = 0;
+  const uint64_t stamp = ++nextStamp;
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->ancestryStamp_ = stamp;
+    stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+  }
 }
 
 void Transform::DetachFromParent() {
