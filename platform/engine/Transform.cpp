@@ -1,11 +1,48 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/GameObject.h"
 
 namespace engine {
+namespace {
+constexpr uint32_t kSign = 0x80000000u;
+uint32_t SignOf(float f) { return std::bit_cast<uint32_t>(f) & kSign; }
+float ZeroWithSign(uint32_t sign) { return std::bit_cast<float>(sign & kSign); }
+
+// translate(p) * mat4_cast(q) * scale(s), entry by entry, without the two 4x4 products. Every
+// float equals the one of the three-matrix product, signed zeros included: an entry of the
+// product is its one non-zero term plus terms that are products with zero, and those only
+// matter when the entry is zero, where the sum is -0 exactly when every term is -0. So each
+// entry is its main term plus a zero carrying the AND of the zero terms' signs.
+// (Only infinite or NaN inputs, which the product smears over whole columns, differ.)
+Mat4 LocalTrs(Vec3 p, Quat q, Vec3 s) {
+  const glm::mat3 r = glm::mat3_cast(q);
+  const Vec3 t = p + 0.0f;  // translate() ends with + 0: a -0 offset becomes +0
+  // r * [I | t]-product: entry (j, k) gets 0 * r[j][i] for i != k and t[k] * 0.
+  glm::mat3 m;
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t zs = SignOf(r[j][(k + 1) % 3]) & SignOf(r[j][(k + 2) % 3]) & SignOf(t[k]);
+      m[j][k] = r[j][k] + ZeroWithSign(zs);
+    }
+  // times scale(s): entry (j, k) gets m[i][k] * (0 * s[j]) for i != j and t[k] * (0 * s[j]).
+  Mat4 out;
+  for (int j = 0; j < 3; ++j) {
+    const uint32_t sj = SignOf(s[j]);
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t zs = (SignOf(m[(j + 1) % 3][k]) ^ sj) & (SignOf(m[(j + 2) % 3][k]) ^ sj) & (SignOf(t[k]) ^ sj);
+      out[j][k] = m[j][k] * s[j] + ZeroWithSign(zs);
+    }
+    out[j][3] = ZeroWithSign(sj);
+  }
+  out[3] = glm::vec4(t, 1.0f);
+  return out;
+}
+}  // namespace
 
 Quat QuatFromEuler(Vec3 d) {
   const Vec3 r = glm::radians(d);
@@ -137,8 +174,7 @@ Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * lo
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
     world_ = parent_ ? parent_->localToWorld() * local : local;
     dirty_ = false;
     ++version_;
