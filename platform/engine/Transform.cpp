@@ -9,11 +9,16 @@
 
 namespace engine {
 namespace {
-constexpr uint32_t kSign = 0x80000000u;
-uint32_t SignOf(float f) { return std::bit_cast<uint32_t>(f) & kSign; }
-float ZeroWithSign(uint32_t sign) { return std::bit_cast<float>(sign & kSign); }
+// Four lanes at once (a matrix column): the sign logic below runs on whole columns.
+typedef float F4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+constexpr U4 kSign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
 
-// translate(p) * mat4_cast(q) * scale(s), entry by entry, without the two 4x4 products. Every
+F4 Lanes(float x, float y, float z) { return F4{x, y, z, 0.0f}; }
+U4 SignOf(F4 v) { return std::bit_cast<U4>(v) & kSign; }
+F4 ZeroWithSign(U4 sign) { return std::bit_cast<F4>(sign & kSign); }
+
+// translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
 // float equals the one of the three-matrix product, signed zeros included: an entry of the
 // product is its one non-zero term plus terms that are products with zero, and those only
 // matter when the entry is zero, where the sum is -0 exactly when every term is -0. So each
@@ -21,25 +26,27 @@ float ZeroWithSign(uint32_t sign) { return std::bit_cast<float>(sign & kSign); }
 // (Only infinite or NaN inputs, which the product smears over whole columns, differ.)
 Mat4 LocalTrs(Vec3 p, Quat q, Vec3 s) {
   const glm::mat3 r = glm::mat3_cast(q);
-  const Vec3 t = p + 0.0f;  // translate() ends with + 0: a -0 offset becomes +0
-  // r * [I | t]-product: entry (j, k) gets 0 * r[j][i] for i != k and t[k] * 0.
-  glm::mat3 m;
-  for (int j = 0; j < 3; ++j)
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t zs = SignOf(r[j][(k + 1) % 3]) & SignOf(r[j][(k + 2) % 3]) & SignOf(t[k]);
-      m[j][k] = r[j][k] + ZeroWithSign(zs);
-    }
-  // times scale(s): entry (j, k) gets m[i][k] * (0 * s[j]) for i != j and t[k] * (0 * s[j]).
+  const Vec3 tv = p + 0.0f;  // translate() ends with + 0: a -0 offset becomes +0
+  const F4 t = Lanes(tv.x, tv.y, tv.z);
+  const U4 tSign = SignOf(t);
+  // translate * rotate: entry k of column j gets 0 * r[j][i] for i != k and t[k] * 0.
+  F4 m[3];
+  for (int j = 0; j < 3; ++j) {
+    const F4 c = Lanes(r[j][0], r[j][1], r[j][2]);
+    const U4 cs = SignOf(c);
+    m[j] = c + ZeroWithSign(__builtin_shufflevector(cs, cs, 1, 2, 0, 3) & __builtin_shufflevector(cs, cs, 2, 0, 1, 3) &
+                            tSign);
+  }
+  // times scale: entry k of column j gets m[i][k] * (0 * s[j]) for i != j and t[k] * (0 * s[j]).
+  // The fourth lane comes out as the product's signed zero of s[j] by the same rule.
   Mat4 out;
   for (int j = 0; j < 3; ++j) {
-    const uint32_t sj = SignOf(s[j]);
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t zs = (SignOf(m[(j + 1) % 3][k]) ^ sj) & (SignOf(m[(j + 2) % 3][k]) ^ sj) & (SignOf(t[k]) ^ sj);
-      out[j][k] = m[j][k] * s[j] + ZeroWithSign(zs);
-    }
-    out[j][3] = ZeroWithSign(sj);
+    const uint32_t sj = std::bit_cast<uint32_t>(s[j]) & 0x80000000u;
+    const U4 S = {sj, sj, sj, sj};
+    const F4 col = m[j] * s[j] + ZeroWithSign((SignOf(m[(j + 1) % 3]) ^ S) & (SignOf(m[(j + 2) % 3]) ^ S) & (tSign ^ S));
+    out[j] = glm::vec4(col[0], col[1], col[2], col[3]);
   }
-  out[3] = glm::vec4(t, 1.0f);
+  out[3] = glm::vec4(tv, 1.0f);
   return out;
 }
 }  // namespace
