@@ -1,12 +1,16 @@
 // Commit latency of the SQLite preference store on disk, over hours of play with the game's write
 // pattern: a factory save at every product (its money changes, the rest is unchanged and skipped
 // by the store), and now and then a purchase that also changes prices, counters and a slot. Only
-// frames that write something commit, so only those are replayed, with a short pause between
-// them in place of the frames that write nothing. Prints p50/p99/max of the commit, the number of
-// commits over 1 ms, and the largest journal seen.
+// frames that write something commit, so only those are replayed. The game leaves a second
+// between two saves and never less than a frame; here the checkpointer gets that frame after
+// each commit (it rarely needs a tenth of it) and the rest of the second is a short pause.
+// Prints p50/p99/max of the commit, the number of commits over 1 ms, and the longest journal.
 //
-// PREFS_BENCH_HOURS (default 10) sets the hours of play, PREFS_BENCH_GAP_US (default 1000) the
-// pause between two commits.
+// PREFS_BENCH_HOURS (default 10) sets the hours of play, PREFS_BENCH_FRAME_US (default 16667)
+// the time the checkpointer gets after a commit (0: none, commits then land on checkpoints far
+// more often than in the game), PREFS_BENCH_GAP_US (default 1000) the pause after that, and
+// PREFS_BENCH_CHECKPOINT_PAGES the journal length that asks for a checkpoint (a huge one shows
+// the commits' spread without any checkpoint).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +34,7 @@ constexpr int kSlots = 12;
 
 int EnvInt(const char* name, int fallback) {
   const char* text = std::getenv(name);
-  return text ? std::max(1, std::atoi(text)) : fallback;
+  return text ? std::max(0, std::atoi(text)) : fallback;
 }
 
 // The keys of one factory's save, as FactoryManager::Save writes them.
@@ -60,6 +64,7 @@ double Percentile(std::vector<double> sorted, double p) {
 void BM_CommitOverHoursOfPlay(benchmark::State& state) {
   const int hours = EnvInt("PREFS_BENCH_HOURS", 10);
   const auto gap = std::chrono::microseconds(EnvInt("PREFS_BENCH_GAP_US", 1000));
+  const auto frame = std::chrono::microseconds(EnvInt("PREFS_BENCH_FRAME_US", 16667));
   const fs::path folder = fs::current_path() / ("bench-prefs-" + std::to_string(getpid()));
   const int products = static_cast<int>(hours * 3600 / kSecondsPerProduct);
   std::vector<double> micros;
@@ -69,6 +74,8 @@ void BM_CommitOverHoursOfPlay(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove_all(folder);
     auto store = engine::SqlitePreferenceStore::Open((folder / "prefs.db").string());
+    if (std::getenv("PREFS_BENCH_CHECKPOINT_PAGES"))
+      store->SetCheckpointPagesForTest(EnvInt("PREFS_BENCH_CHECKPOINT_PAGES", 0));
     double money = 0;
     int purchases = 0;
     for (int product = 0; product < products; ++product) {
@@ -82,6 +89,7 @@ void BM_CommitOverHoursOfPlay(benchmark::State& state) {
         std::error_code ignored;
         largestJournal = std::max<uintmax_t>(largestJournal, fs::file_size(folder / "prefs.db-wal", ignored));
       }
+      if (frame.count() > 0) store->WaitForCheckpointsForTest(frame);
       std::this_thread::sleep_for(gap);
     }
   }

@@ -6,11 +6,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "platform/engine/Log.h"
 
@@ -23,6 +25,11 @@ constexpr const char* kSchemaVersion = "1";
 // Long enough to ride out another connection's checkpoint, short enough that a file held locked
 // by another process stalls a frame only briefly.
 constexpr int kBusyTimeoutMs = 200;
+// The journal length that asks for a checkpoint (SQLite's own default, 4 MB of pages) and the
+// factor beyond it where the commit checkpoints by itself, because the checkpointer could not
+// keep up: the journal stays bounded whatever the rate of commits.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointInCommitFactor = 10;
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kCreateSchema =
@@ -34,6 +41,18 @@ constexpr const char* kCreateSchema =
 bool IsCorruption(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The writer waits for another connection's lock in short steps at first: the checkpointer holds
+// the write lock for about a millisecond when it starts the journal over, and SQLite's own wait
+// sleeps a whole millisecond at its first try. Gives up after about kBusyTimeoutMs.
+int WaitForLock(void*, int tries) {
+  constexpr int kShortTries = 20, kShortStepMicros = 50;
+  constexpr int kLongTries = kBusyTimeoutMs - kShortTries * kShortStepMicros / 1000;
+  if (tries >= kShortTries + kLongTries) return 0;
+  std::this_thread::sleep_for(tries < kShortTries ? std::chrono::microseconds(kShortStepMicros)
+                                                  : std::chrono::microseconds(1000));
+  return 1;
 }
 
 Failure FailureOf(sqlite3* db, int code, const std::string& step) {
@@ -134,6 +153,9 @@ std::optional<Failure> Configure(sqlite3* db, bool fresh) {
   if (int rc = QueryColumn(db, "PRAGMA journal_mode = WAL", mode)) return FailureOf(db, rc, "journal mode");
   if (int rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr))
     return FailureOf(db, rc, "synchronous mode");
+  // Checkpoints are ours (OnCommit): SQLite's own would run inside a frame's commit.
+  if (int rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr))
+    return FailureOf(db, rc, "checkpoints");
   if (!fresh) return {};
   if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) {
     Failure failure = FailureOf(db, rc, "create schema");
@@ -223,7 +245,7 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
     return out;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, &WaitForLock, nullptr);
   // SQLite falls back to reading a file it may not write; such a file is for OpenReadOnly.
   if (sqlite3_db_readonly(db, "main") == 1) {
     out.failure = {false, "open: no write access to the file", SQLITE_READONLY};
@@ -245,6 +267,7 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  sqlite3_wal_hook(db, &PreferenceFile::OnCommit, file.get());
   out.file = std::move(file);
   return out;
 }
@@ -320,7 +343,10 @@ PreferenceFile::Opened PreferenceFile::ReadThrough(const std::string& uri) {
   return out;
 }
 
+PreferenceFile::PreferenceFile(sqlite3* db) : db_(db), checkpointPages_(kCheckpointPages) {}
+
 PreferenceFile::~PreferenceFile() {
+  checkpointer_.reset();  // its connection goes first: the writer's close makes the last checkpoint
   for (sqlite3_stmt* s : {begin_, commit_, rollback_, upsert_, erase_}) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
 }
@@ -341,6 +367,22 @@ bool PreferenceFile::Execute(const std::string& sql) {
   if (rc != SQLITE_OK) Log::Write("Preference statement failed (" + std::string(message ? message : "?") + "): " + sql);
   sqlite3_free(message);
   return rc == SQLITE_OK;
+}
+
+void PreferenceFile::StartCheckpointer(const std::string& path) { checkpointer_ = WalCheckpointer::Start(path); }
+
+void PreferenceFile::WaitForCheckpoints(std::chrono::microseconds longest) {
+  if (checkpointer_) checkpointer_->WaitUntilIdle(longest);
+}
+
+int PreferenceFile::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+  auto* file = static_cast<PreferenceFile*>(self);
+  if (pages < file->checkpointPages_) return SQLITE_OK;
+  if (file->checkpointer_) file->checkpointer_->Request();
+  const int inCommit = file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
+  // A failed or busy checkpoint leaves the journal whole; the commit itself has succeeded.
+  if (pages >= inCommit) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 bool PreferenceFile::PrepareStatements() {
