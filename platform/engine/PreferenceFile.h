@@ -4,13 +4,13 @@
 // SqlitePreferenceStore decides what a failure means for the game.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/CachedPreferenceStore.h"
-#include "platform/engine/WalCheckpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,6 +64,7 @@ class PreferenceFile {
   void WaitForCheckpoints(std::chrono::microseconds longest);
 
  private:
+  class Checkpointer;
   explicit PreferenceFile(sqlite3* db);
   // One read-only attempt through a SQLite URI ("file:...?mode=ro"): the checks and the rows.
   static Opened ReadThrough(const std::string& uri);
@@ -87,7 +88,7 @@ class PreferenceFile {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   int checkpointPages_;
-  std::unique_ptr<WalCheckpointer> checkpointer_;  // null: checkpoints run in the commit
+  std::unique_ptr<Checkpointer> checkpointer_;  // null: checkpoints run in the commit
 };
 
 }  // namespace engine
