@@ -71,6 +71,7 @@ void TriggerPass::Remove(Collider& c) {
     }
   }
   // A collider switched off ends its contacts: switched on again, it enters again.
+  sweptValid_ = false;
   const uint64_t s = c.serial();
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
                                  [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
@@ -160,11 +161,18 @@ void TriggerPass::Sweep() {
 }
 
 void TriggerPass::MergeContacts() {
+  // Most frames find the very pairs of the frame before in the same sweep order: nothing is new.
+  const bool same = sweptValid_ && hits_.size() == swept_.size() &&
+                    std::equal(hits_.begin(), hits_.end(), swept_.begin(), [](const Hit& h, uint64_t k) { return h.key == k; });
+  enters_.clear();
+  if (same) return;
+  swept_.clear();
+  for (const Hit& h : hits_) swept_.push_back(h.key);
+  sweptValid_ = true;
   // New contacts are raised in the order of their pair keys; both lists ascend, so one walk
   // over the last frame's contacts finds which are new.
   std::sort(hits_.begin(), hits_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
   found_.clear();
-  enters_.clear();
   auto last = contacts_.begin();
   for (const Hit& h : hits_) {
     found_.push_back(h.key);

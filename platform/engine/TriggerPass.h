@@ -75,6 +75,10 @@ class TriggerPass {
   std::vector<Hit> hits_;     // touching pairs of this pass
   std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
   std::vector<uint64_t> contacts_, found_;  // pair keys, ascending
+  // The keys of the last sweep's hits in the order found; while valid, contacts_ holds exactly
+  // them (a collider leaving takes its contacts away, so it clears this).
+  std::vector<uint64_t> swept_;
+  bool sweptValid_ = false;
   std::vector<std::pair<Collider*, Collider*>> enters_;
 };
 
