@@ -108,7 +108,12 @@ void TriggerPass::MoveBodies(float dt) {
 void TriggerPass::TakeBoxes() {
   // Each collider's box and body, taken once: the sweep looks at them many times.
   boxes_.resize(slots_.size());
-  for (size_t s = 0; s < slots_.size(); ++s) boxes_[s] = {slots_[s]->worldBounds(), slots_[s]->attachedRigidbody(), 0};
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    // Field by field: a whole Box built aside and copied in stalls on the partial stores.
+    Box& b = boxes_[s];
+    b.bounds = slots_[s]->worldBounds();
+    b.body = slots_[s]->attachedRigidbody();
+  }
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
   for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
 }
