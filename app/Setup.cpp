@@ -10,10 +10,8 @@
 
 #include "game/control/AlterSceneBuilder.h"
 #include "game/control/AutoPlayer.h"
-#include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
-#include "game/factory/FactoryManager.h"
-#include "game/factory/FloorTiers.h"
+#include "game/control/OpenFloor.h"
 #include "game/line/RunTally.h"
 #include "framework/ads/RewardedAdUnit.h"
 #include "framework/ads/VelmoraAds.h"
@@ -56,12 +54,16 @@ void AddAdOverlay(engine::World& world) {
 
 void AddSaveNotice(engine::World& world) { services::SaveNotice::Create(world); }
 
-void GiveAdLayer(AutoPlayer& bot) {
+AutoPlayer& AddAutoPlayer(engine::World& world, const AutoPlayPolicy& policy) {
+  engine::GameObject& o = world.CreateObject("AutoPlayer");
+  world.DontDestroyOnLoad(o);
+  auto& bot = o.AddComponent<AutoPlayer>(policy);
   bot.SetAdLayer([] {
     if (!Velmora::Ads::VelmoraAds::_instance) return false;
     const auto& unit = engine::Assets::Get<Velmora::Ads::RewardedAdUnit>("RewardedAdUnit");
     return services::AdMediation::Instance().IsReady(services::AdFormat::Rewarded, unit.adUnitId);
   });
+  return bot;
 }
 
 namespace {
@@ -82,20 +84,6 @@ void LoadFirstScene(engine::World& world, const Options& options) {
     world.scenes().LoadSceneNow(0);
 }
 
-namespace {
-// The bot lives on a persistent object, so that it plays on across factory switches.
-engine::Ref<AutoPlayer> g_bot;
-}  // namespace
-
-void BeforeFrame(engine::World& world, const Options& options) {
-  if (!options.autoplay || g_bot) return;
-  engine::GameObject& o = world.CreateObject("AutoPlayer");
-  world.DontDestroyOnLoad(o);
-  const auto style = AutoPlayPolicy::StyleNamed(options.bot).value_or(AutoPlayPolicy::Style::Greedy);
-  g_bot.Reset(&o.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(style, options.seed)));
-  GiveAdLayer(*g_bot);
-}
-
 DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {
   const engine::DateTimeClock::TimePoint start = engine::DateTimeClock::Now();
   const double startRealtime = world.time().realtime;
@@ -108,19 +96,18 @@ DateTimeFollowsWorld::DateTimeFollowsWorld(engine::World& world) {
 DateTimeFollowsWorld::~DateTimeFollowsWorld() { engine::DateTimeClock::SetSource({}); }
 
 std::string SummaryLine(engine::World& world) {
-  const GameManager* gm = GameManager::Instance;
-  const FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+  const std::optional<FloorSnapshot> floor = OpenFloorSnapshot();
   const bool saved = !world.prefs().savingUnavailable();
-  if (!f) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
+  if (!floor) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
   engine::Json line;
-  line["factory"] = gm->FactoryValue;
-  line["money"] = f->money;
-  line["moneyPer"] = f->moneyPer;
-  line["stands"] = f->StandValue;
-  engine::Json workers = engine::Json::array();
-  for (Tier t : kTiers) workers.push_back(FloorTiers(*f).Count(t));
-  line["workers"] = workers;
-  line["prices"] = {{"worker", f->_currentOpPrice}, {"merge", f->_currentUpPrice}, {"stand", f->_currentStandPrice}};
+  line["factory"] = floor->factory;
+  // Only the alternate floor says which it is: readers of the main scene's line know its keys.
+  if (floor->kind == FloorSnapshot::Kind::Alternate) line["floor"] = "alternate";
+  line["money"] = floor->money;
+  line["moneyPer"] = floor->moneyPer;
+  line["stands"] = floor->stands;
+  line["workers"] = floor->workers;
+  line["prices"] = {{"worker", floor->prices.worker}, {"merge", floor->prices.merge}, {"stand", floor->prices.stand}};
   line["spawned"] = RunTally::spawned();
   line["boxes"] = RunTally::boxes();
   line["earned"] = RunTally::earned();

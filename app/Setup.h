@@ -7,6 +7,7 @@
 #include "app/Options.h"
 
 class AutoPlayer;
+struct AutoPlayPolicy;
 namespace engine {
 class World;
 }
@@ -28,14 +29,13 @@ void StartServices(const Options& options);
 void AddAdOverlay(engine::World& world);
 // Shows a small notice while the world's preference store cannot save the player's progress.
 void AddSaveNotice(engine::World& world);
-// Lets the bot take rewarded offers while the ads coordinator lives and a rewarded ad is ready.
-void GiveAdLayer(AutoPlayer& bot);
+// Adds the autoplay bot on a persistent object, so that it plays on across factory switches, and
+// lets it take rewarded offers while the ads coordinator lives and a rewarded ad is ready.
+AutoPlayer& AddAutoPlayer(engine::World& world, const AutoPlayPolicy& policy);
 // Registers every scene of the build with the world's scene manager.
 void RegisterScenes(engine::World& world, const Options& options);
 // Loads the first scene: the boot scene, or the one --scene names.
 void LoadFirstScene(engine::World& world, const Options& options);
-// Called once per frame before the world steps (the autoplay bot).
-void BeforeFrame(engine::World& world, const Options& options);
 // While it lives, the device date-time runs with world's clock from the moment it was made, so that
 // rules on the date-time (ad pacing) see the game time of a run on the fixed clock, which plays far
 // faster than the wall clock. Its end gives the device clock back.

@@ -1,17 +1,30 @@
 #include "app/SimArgs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <sched.h>
+#include <thread>
 
 #include "app/OptionChecks.h"
 
+int DefaultSimJobs() {
+  cpu_set_t cpus;
+  int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(n, 1, kMaxSimJobs);
+}
+
 const char* SimArgs::Usage() {
-  return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N]\n"
+  return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N] [--jobs J]\n"
          "                   [--remote-config URL|FILE] [--ca-file FILE] [--ads FILE] [--data DIR] [--json]\n"
          "                   [--csv FILE] [--svg FILE] [--log-limit BYTES]\n"
          "  --minutes M        play time of each run, 0 < M <= 14400 (ten days)\n"
          "  --seed S           seed of the first run, 0 to 4294967295 (default 1)\n"
          "  --runs N           runs with seeds S, S+1, ..., 1 to 1000 (default 1)\n"
+         "  --jobs J           runs played at once, each in its own process, 1 to 256 (default the\n"
+         "                     number of cores); with --data the runs go one after another, as\n"
+         "                     each plays on the save the one before left\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --log-limit BYTES  with --data: each .jsonl file moves aside to NAME.1 at this size,\n"
          "                     1024 to 1073741824 (default 1048576)\n";
@@ -28,6 +41,7 @@ std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
   app.add_option("--policy", policy)->check(OneOf(BotNames()));
   app.add_option("--seed", a.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
   app.add_option("--runs", a.runs)->check(WholeNumber(1, kMaxSimRuns));
+  app.add_option("--jobs", a.jobs)->check(WholeNumber(1, kMaxSimJobs));
   app.add_option("--remote-config", game.remoteConfig);
   app.add_option("--ca-file", game.caFile)->check(ReadableFile());
   app.add_option("--ads", game.ads);

@@ -26,14 +26,14 @@ struct SimRun {
   std::array<std::optional<double>, 4> factoryUnlock{};  // minute factory i was first opened
   std::array<std::optional<double>, kTierCount> firstTier{};  // by pay index: minute the tier's first worker stood
   std::vector<std::pair<std::string, double>> stands;    // "f<i>s<k>" -> minute stand k of factory i
-  std::map<std::string, int64_t> purchases;              // worker, merge, stand (paid and free)
+  std::map<std::string, int64_t> purchases;              // worker, merge, stand bought with money
   double longestWaitFirstHour = 0;                       // minutes between two purchases, first hour
   double longestWaitEndedAt = 0;                         // minute of the purchase that ended it
   std::map<std::string, int64_t> adsShown;               // by format
   double adRevenue = 0;
   double earnedWorkers = 0, earnedBoxes = 0, earnedIdle = 0;
   int64_t spawned = 0, boxes = 0;
-  double wallSeconds = 0;  // how long the run took
+  double wallSeconds = 0;  // how long the run took, in the process that played it
   std::vector<SimSample> samples;
 };
 

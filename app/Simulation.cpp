@@ -4,17 +4,16 @@
 #include <thread>
 
 #include "app/Setup.h"
-#include "framework/remoteconfig/RemoteConfig.h"
-#include "game/control/AutoPlayer.h"
-#include "game/control/GameManager.h"
-#include "game/factory/EconomyManager.h"
-#include "game/factory/FactoryManager.h"
-#include "game/factory/FloorTiers.h"
+#include "game/control/AutoPlayPolicy.h"
+#include "game/control/OpenFloor.h"
+#include "game/control/ProcessState.h"
 #include "game/line/RunTally.h"
+#include "game/line/Tier.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/host.h"
 #include "platform/remote_config_service.h"
 
 namespace {
@@ -27,52 +26,58 @@ const char* FormatName(services::AdFormat f) {
   return "?";
 }
 
-// Watches the open factory once per frame: purchases show as price rises, milestones as counts.
+// Watches the open floor once per frame through its snapshot: purchases as its tallies grow,
+// milestones as its counts do.
 class Observer {
  public:
   explicit Observer(SimRun& run) : run_(run) {}
 
-  void Frame(double minute) {
-    GameManager* gm = GameManager::Instance;
-    FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+  void Frame(double minute, engine::World& world) {
+    const std::optional<FloorSnapshot> f = OpenFloorSnapshot();
     if (!f) return;
-    const int factory = gm->FactoryValue;
+    const int factory = f->factory;
     if (!run_.factoryUnlock[factory]) run_.factoryUnlock[factory] = minute;
-    if (factory != factory_ || f != seen_) {
+    // The factory number moves on a frame before the switch reloads the scene, and only a scene
+    // load makes a new floor, whose tallies start again from zero. A floor's first frame, or its
+    // first with a new number, only sets the baselines.
+    const int load = world.scenes().loadCount();
+    if (factory != factory_ || load != load_) {
+      if (load != load_) paid_ = {};
       factory_ = factory;
-      seen_ = f;
-      prices_ = {f->_currentOpPrice, f->_currentUpPrice, f->_currentStandPrice};
-      stand_ = f->StandValue;
+      load_ = load;
+      stand_ = f->stands;
       return;
     }
-    const double now[3] = {f->_currentOpPrice, f->_currentUpPrice, f->_currentStandPrice};
-    const char* kinds[3] = {"worker", "merge", "stand"};
-    for (int k = 0; k < 3; ++k)
-      if (now[k] > prices_[k]) {
-        ++run_.purchases[kinds[k]];
+    const std::pair<const char*, int64_t> bought[3] = {
+        {"worker", f->paid.workers - paid_.workers},
+        {"merge", f->paid.merges - paid_.merges},
+        {"stand", f->paid.stands - paid_.stands},
+    };
+    for (const auto& [kind, count] : bought)
+      if (count > 0) {
+        run_.purchases[kind] += count;
         if (minute <= 60 && minute - lastPurchase_ > run_.longestWaitFirstHour) {
           run_.longestWaitFirstHour = minute - lastPurchase_;
           run_.longestWaitEndedAt = minute;
         }
         lastPurchase_ = minute;
-        prices_[k] = now[k];
       }
-    if (f->StandValue > stand_) {
-      stand_ = f->StandValue;
+    paid_ = f->paid;
+    if (f->stands > stand_) {
+      stand_ = f->stands;
       run_.stands.emplace_back("f" + std::to_string(factory + 1) + "s" + std::to_string(stand_ + 1), minute);
     }
     for (Tier t : kTiers) {
       auto& first = run_.firstTier[static_cast<size_t>(PayIndex(t))];
-      if (FloorTiers(*f).Count(t) > 0 && !first) first = minute;
+      if (f->workers[static_cast<size_t>(PayIndex(t))] > 0 && !first) first = minute;
     }
   }
 
   void Sample(double minute, engine::World& world) {
-    GameManager* gm = GameManager::Instance;
-    FactoryManager* f = gm ? gm->_currentFactory : nullptr;
+    const std::optional<FloorSnapshot> f = OpenFloorSnapshot();
     SimSample s;
     s.minute = minute;
-    s.factory = gm ? gm->FactoryValue : 0;
+    s.factory = f ? f->factory : 0;
     s.money = f ? f->money : 0;
     s.incomePerSecond = (RunTally::earned() - earnedAtLastSample_) / 60.0;
     earnedAtLastSample_ = RunTally::earned();
@@ -86,8 +91,8 @@ class Observer {
  private:
   SimRun& run_;
   int factory_ = -1;
-  const FactoryManager* seen_ = nullptr;
-  std::array<double, 3> prices_{};
+  int load_ = -1;               // the scene load that made the floor watched
+  FloorSnapshot::Tally paid_;  // its paid purchases seen so far
   int stand_ = 0;
   double lastPurchase_ = 0;
   double earnedAtLastSample_ = 0;
@@ -113,17 +118,10 @@ void ActivateRemoteValues(engine::World& world, const std::string& source) {
     throw engine::ContentError("remote config " + source + " cannot be used (" + fetched.Error() + ")");
 }
 
-// A fresh process's statics, so that runs in one process do not see each other.
-void ResetProcessState() {
-  RunTally::Reset();
-  Velmora::GameOps::RemoteConfig::_loaded.clear();
-  engine::Assets::Clear();
-  engine::Resources::Clear();
-  GameManager::Instance = nullptr;
-}
 }  // namespace
 
 SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
+  // Each run starts as a new process would, so that runs in one process do not see each other.
   ResetProcessState();
   SimRun run;
   run.seed = seed;
@@ -149,28 +147,24 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
       run.adRevenue += info.revenue;
     });
   RegisterScenes(world, game);
-  {
-    // The bot outlives scene loads: every factory switch reloads the main scene.
-    auto& bot = world.CreateObject("AutoPlayer");
-    world.DontDestroyOnLoad(bot);
-    GiveAdLayer(bot.AddComponent<AutoPlayer>(AutoPlayPolicy::Of(options.style, seed)));
-  }
+  AddAutoPlayer(world, AutoPlayPolicy::Of(options.style, seed));
   LoadFirstScene(world, game);
 
-  engine::HeadlessRunner runner(world);
+  engine::HeadlessRunner host(world);
   Observer observer(run);
-  const int64_t framesPerMinute = static_cast<int64_t>(std::llround(60.0 / runner.dt()));
+  const int64_t framesPerMinute = static_cast<int64_t>(std::llround(60.0 / host.dt()));
   const int64_t total = static_cast<int64_t>(std::llround(options.minutes * framesPerMinute));
+  host.StopAfterFrames(total);
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t frame = 1; frame <= total; ++frame) {
-    world.Step(runner.dt());
+  engine::RunLoop(host, [&] {
+    const int64_t frame = host.framesRun();
     const double minute = static_cast<double>(frame) / static_cast<double>(framesPerMinute);
-    observer.Frame(minute);
+    observer.Frame(minute, world);
     if (frame % framesPerMinute == 0) {
       observer.Sample(minute, world);
       if (progress) progress(static_cast<double>(frame) / static_cast<double>(total));
     }
-  }
+  });
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.earnedWorkers = RunTally::earnedBy(RunTally::Source::Workers);
   run.earnedBoxes = RunTally::earnedBy(RunTally::Source::Boxes);

@@ -1,33 +1,43 @@
-// The game: a window, headless with --headless, or one offscreen picture with --screenshot.
-#include <algorithm>
-#include <chrono>
+// The game: a window, headless with --headless, or one offscreen picture with --screenshot. Each
+// mode picks its host; the frames run in the one loop all hosts share.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "app/Options.h"
 #include "app/Setup.h"
+#include "game/control/AutoPlayPolicy.h"
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/host.h"
 #ifdef FACTORY_DESKTOP_BACKEND
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/OffscreenHost.h"
+#include "platform/desktop/WindowHost.h"
 #endif
 
 namespace {
+constexpr double kFixedClockSeconds = 60;  // what the fixed clock runs when --seconds is not given
+
 std::unique_ptr<engine::PreferenceStore> OpenStore(const std::string& dataDir) {
   return engine::SqlitePreferenceStore::Open(dataDir + "/prefs.db");
 }
 
+// Frames of the fixed clock for --seconds.
+int64_t FixedClockFrames(const Options& options, double dt) {
+  return std::llround((options.seconds < 0 ? kFixedClockSeconds : options.seconds) / dt);
+}
+
+// No screen: the fixed clock as fast as it goes.
 int RunHeadless(engine::World& world, const Options& options) {
-  engine::HeadlessRunner runner(world);
+  engine::HeadlessRunner host(world);
+  host.StopAfterFrames(FixedClockFrames(options, host.dt()));
   const DateTimeFollowsWorld clock(world);
-  const double seconds = options.seconds < 0 ? 60 : options.seconds;
-  const auto frames = static_cast<int64_t>(std::llround(seconds / runner.dt()));
-  for (int64_t i = 0; i < frames; ++i) {
-    BeforeFrame(world, options);
-    runner.RunFrames(1);
-  }
+  engine::RunLoop(host);
   return 0;
 }
 
@@ -38,50 +48,28 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
   o.height = options.height;
   o.offscreen = offscreen;
   std::string error;
-  auto host = desktop::DesktopHost::Open(o, &error);
-  if (!host) std::fprintf(stderr, "factory: no window: %s\n", error.c_str());
-  return host;
+  auto window = desktop::DesktopHost::Open(o, &error);
+  if (!window) std::fprintf(stderr, "factory: no window: %s\n", error.c_str());
+  return window;
 }
 
 // The real clock, until the window is closed or --seconds of game time have passed.
 int RunWindow(engine::World& world, const Options& options) {
-  auto host = OpenWindow(options, false);
-  if (!host) return 1;
-  AddAdOverlay(world);
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  for (;;) {
-    host->PumpEvents(world);
-    if (host->closeRequested()) break;
-    const auto now = Clock::now();
-    const double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    BeforeFrame(world, options);
-    world.Step(dt);
-    host->Render(world);
-    host->Present(world);
-    if (options.seconds >= 0 && world.time().time >= options.seconds) break;
-  }
+  auto window = OpenWindow(options, false);
+  if (!window) return 1;
+  desktop::WindowHost host(*window, world, options.seconds);
+  engine::RunLoop(host);
   return 0;
 }
 
-// The fixed clock as fast as it goes; only the last frame is drawn (the others still move the
-// drawn effects on), then written as a PNG.
+// The fixed clock as fast as it goes; the last frame is drawn and written as a PNG.
 int RunScreenshot(engine::World& world, const Options& options) {
-  auto host = OpenWindow(options, true);
-  if (!host) return 1;
-  AddAdOverlay(world);
-  engine::HeadlessRunner runner(world);
+  auto window = OpenWindow(options, true);
+  if (!window) return 1;
+  desktop::OffscreenHost host(*window, world, FixedClockFrames(options, engine::HeadlessRunner::kDefaultDt));
   const DateTimeFollowsWorld clock(world);
-  const double seconds = options.seconds < 0 ? 60 : options.seconds;
-  const auto frames = std::max<int64_t>(1, std::llround(seconds / runner.dt()));
-  for (int64_t i = 0; i < frames; ++i) {
-    BeforeFrame(world, options);
-    runner.RunFrames(1);
-    if (i + 1 < frames) host->Track(world);
-  }
-  host->Render(world);
-  return host->SaveScreenshot(options.screenshot) ? 0 : 1;
+  engine::RunLoop(host);
+  return window->SaveScreenshot(options.screenshot) ? 0 : 1;
 }
 #else
 int RunWindow(engine::World&, const Options&) {
@@ -110,6 +98,12 @@ int main(int argc, char** argv) try {
   StartServices(*options);
   RegisterScenes(world, *options);
   LoadFirstScene(world, *options);
+  // Runs that draw (a window, a screenshot) show the simulated ads over the game.
+  if (!options->screenshot.empty() || !options->headless) AddAdOverlay(world);
+  if (options->autoplay) {
+    const auto style = AutoPlayPolicy::StyleNamed(options->bot).value_or(AutoPlayPolicy::Style::Greedy);
+    AddAutoPlayer(world, AutoPlayPolicy::Of(style, options->seed));
+  }
   const int rc = Run(world, *options);
   world.prefs().CommitFrame();
   std::printf("%s\n", SummaryLine(world).c_str());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/SimArgs.h"
+#include "app/SimJobs.h"
 #include "app/Simulation.h"
 #include "platform/engine.h"
 
@@ -30,20 +31,30 @@ int main(int argc, char** argv) try {
   const SimArgs& a = *args;
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
-  std::vector<SimRun> runs;
-  for (int r = 0; r < a.runs; ++r) {
-    auto progress = [&](double f) {
-      if (!bar) return;
-      const int width = 40, done = static_cast<int>(f * width);
-      std::fprintf(stderr, "\rrun %d/%d [%.*s%*s] %3.0f%%", r + 1, a.runs, done,
-                   "########################################", width - done, "", f * 100);
-      std::fflush(stderr);
-      g_progressLineOpen = true;
-    };
-    runs.push_back(RunSimulation(a.sim, a.seed + static_cast<unsigned>(r), progress));
-    if (bar) std::fputs("\n", stderr);
-    g_progressLineOpen = false;
-  }
+  const SimBatch batch{a.seed, a.runs, a.jobs};
+  const int jobs = JobsFor(a.sim, batch);
+  // One after another the bar follows each run; in parallel it counts the runs done.
+  int shownRun = -1;
+  auto progress = [&](int done, double f) {
+    if (!bar) return;
+    const int width = 40;
+    if (jobs > 1) {
+      f = static_cast<double>(done) / a.runs;
+      std::fprintf(stderr, "\r%d/%d runs on %d jobs", done, a.runs, jobs);
+    } else {
+      if (shownRun >= 0 && done != shownRun) std::fputs("\n", stderr);
+      shownRun = done;
+      std::fprintf(stderr, "\rrun %d/%d", done + 1, a.runs);
+    }
+    const int filled = static_cast<int>(f * width);
+    std::fprintf(stderr, " [%.*s%*s] %3.0f%%", filled, "########################################", width - filled, "",
+                 f * 100);
+    std::fflush(stderr);
+    g_progressLineOpen = true;
+  };
+  const std::vector<SimRun> runs = RunSimulations(a.sim, batch, progress);
+  if (g_progressLineOpen) std::fputs("\n", stderr);
+  g_progressLineOpen = false;
   if (a.json)
     std::printf("%s\n", SimReport::ToJson(runs).dump().c_str());
   else

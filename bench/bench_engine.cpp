@@ -1,5 +1,5 @@
 // Costs of the engine's per-frame work: Update dispatch, routine resumes, the trigger pass of a
-// production line, and copying a product. Counters print the per-unit figures directly.
+// production line, copying a product, world matrices and collider body lookups. Counters print the per-unit figures directly.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -177,6 +177,58 @@ void BM_DestroyManyProducts(benchmark::State& state) {
   state.counters["per_product"] = PerUnit(static_cast<double>(state.iterations()) * count);
 }
 BENCHMARK(BM_DestroyManyProducts)->Arg(1000);
+
+// World matrices renewed after a parent moved: a turned, scaled root and its children, as a
+// conveyor carries its products.
+void BM_LocalToWorld(benchmark::State& state) {
+  const int children = static_cast<int>(state.range(0));
+  World world;
+  GameObject& root = world.CreateObject("belt");
+  root.transform().SetLocalEulerAngles({0, 90, 0});
+  root.transform().SetLocalScale({1, 1, 2});
+  std::vector<Transform*> kids;
+  for (int i = 0; i < children; ++i) {
+    Transform& t = world.CreateObject("product", &root.transform()).transform();
+    t.SetLocalPosition({0.1f * i, 0.5f, -0.2f * i});
+    t.SetLocalEulerAngles({0, 10.0f * i, 0});
+    kids.push_back(&t);
+  }
+  float z = 0;
+  for (auto _ : state) {
+    z += 0.01f;
+    root.transform().SetLocalPosition({0, 0, z});
+    benchmark::DoNotOptimize(root.transform().localToWorld());
+    for (Transform* t : kids) benchmark::DoNotOptimize(t->localToWorld());
+  }
+  state.counters["per_matrix"] = PerUnit(static_cast<double>(state.iterations()) * (children + 1));
+}
+BENCHMARK(BM_LocalToWorld)->Arg(100);
+
+// Each collider's body looked up once a frame while, elsewhere in the scene, one object is
+// re-parented every frame (a product handed from a worker to a stand).
+void BM_AttachedRigidbodyUnderReparenting(benchmark::State& state) {
+  const int colliders = static_cast<int>(state.range(0));
+  World world;
+  std::vector<Collider*> all;
+  for (int i = 0; i < colliders; ++i) {
+    GameObject& cart = world.CreateObject("cart");
+    cart.AddComponent<Rigidbody>();
+    GameObject& crate = world.CreateObject("crate", &cart.transform());
+    GameObject& box = world.CreateObject("box", &crate.transform());
+    all.push_back(&box.AddComponent<BoxCollider>());
+  }
+  Transform& worker = world.CreateObject("worker").transform();
+  Transform& stand = world.CreateObject("stand").transform();
+  Transform& product = world.CreateObject("product").transform();
+  bool atStand = false;
+  for (auto _ : state) {
+    atStand = !atStand;
+    product.SetParent(atStand ? &stand : &worker);
+    for (Collider* c : all) benchmark::DoNotOptimize(c->attachedRigidbody());
+  }
+  state.counters["per_lookup"] = PerUnit(static_cast<double>(state.iterations()) * colliders);
+}
+BENCHMARK(BM_AttachedRigidbodyUnderReparenting)->Arg(60);
 
 }  // namespace
 

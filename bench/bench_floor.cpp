@@ -2,9 +2,9 @@
 // tutorial) with products switched off, and of the money texts they write every frame.
 #include <benchmark/benchmark.h>
 
-#include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
+#include "game/control/ProcessState.h"
 #include "game/factory/FactoryManager.h"
 #include "platform/engine.h"
 
@@ -15,7 +15,7 @@ constexpr double kFramesPerHour = 3600 * 60;  // the goal: an hour of play in un
 
 void BM_MainSceneFrame(benchmark::State& state) {
   engine::Log::SetQuiet(true);
-  Velmora::GameOps::RemoteConfig::_loaded.clear();
+  ResetProcessState();
   engine::World world;
   MainSceneBuilder::Register(world.scenes(), 2);
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);

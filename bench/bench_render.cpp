@@ -1,13 +1,21 @@
-// Cost of one drawn frame at 1280 x 720 offscreen (Mesa's software renderer on this machine) of a
-// synthetic scene the size of a full factory: about 300 shapes, 40 widgets and 20 texts, with
-// working animators, particle bursts, product trails and a money counter that changes each frame.
+// Cost of one drawn frame offscreen (Mesa's software renderer on this machine): the real main
+// scene restored from a save of the last factory with every stand built and all 28 slots worked,
+// at landscape 1280 x 720 and portrait 1080 x 1920 (median and 90th percentile of the frames);
+// and a synthetic scene the size of a full factory: about 300 shapes, 40 widgets and 20 texts,
+// with working animators, particle bursts, product trails and a money counter that changes each
+// frame.
 #include <benchmark/benchmark.h>
 
 #ifdef FACTORY_DESKTOP_BACKEND
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 
+#include "game/control/MainSceneBuilder.h"
+#include "game/control/ProcessState.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/engine.h"
 
@@ -132,9 +140,11 @@ struct FactoryScene {
   }
 };
 
-std::unique_ptr<desktop::DesktopHost> OpenOffscreen(benchmark::State& state) {
+std::unique_ptr<desktop::DesktopHost> OpenOffscreen(benchmark::State& state, int width = 1280, int height = 720) {
   desktop::HostOptions o;
   o.offscreen = true;
+  o.width = width;
+  o.height = height;
   std::string error;
   auto host = desktop::DesktopHost::Open(o, &error);
   if (!host) state.SkipWithError(("no offscreen OpenGL: " + error).c_str());
@@ -172,6 +182,83 @@ void BM_RenderFactoryFrame(benchmark::State& state) {
   state.counters["draw_calls"] = s.drawCalls;
 }
 BENCHMARK(BM_RenderFactoryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save of a finished floor: the last factory (number 3, stands of 3, 4, 6, 7 and 8 slots),
+// all five stands built and every slot worked, by a mix of tiers, with money to spare.
+void SeedFullFactory(engine::PreferenceStore& store) {
+  constexpr int kFactory = 3;
+  constexpr int kSlotsPerStand[] = {3, 4, 6, 7, 8};
+  store.SetInt("FactoryValue", kFactory);
+  store.SetInt("LastFactory", kFactory);
+  store.SetInt("StandValue_3", 4);
+  store.SetFloat("MainMoney", 1e9);
+  for (int stand = 0; stand < 5; ++stand)
+    for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
+      store.SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory),
+                   1 + (stand + slot) % 6);
+}
+
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+double Percentile(std::vector<double> ms, double share) {
+  if (ms.empty()) return 0;
+  const size_t k = std::min(ms.size() - 1, static_cast<size_t>(share * static_cast<double>(ms.size())));
+  std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(k), ms.end());
+  return ms[k];
+}
+
+// The game's own full factory, a few seconds in (products on the belts, workers at work), drawn
+// frame after frame at the size given by the arguments.
+void BM_RenderFullFactory(benchmark::State& state) {
+  engine::Log::SetQuiet(true);
+  ResetProcessState();
+  engine::World world;
+  auto store = engine::MakeMemoryPreferenceStore();
+  SeedFullFactory(*store);
+  world.SetPrefs(std::move(store));
+  MainSceneBuilder::Register(world.scenes(), 2);
+  world.scenes().LoadSceneNow(MainSceneBuilder::kName);
+  auto host = OpenOffscreen(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (!host) return;
+  for (int i = 0; i < 300; ++i) {
+    world.Step(kFrame);
+    host->Track(world);
+  }
+  std::vector<double> frames;
+  const double cpuBefore = ProcessCpuMs();
+  for (auto _ : state) {
+    world.Step(kFrame);
+    const auto start = std::chrono::steady_clock::now();
+    host->Render(world);
+    host->Finish();
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  const double cpuMs = ProcessCpuMs() - cpuBefore;
+  // The drawn frame itself, to look at: BENCH_RENDER_SHOT=prefix writes prefix-WxH.png.
+  if (const char* shot = std::getenv("BENCH_RENDER_SHOT"))
+    host->SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + "x" +
+                         std::to_string(state.range(1)) + ".png");
+  double total = 0;
+  for (double f : frames) total += f;
+  ReportFrame(state, total);
+  state.counters["median_ms"] = Percentile(frames, 0.5);
+  state.counters["p90_ms"] = Percentile(frames, 0.9);
+  state.counters["p90_budget_pct"] = 100.0 * Percentile(frames, 0.9) / kBudgetMs;
+  // All threads' processor time per frame (the rasteriser's threads included): steadier than the
+  // wall clock on a busy machine, where a frame waits for its slowest thread.
+  state.counters["cpu_ms_all_threads"] = cpuMs / static_cast<double>(frames.size());
+  const auto s = host->stats();
+  state.counters["meshes"] = s.meshes;
+  state.counters["particles"] = s.particles;
+  state.counters["widgets"] = s.widgets;
+  state.counters["draw_calls"] = s.drawCalls;
+}
+BENCHMARK(BM_RenderFullFactory)->Args({1280, 720})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under every frame: clearing and finishing an empty 1280 x 720 picture.
 void BM_RenderEmptyFrame(benchmark::State& state) {

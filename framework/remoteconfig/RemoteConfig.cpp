@@ -130,6 +130,11 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
   if (onLoaded) onLoaded();
 }
 
+void RemoteConfig::ForgetLoadedGroups() {
+  _loaded.clear();
+  _authored.clear();
+}
+
 bool RemoteConfig::Unapply(VariableGroup& v) {
   const auto it = _authored.find(v.name);
   if (it == _authored.end() || std::find(_loaded.begin(), _loaded.end(), v.name) == _loaded.end()) return false;

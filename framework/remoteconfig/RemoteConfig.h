@@ -50,6 +50,8 @@ class RemoteConfig : public engine::SettingsAsset {
 
   // Names of the groups loaded so far in this process.
   static std::vector<std::string> _loaded;
+  // Forgets every load of this process, as a new process starts (tests, a new simulated run).
+  static void ForgetLoadedGroups();
 
  private:
   // Each loaded group's values before its remote values, as JSON text, for Unapply.

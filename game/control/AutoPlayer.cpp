@@ -6,7 +6,7 @@
 
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
-#include "game/factory/FactoryManager.h"
+#include "game/control/OpenFloor.h"
 #include "game/line/TapController.h"
 
 namespace {
@@ -38,10 +38,11 @@ void AutoPlayer::Update() {
 
 void AutoPlayer::Look() {
   GameManager* gm = Controller();
-  if (!gm || !gm->_currentFactory) return;
+  const std::optional<FloorSnapshot> floor = OpenFloorSnapshot();
+  if (!gm || !floor) return;
   if (AnswerOfferPopup(*gm)) return;
   if (policy_.movesOn && MoveOn(*gm)) return;
-  if (BuyCheapest(*gm)) return;
+  if (BuyCheapest(*gm, *floor)) return;
   TakeRewardedOffer(*gm);
 }
 
@@ -85,13 +86,12 @@ bool AutoPlayer::MoveOn(GameManager& gm) {
   return true;
 }
 
-bool AutoPlayer::BuyCheapest(GameManager& gm) {
-  const FactoryManager& f = *gm._currentFactory;
+bool AutoPlayer::BuyCheapest(GameManager& gm, const FloorSnapshot& floor) {
   const double ceiling = SpendingCeiling(gm);
   const std::array<std::pair<engine::Button*, double>, 3> offers{{
-      {gm.AddOpButton, f._currentOpPrice},
-      {gm.UpgradeButton, f._currentUpPrice},
-      {gm.AddStandButton, f._currentStandPrice},
+      {gm.AddOpButton, floor.prices.worker},
+      {gm.UpgradeButton, floor.prices.merge},
+      {gm.AddStandButton, floor.prices.stand},
   }};
   engine::Button* best = nullptr;
   double bestPrice = 0;

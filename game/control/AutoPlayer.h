@@ -1,5 +1,6 @@
-// The autoplay bot: plays the main scene through the player's own input (buttons, taps on the
-// line), cheapest purchase first, then the next factory; rewarded offers only with an ad layer.
+// The autoplay bot: plays the open floor (the main scene's, or the alternate scene's) through the
+// player's own input (buttons, taps on the line), cheapest purchase first by the floor's snapshot,
+// then the next factory; rewarded offers only with an ad layer.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "platform/engine.h"
 
 class GameManager;
+struct FloorSnapshot;
 
 class AutoPlayer : public engine::ComponentOf<AutoPlayer> {
  public:
@@ -34,7 +36,8 @@ class AutoPlayer : public engine::ComponentOf<AutoPlayer> {
   bool TakeRewardedOffer(GameManager& gm);
   bool TakesOffersNow() const;
   bool MoveOn(GameManager& gm);
-  bool BuyCheapest(GameManager& gm);
+  // Presses the cheapest enabled purchase of the open floor within the spending ceiling.
+  bool BuyCheapest(GameManager& gm, const FloorSnapshot& floor);
   // The highest price the bot pays now: a share of the locked next factory's price, or no limit.
   double SpendingCeiling(const GameManager& gm) const;
   void Press(engine::Button& button);

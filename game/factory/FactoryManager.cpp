@@ -271,6 +271,20 @@ void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
   --OpCount;
 }
 
+FloorSnapshot FactoryManager::Snapshot() const {
+  FloorSnapshot s;
+  s.kind = FloorSnapshot::Kind::Main;
+  s.factory = gameManager ? gameManager->FactoryIndex() : 0;
+  s.money = money;
+  s.moneyPer = moneyPer;
+  s.prices = {_currentOpPrice, _currentUpPrice, _currentStandPrice};
+  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = FloorTiers(*this).Count(t);
+  s.stands = StandValue;
+  s.paid = paid_;
+  s.granted = granted_;
+  return s;
+}
+
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(Stand);
   map(Slot);

@@ -11,6 +11,7 @@
 #include "game/factory/FloorMerges.h"
 #include "game/factory/ShownValue.h"
 #include "game/line/LineContext.h"
+#include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -53,6 +54,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
 
   // A purchase animation runs or is queued behind the running one.
   bool purchaseBusy() const { return purchaseRunning_; }
+  // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
+  FloorSnapshot Snapshot() const;
 
   // the floor as its line sees it
   State LineState() override;
@@ -213,5 +216,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
 
   ShownValue opLabel_, upLabel_, standLabel_;       // what the price labels show now
   bool purchaseRunning_ = false;                    // a purchase animation is under way
+  FloorSnapshot::Tally paid_, granted_;            // purchases made since this floor started
   std::deque<std::function<void()>> queuedPurchases_;  // started while one ran; run in order after it
 };

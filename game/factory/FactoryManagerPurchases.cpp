@@ -106,6 +106,7 @@ void FactoryManager::DoAddOperator(bool paid) {
     n = AddCount(n, 1);
     GrowOpPrice();
   }
+  ++(paid ? paid_ : granted_).workers;
   StartPurchase(AddingOperator());
   SavePurchase(paid, kGrantedWorkersKey);
 }
@@ -133,6 +134,7 @@ void FactoryManager::DoAddStand(bool paid) {
     money -= _currentStandPrice;
     GrowStandPrice();
   }
+  ++(paid ? paid_ : granted_).stands;
   BuildNextStand();
   SavePurchase(paid, kGrantedStandsKey);
 }
@@ -173,6 +175,7 @@ void FactoryManager::DoUpgrade(bool paid) {
     GrowUpPrice();
     n1 = AddCount(n1, 1);
   }
+  ++(paid ? paid_ : granted_).merges;
   StartPurchase(floor_merges::PickAndMerge(*this, tier));
   SavePurchase(paid, kGrantedMergesKey);
 }

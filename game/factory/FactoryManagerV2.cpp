@@ -127,10 +127,13 @@ void FactoryManagerV2::AddOperator() {
   progressCount += 1;
   money -= static_cast<float>(_currentOpPrice);
   _currentOpPrice += opVar1 + n * opVar2;
+  ++paid_.workers;
 }
 
 void FactoryManagerV2::AddOperator2() {
-  if (!EmptySlot.empty()) StartRoutine(AddingOperator());
+  if (EmptySlot.empty()) return;
+  StartRoutine(AddingOperator());
+  ++granted_.workers;
 }
 
 void FactoryManagerV2::Upgrade() {
@@ -143,6 +146,7 @@ void FactoryManagerV2::Upgrade2() {
   if (tier == Tier::None) return;
   money -= static_cast<float>(_currentUpPrice);
   _currentUpPrice += upVar1 + n * upVar2;
+  ++paid_.merges;
   StartRoutine(floor_merges::PickAndMerge(*this, tier));
 }
 
@@ -151,6 +155,7 @@ void FactoryManagerV2::AddStand() {
   const int price = _currentStandPrice;
   _currentStandPrice = 2 * price + kStandPriceAddend;
   money -= static_cast<float>(price);
+  ++paid_.stands;
   if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
   StandValue += 1;
   StandManager* stand = Stand[static_cast<size_t>(StandValue)];
@@ -160,6 +165,21 @@ void FactoryManagerV2::AddStand() {
   for (size_t i = first; i < first + k && i < Slot.size(); ++i) EmptySlot.push_back(Slot[i]);
   if (const auto* p = At(PosCam2, StandValue); p && _mainCam) tween::Move(_mainCam->transform(), *p, kCameraMove);
   StartRoutine(AddingStand());
+}
+
+FloorSnapshot FactoryManagerV2::Snapshot() const {
+  FloorSnapshot s;
+  s.kind = FloorSnapshot::Kind::Alternate;
+  if (const FloorHost* host = engine::FindObjectOfType<FloorHost>()) s.factory = host->FactoryIndex();
+  s.money = money;
+  s.moneyPer = moneyPer;
+  s.prices = {static_cast<double>(_currentOpPrice), static_cast<double>(_currentUpPrice),
+              static_cast<double>(_currentStandPrice)};
+  s.workers = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount, OpTermalCount};
+  s.stands = StandValue;
+  s.paid = paid_;
+  s.granted = granted_;
+  return s;
 }
 
 // ---- merge selection ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/factory/FloorMerges.h"
+#include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -26,6 +27,9 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   void Upgrade();       // queues one merge request
   void Upgrade2();      // carries out one merge if a tier has three workers
   void AddStand();
+
+  // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
+  FloorSnapshot Snapshot() const;
 
   // The scene's economy holder the capacities and coefficients are copied from.
   EconomyManager* economy = nullptr;
@@ -86,6 +90,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   engine::GameObject* Box = nullptr;  // not read
 
  private:
+  FloorSnapshot::Tally paid_, granted_;  // purchases made since this floor started
   void RefreshButtons();
   void TakeTapsFromLine();
   void ShowSpeedsToLine();

@@ -1,6 +1,7 @@
 // The desktop window of the game: an SDL2 window (or an offscreen one, for screenshots and
 // tests with no display) with an OpenGL 3.3 context that draws a world, turns clicks and keys
-// into the world's input, holds 60 frames per second and writes PNG screenshots.
+// into the world's input, holds 60 frames per second and writes PNG screenshots. WindowHost and
+// OffscreenHost run a world in it frame by frame.
 #pragma once
 
 #include <cstdint>

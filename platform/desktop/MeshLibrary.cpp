@@ -67,13 +67,12 @@ MeshLibrary::~MeshLibrary() {
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
   }
-  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
 bool MeshLibrary::Create(std::string* error) {
   if (!shader_.Build(kVertex, kFragment, error)) return false;
   viewProjection_ = shader_.Uniform("uViewProjection");
-  glGenBuffers(1, &instanceBuffer_);
+  instances_.Create();
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
     const ShapeMesh shape = ShapeMeshes::Make(static_cast<engine::MeshRenderer::Shape>(s));
     Mesh& m = meshes_[static_cast<size_t>(s)];
@@ -92,12 +91,11 @@ bool MeshLibrary::Create(std::string* error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // The instance attributes are pointed at this frame's buffer when drawing.
     for (GLuint a = 2; a <= 7; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
-    PointInstances(0);
   }
   glBindVertexArray(0);
   return true;
@@ -106,15 +104,7 @@ bool MeshLibrary::Create(std::string* error) {
 void MeshLibrary::Begin(const CameraView& view, const std::vector<MeshInstance>& instances) {
   shader_.Use();
   shader_.Set(viewProjection_, view.viewProjection());
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance));
-  if (instances.size() > instanceCapacity_) {
-    // Grows by half again, so a growing scene reallocates a few times and then never.
-    instanceCapacity_ = instances.size() + instances.size() / 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
+  instances_.Upload(instances.data(), instances.size() * sizeof(MeshInstance));
 }
 
 void MeshLibrary::Draw(engine::MeshRenderer::Shape shape, size_t first, size_t count, bool mirrored) {
@@ -126,7 +116,7 @@ void MeshLibrary::Draw(engine::MeshRenderer::Shape shape, size_t first, size_t c
   glFrontFace(mirrored ? GL_CCW : GL_CW);
   const Mesh& m = meshes_[static_cast<size_t>(shape)];
   glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_.current());
   PointInstances(first);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
   glDisable(GL_CULL_FACE);

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/ShaderProgram.h"
 #include "platform/desktop/ShapeMeshes.h"
+#include "platform/desktop/StreamBuffer.h"
 #include "platform/engine/Math.h"
 
 namespace desktop {
@@ -44,8 +45,7 @@ class MeshLibrary {
     int indexCount = 0;
   };
   std::array<Mesh, ShapeMeshes::kShapeCount> meshes_{};
-  unsigned instanceBuffer_ = 0;
-  size_t instanceCapacity_ = 0;  // in instances
+  StreamBuffer instances_;
   ShaderProgram shader_;
   int viewProjection_ = -1;
 };

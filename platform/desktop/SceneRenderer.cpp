@@ -34,10 +34,20 @@ constexpr float kTrailWidthPerScale = 0.6f;  // a trail is this much of its obje
 
 float LargestAxis(engine::Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
+// The area of an instance's top face in the world: what it may cover of the picture, roughly.
+float Footprint(const MeshInstance& m) {
+  return glm::length(glm::cross(engine::Vec3(m.model[0]), engine::Vec3(m.model[2])));
+}
+
+// Small before large: the wide floors and the ground go after what stands on them, so that the
+// depth test turns their hidden pixels away before they are shaded.
+void SmallFirst(std::vector<MeshInstance>::iterator first, std::vector<MeshInstance>::iterator last) {
+  std::stable_sort(first, last, [](const MeshInstance& a, const MeshInstance& b) { return Footprint(a) < Footprint(b); });
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  if (trailVbo_) glDeleteBuffers(1, &trailVbo_);
   if (trailVao_) glDeleteVertexArrays(1, &trailVao_);
 }
 
@@ -46,15 +56,7 @@ bool SceneRenderer::Create(std::string* error) {
   if (!trailShader_.Build(kTrailVertex, kTrailFragment, error)) return false;
   trailViewProjection_ = trailShader_.Uniform("uViewProjection");
   glGenVertexArrays(1, &trailVao_);
-  glBindVertexArray(trailVao_);
-  glGenBuffers(1, &trailVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
-                        reinterpret_cast<void*>(offsetof(TrailVertex, r)));
-  glBindVertexArray(0);
+  trailBuffer_.Create();
   return true;
 }
 
@@ -146,6 +148,12 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
     staging_.insert(staging_.end(), buckets_[k].begin(), buckets_[k].end());
   }
   particleBucket.resize(ownBoxes);  // a second Draw of the same collection starts the same way
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
+    for (bool mirrored : {false, true}) {
+      const size_t k = BucketIndex(s, false, mirrored);
+      SmallFirst(staging_.begin() + static_cast<std::ptrdiff_t>(firsts[k]),
+                 staging_.begin() + static_cast<std::ptrdiff_t>(BucketEnd(firsts, k)));
+    }
   stats_.meshes = static_cast<int>(staging_.size()) - stats_.particles;
   meshes_.Begin(view, staging_);
   glEnable(GL_DEPTH_TEST);
@@ -168,10 +176,12 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
 }
 
 void SceneRenderer::DrawBuckets(const BucketStarts& firsts, bool transparent) {
-  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
+  // Boxes last among the opaque shapes: floors and the ground are boxes.
+  for (int i = 0; i < ShapeMeshes::kShapeCount; ++i)
     for (bool mirrored : {false, true}) {
+      const int s = transparent ? i : ShapeMeshes::kShapeCount - 1 - i;
       const size_t k = BucketIndex(s, transparent, mirrored);
-      const size_t count = (k + 1 < firsts.size() ? firsts[k + 1] : staging_.size()) - firsts[k];
+      const size_t count = BucketEnd(firsts, k) - firsts[k];
       if (count == 0) continue;
       meshes_.Draw(static_cast<engine::MeshRenderer::Shape>(s), firsts[k], count, mirrored);
       ++stats_.drawCalls;
@@ -188,14 +198,12 @@ void SceneRenderer::DrawTrails(const CameraView& view) {
   trailShader_.Use();
   trailShader_.Set(trailViewProjection_, view.viewProjection());
   glBindVertexArray(trailVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-  const size_t n = trailVertices_.size();
-  if (n > trailCapacity_) {
-    trailCapacity_ = n + n / 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailCapacity_ * sizeof(TrailVertex)), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(TrailVertex)), trailVertices_.data());
+  trailBuffer_.Upload(trailVertices_.data(), trailVertices_.size() * sizeof(TrailVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                        reinterpret_cast<void*>(offsetof(TrailVertex, r)));
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

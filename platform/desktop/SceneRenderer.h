@@ -11,6 +11,7 @@
 #include "platform/desktop/MeshLibrary.h"
 #include "platform/desktop/ParticleBursts.h"
 #include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TrailTracker.h"
 #include "platform/engine/Math.h"
 
@@ -59,6 +60,9 @@ class SceneRenderer {
   using BucketStarts = std::array<size_t, kBuckets>;
   void DrawMeshes(const CameraView& view);
   void DrawBuckets(const BucketStarts& firsts, bool transparent);
+  size_t BucketEnd(const BucketStarts& firsts, size_t k) const {
+    return k + 1 < firsts.size() ? firsts[k + 1] : staging_.size();
+  }
   void DrawTrails(const CameraView& view);
 
   ComponentKinds kinds_;
@@ -71,8 +75,8 @@ class SceneRenderer {
   std::vector<int> trailFirsts_, trailCounts_;
   ShaderProgram trailShader_;
   int trailViewProjection_ = -1;
-  unsigned trailVao_ = 0, trailVbo_ = 0;
-  size_t trailCapacity_ = 0;
+  unsigned trailVao_ = 0;
+  StreamBuffer trailBuffer_;
   const engine::Camera* camera_ = nullptr;
   const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;

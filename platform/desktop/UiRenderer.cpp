@@ -19,33 +19,34 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec4 aShape;  // width, height, radius, fill
 layout(location = 3) in vec4 aColor;
-layout(location = 4) in float aTextured;
 uniform vec2 uScreen;
 out vec2 vLocal;
 out vec4 vShape;
 out vec4 vColor;
-out float vTextured;
 void main() {
   vLocal = aLocal;
   vShape = aShape;
   vColor = aColor;
-  vTextured = aTextured;
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// Panels and texts have a program each: a software rasteriser runs both sides of a branch for
+// every pixel, so one shared program would pay a texture fetch on each panel pixel too.
+const char* kTextFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() { oColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vLocal).a); }
+)";
+
+const char* kPanelFragment = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
 in vec4 vColor;
-in float vTextured;
-uniform sampler2D uTexture;
 out vec4 oColor;
 void main() {
-  if (vTextured > 0.5) {
-    oColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vLocal).a);
-    return;
-  }
   vec2 size = vShape.xy;
   if (vLocal.x > vShape.w * size.x) discard;
   float r = vShape.z;
@@ -80,25 +81,17 @@ void Attribute(GLuint index, GLint size, size_t offset, GLsizei stride) {
 }  // namespace
 
 UiRenderer::~UiRenderer() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
 bool UiRenderer::Create(std::string* error) {
-  if (!shader_.Build(kVertex, kFragment, error)) return false;
-  screen_ = shader_.Uniform("uScreen");
-  sampler_ = shader_.Uniform("uTexture");
+  if (!panelShader_.Build(kVertex, kPanelFragment, error)) return false;
+  if (!textShader_.Build(kVertex, kTextFragment, error)) return false;
+  panelScreen_ = panelShader_.Uniform("uScreen");
+  textScreen_ = textShader_.Uniform("uScreen");
+  sampler_ = textShader_.Uniform("uTexture");
   glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  constexpr GLsizei stride = sizeof(Vertex);
-  Attribute(0, 2, offsetof(Vertex, x), stride);
-  Attribute(1, 2, offsetof(Vertex, u), stride);
-  Attribute(2, 4, offsetof(Vertex, width), stride);
-  Attribute(3, 4, offsetof(Vertex, r), stride);
-  Attribute(4, 1, offsetof(Vertex, textured), stride);
-  glBindVertexArray(0);
+  vertexBuffer_.Create();
   texts_.Open();
   return true;
 }
@@ -188,7 +181,7 @@ void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, floa
   const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
   auto corner = [&](float x, float y, float u, float v) {
     const float lu = textured ? u : u * rect.width, lv = textured ? 1 - v : v * rect.height;
-    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, c.r, c.g, c.b, c.a, textured ? 1.f : 0.f});
+    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, c.r, c.g, c.b, c.a});
   };
   corner(x0, y0, 0, 0);
   corner(x1, y0, 1, 0);
@@ -206,18 +199,26 @@ void UiRenderer::Flush(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  shader_.Use();
-  shader_.Set(screen_, engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
-  shader_.Set(sampler_, 0);
+  const engine::Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  textShader_.Use();
+  textShader_.Set(textScreen_, screen);
+  textShader_.Set(sampler_, 0);
+  panelShader_.Use();
+  panelShader_.Set(panelScreen_, screen);
+  bool panels = true;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (vertices_.size() > capacity_) {
-    capacity_ = vertices_.size() + vertices_.size() / 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+  vertexBuffer_.Upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  constexpr GLsizei stride = sizeof(Vertex);
+  Attribute(0, 2, offsetof(Vertex, x), stride);
+  Attribute(1, 2, offsetof(Vertex, u), stride);
+  Attribute(2, 4, offsetof(Vertex, width), stride);
+  Attribute(3, 4, offsetof(Vertex, r), stride);
   for (const Batch& b : batches_) {
+    if (panels != (b.texture == 0)) {
+      panels = b.texture == 0;
+      (panels ? panelShader_ : textShader_).Use();
+    }
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++drawCalls_;

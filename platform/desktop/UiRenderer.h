@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TextCache.h"
 #include "platform/desktop/UiLayout.h"
 
@@ -47,7 +48,6 @@ class UiRenderer {
     float width, height;  // the rectangle, for rounded corners
     float radius, fill;   // corner radius in pixels; share of the width drawn
     float r, g, b, a;
-    float textured;
   };
   struct Batch {
     size_t first = 0, count = 0;
@@ -62,10 +62,10 @@ class UiRenderer {
 
   UiLayout layout_;
   TextCache texts_;
-  ShaderProgram shader_;
-  int screen_ = -1, sampler_ = -1;
-  unsigned vao_ = 0, vbo_ = 0;
-  size_t capacity_ = 0;
+  ShaderProgram panelShader_, textShader_;
+  int panelScreen_ = -1, textScreen_ = -1, sampler_ = -1;
+  unsigned vao_ = 0;
+  StreamBuffer vertexBuffer_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now

@@ -1,7 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include "platform/engine/ObjectSpace.h"
-#include "platform/engine/TriggerPass.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/World.h"
 
 namespace engine {
@@ -21,6 +21,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  // Colliders at and below this object may now move with this body.
+  if (dynamic_cast<Rigidbody*>(&ref)) transform_.AncestryChanged();
   if (live_) space_->world()->OnAttached(ref);
 }
 
@@ -35,7 +37,6 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
-  TriggerPass::HierarchyChanged();
   (void)wasActiveInHierarchy;
   RefreshActive(true);
 }

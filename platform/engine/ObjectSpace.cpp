@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/TriggerPass.h"
 
 namespace engine {
 
@@ -26,7 +25,6 @@ GameObject& ObjectSpace::Create(std::string name, Transform* parent) {
     ref.transform_.parent_ = parent;
     parent->children_.push_back(&ref.transform_);
     ref.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
-    TriggerPass::HierarchyChanged();
   }
   return ref;
 }

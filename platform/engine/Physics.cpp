@@ -34,10 +34,10 @@ const Bounds& Collider::worldBounds() {
 }
 
 Rigidbody* Collider::attachedRigidbody() {
-  const uint64_t epoch = TriggerPass::hierarchyEpoch();
-  if (epoch != bodyEpoch_) {
+  const uint64_t stamp = transform().ancestryStamp();
+  if (stamp != bodyStamp_) {
     body_ = gameObject().GetComponentInParent<Rigidbody>();
-    bodyEpoch_ = epoch;
+    bodyStamp_ = stamp;
   }
   return body_;
 }

@@ -31,7 +31,8 @@ class Collider : public Component {
 
   // The world box of this collider, recomputed only when its transform moved or its shape changed.
   const Bounds& worldBounds();
-  // The body this collider moves with: on its object or the nearest ancestor (cached).
+  // The body this collider moves with: on its object or the nearest ancestor. Cached until this
+  // object's own ancestry changes (a re-parenting above it, a body added or removed on the way).
   Rigidbody* attachedRigidbody();
   uint32_t serial() const { return serial_; }
   // This collider as a sphere, or nullptr: spares the trigger pass a type test per touching pair.
@@ -52,7 +53,7 @@ class Collider : public Component {
   uint32_t boundsVersion_ = UINT32_MAX;
   Vec3 boundsCenter_{0}, boundsSize_{0};  // the shape the cached box was made from
   Rigidbody* body_ = nullptr;
-  uint64_t bodyEpoch_ = UINT64_MAX;
+  uint64_t bodyStamp_ = UINT64_MAX;
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {

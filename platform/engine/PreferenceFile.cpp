@@ -6,11 +6,17 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/engine/Log.h"
 
@@ -23,6 +29,11 @@ constexpr const char* kSchemaVersion = "1";
 // Long enough to ride out another connection's checkpoint, short enough that a file held locked
 // by another process stalls a frame only briefly.
 constexpr int kBusyTimeoutMs = 200;
+// The journal length that asks for a checkpoint (SQLite's own default, 4 MB of pages) and the
+// factor beyond it where the commit checkpoints by itself, because the checkpointer could not
+// keep up: the journal stays bounded whatever the rate of commits.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointInCommitFactor = 10;
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kCreateSchema =
@@ -34,6 +45,18 @@ constexpr const char* kCreateSchema =
 bool IsCorruption(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The writer waits for another connection's lock in short steps at first: the checkpointer holds
+// the write lock for about a millisecond when it starts the journal over, and SQLite's own wait
+// sleeps a whole millisecond at its first try. Gives up after about kBusyTimeoutMs.
+int WaitForLock(void*, int tries) {
+  constexpr int kShortTries = 20, kShortStepMicros = 50;
+  constexpr int kLongTries = kBusyTimeoutMs - kShortTries * kShortStepMicros / 1000;
+  if (tries >= kShortTries + kLongTries) return 0;
+  std::this_thread::sleep_for(tries < kShortTries ? std::chrono::microseconds(kShortStepMicros)
+                                                  : std::chrono::microseconds(1000));
+  return 1;
 }
 
 Failure FailureOf(sqlite3* db, int code, const std::string& step) {
@@ -134,6 +157,9 @@ std::optional<Failure> Configure(sqlite3* db, bool fresh) {
   if (int rc = QueryColumn(db, "PRAGMA journal_mode = WAL", mode)) return FailureOf(db, rc, "journal mode");
   if (int rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr))
     return FailureOf(db, rc, "synchronous mode");
+  // Checkpoints are ours (OnCommit): SQLite's own would run inside a frame's commit.
+  if (int rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr))
+    return FailureOf(db, rc, "checkpoints");
   if (!fresh) return {};
   if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) {
     Failure failure = FailureOf(db, rc, "create schema");
@@ -211,6 +237,47 @@ void BindValue(sqlite3_stmt* s, const Value& value) {
     sqlite3_bind_text64(s, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
 }
+
+// ---- checkpoints off the frame ----------------------------------------------------------------
+
+// At most this many checkpoints a second: a writer that outpaces them (which the game never is)
+// does not keep the disk busy with fsyncs, and the journal's own bound still holds.
+constexpr auto kShortestGap = std::chrono::milliseconds(20);
+
+// Copies the journal into the file; true when all of it was copied and no commit came meanwhile,
+// so that the journal may start over. The first pass takes what was there when it began; commits
+// during it are taken by the next, which is quick (nothing copied, no fsync) once none came.
+bool CopyAll(sqlite3* db) {
+  constexpr int kPasses = 3;
+  int previous = -1;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    int journal = 0, copied = 0;
+    // Busy (the writer's own fallback checkpoint holds the lock) or failing: the journal stays
+    // whole, the next request tries again.
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copied) != SQLITE_OK) return false;
+    if (copied != journal) return false;  // a reader still needs the older frames
+    if (journal == previous) return journal > 0;
+    previous = journal;
+  }
+  return false;
+}
+
+// Starts the journal over once the checkpoint has copied all of it. The first commit into a
+// journal started over writes its header and syncs it, so that a power cut cannot mix old frames
+// with new; made here, that fsync stays off the frame. The commit rewrites the schema version as
+// it is. Busy (the game is committing this moment) or failing: the game's commit starts it over.
+bool StartJournalOver(sqlite3* db) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  sqlite3_stmt* read = nullptr;
+  std::string rewrite;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+    rewrite = "PRAGMA user_version = " + std::to_string(sqlite3_column_int64(read, 0));
+  sqlite3_finalize(read);
+  const bool written = !rewrite.empty() && sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool committed = written && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return committed;
+}
 }  // namespace
 
 PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
@@ -223,7 +290,7 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
     return out;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, &WaitForLock, nullptr);
   // SQLite falls back to reading a file it may not write; such a file is for OpenReadOnly.
   if (sqlite3_db_readonly(db, "main") == 1) {
     out.failure = {false, "open: no write access to the file", SQLITE_READONLY};
@@ -245,6 +312,7 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  sqlite3_wal_hook(db, &PreferenceFile::OnCommit, file.get());
   out.file = std::move(file);
   return out;
 }
@@ -320,7 +388,109 @@ PreferenceFile::Opened PreferenceFile::ReadThrough(const std::string& uri) {
   return out;
 }
 
+// Moves the preference file's checkpoints (copying the journal back into the file, with two
+// fsyncs) off the frame: a thread of its own, on a connection of its own, runs a passive
+// checkpoint when the writer asks for one. A passive checkpoint never waits for the writer and the
+// writer never waits for it; only starting the journal over takes the write lock, for about a
+// millisecond right after a checkpoint, which the game's next save is much further away than.
+class PreferenceFile::Checkpointer {
+ public:
+  // Opens a second connection to the file at path (which must exist and be in WAL mode) and
+  // starts the thread; null when either fails, and the writer then checkpoints by itself.
+  static std::unique_ptr<Checkpointer> Start(const std::string& path);
+  // Stops the thread after the checkpoint in progress, if any, and closes the connection.
+  ~Checkpointer();
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  // Asks for a checkpoint; returns at once. Requests while one is waiting or running fold into one.
+  void Request();
+  // Blocks until no checkpoint is asked for or running, or for at most `longest`; tests use it to
+  // see what a checkpoint leaves.
+  void WaitUntilIdle(std::chrono::microseconds longest);
+
+ private:
+  explicit Checkpointer(sqlite3* db) : db_(db) {}
+  void Run();
+
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  bool requested_ = false;
+  bool running_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+std::unique_ptr<PreferenceFile::Checkpointer> PreferenceFile::Checkpointer::Start(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  // The checkpoint syncs the journal before it copies and the file before it lets the journal be
+  // reused; closing must leave the final checkpoint to the writer's own connection.
+  sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  std::unique_ptr<Checkpointer> checkpointer(new Checkpointer(db));
+  try {
+    checkpointer->thread_ = std::thread(&Checkpointer::Run, checkpointer.get());
+  } catch (const std::system_error&) {
+    return nullptr;  // closes the connection
+  }
+  return checkpointer;
+}
+
+PreferenceFile::Checkpointer::~Checkpointer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  sqlite3_close_v2(db_);
+}
+
+void PreferenceFile::Checkpointer::Request() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (requested_) return;
+    requested_ = true;
+  }
+  wake_.notify_one();
+}
+
+void PreferenceFile::Checkpointer::WaitUntilIdle(std::chrono::microseconds longest) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait_for(lock, longest, [this] { return stopping_ || (!requested_ && !running_); });
+}
+
+void PreferenceFile::Checkpointer::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return requested_ || stopping_; });
+    if (stopping_) break;
+    requested_ = false;
+    running_ = true;
+    lock.unlock();
+    const bool startedOver = CopyAll(db_) && StartJournalOver(db_);
+    lock.lock();
+    if (startedOver) requested_ = false;  // asked for by commits into the journal that is gone
+    running_ = false;
+    idle_.notify_all();
+    wake_.wait_for(lock, kShortestGap, [this] { return stopping_; });
+    if (stopping_) break;
+  }
+  running_ = false;
+  idle_.notify_all();
+}
+
+PreferenceFile::PreferenceFile(sqlite3* db) : db_(db), checkpointPages_(kCheckpointPages) {}
+
 PreferenceFile::~PreferenceFile() {
+  checkpointer_.reset();  // its connection goes first: the writer's close makes the last checkpoint
   for (sqlite3_stmt* s : {begin_, commit_, rollback_, upsert_, erase_}) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
 }
@@ -341,6 +511,22 @@ bool PreferenceFile::Execute(const std::string& sql) {
   if (rc != SQLITE_OK) Log::Write("Preference statement failed (" + std::string(message ? message : "?") + "): " + sql);
   sqlite3_free(message);
   return rc == SQLITE_OK;
+}
+
+void PreferenceFile::StartCheckpointer(const std::string& path) { checkpointer_ = Checkpointer::Start(path); }
+
+void PreferenceFile::WaitForCheckpoints(std::chrono::microseconds longest) {
+  if (checkpointer_) checkpointer_->WaitUntilIdle(longest);
+}
+
+int PreferenceFile::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+  auto* file = static_cast<PreferenceFile*>(self);
+  if (pages < file->checkpointPages_) return SQLITE_OK;
+  if (file->checkpointer_) file->checkpointer_->Request();
+  const int inCommit = file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
+  // A failed or busy checkpoint leaves the journal whole; the commit itself has succeeded.
+  if (pages >= inCommit) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 bool PreferenceFile::PrepareStatements() {

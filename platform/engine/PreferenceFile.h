@@ -1,8 +1,10 @@
 // One SQLite preference file: opening and checking it, loading its rows (also from a file that
-// cannot be written), and writing one frame's changes in a single transaction.
+// cannot be written), writing one frame's changes in a single transaction, and keeping its
+// journal bounded with checkpoints that run off the frame.
 // SqlitePreferenceStore decides what a failure means for the game.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,9 +55,17 @@ class PreferenceFile {
   bool Write(const std::vector<CachedPreferenceStore::Change>& changes, std::string& error);
   // Runs SQL text on this connection; false (with a log line) when it fails.
   bool Execute(const std::string& sql);
+  // Moves the checkpoints to a thread of their own (the file at path is this one). Without it, or
+  // when it cannot start, each commit that leaves the journal long checkpoints on the spot.
+  void StartCheckpointer(const std::string& path);
+  // The journal length, in pages, that asks for a checkpoint; tests shorten it.
+  void SetCheckpointPages(int pages) { checkpointPages_ = pages; }
+  // Blocks until the checkpoint asked for, if any, is done, or for at most `longest`.
+  void WaitForCheckpoints(std::chrono::microseconds longest);
 
  private:
-  explicit PreferenceFile(sqlite3* db) : db_(db) {}
+  class Checkpointer;
+  explicit PreferenceFile(sqlite3* db);
   // One read-only attempt through a SQLite URI ("file:...?mode=ro"): the checks and the rows.
   static Opened ReadThrough(const std::string& uri);
   // Reads a private copy of the file and its journal, in the temp folder.
@@ -65,6 +75,9 @@ class PreferenceFile {
   bool WriteChange(const CachedPreferenceStore::Change& change);
   // Loads every row into out: its value, or why it cannot be read; SQLITE_OK or the failing code.
   int LoadRows(Opened& out);
+  // After every commit: asks for a checkpoint once the journal holds checkpointPages_, and runs
+  // one here when the journal outgrows what the checkpointer keeps up with.
+  static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_ = nullptr;
   std::string lastError_;  // message of the last failed step
@@ -74,6 +87,8 @@ class PreferenceFile {
   sqlite3_stmt* rollback_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  int checkpointPages_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // null: checkpoints run in the commit
 };
 
 }  // namespace engine

@@ -59,6 +59,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     Log::Write("Preferences file " + path + ": skipped " + std::to_string(opened.skippedRows) +
                " entries without a key");
 
+  // Only a file this run writes has a journal to checkpoint.
+  if (opened.file) opened.file->StartCheckpointer(path);
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(opened.file)));
   store->Seed(std::move(opened.values), std::move(opened.unreadable));
   return store;
@@ -70,6 +72,14 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, std::unique_ptr<P
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
 bool SqlitePreferenceStore::ExecuteForTest(const std::string& sql) { return file_ && file_->Execute(sql); }
+
+void SqlitePreferenceStore::SetCheckpointPagesForTest(int pages) {
+  if (file_) file_->SetCheckpointPages(pages);
+}
+
+void SqlitePreferenceStore::WaitForCheckpointsForTest(std::chrono::microseconds longest) {
+  if (file_) file_->WaitForCheckpoints(longest);
+}
 
 bool SqlitePreferenceStore::WriteBatch(const std::vector<Change>& changes) {
   if (!file_) return false;

@@ -1,7 +1,9 @@
 // The persistent preference store: one SQLite file, read into memory when opened, each frame's
-// writes committed in one transaction. Opening never fails and a failing disk never loses a save.
+// writes committed in one transaction, the journal checkpointed by a thread of its own. Opening
+// never fails and a failing disk never loses a save.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ class SqlitePreferenceStore : public CachedPreferenceStore {
   // Runs SQL on the store's own connection; tests cause real faults with it (PRAGMA
   // max_page_count, PRAGMA query_only). The game never calls it.
   bool ExecuteForTest(const std::string& sql);
+  // The journal length in pages that asks for a checkpoint, shortened by tests so that checkpoints
+  // run all the time; and a wait until the checkpoint asked for is done, to look at what it left.
+  void SetCheckpointPagesForTest(int pages);
+  void WaitForCheckpointsForTest(std::chrono::microseconds longest = std::chrono::hours(1));
 
  protected:
   bool WriteBatch(const std::vector<Change>& changes) override;

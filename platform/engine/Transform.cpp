@@ -1,11 +1,55 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/GameObject.h"
 
 namespace engine {
+namespace {
+// Four lanes at once (a matrix column): the sign logic below runs on whole columns.
+typedef float F4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+constexpr U4 kSign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+
+F4 Lanes(float x, float y, float z) { return F4{x, y, z, 0.0f}; }
+U4 SignOf(F4 v) { return std::bit_cast<U4>(v) & kSign; }
+F4 ZeroWithSign(U4 sign) { return std::bit_cast<F4>(sign & kSign); }
+
+// translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
+// float equals the one of the three-matrix product, signed zeros included: an entry of the
+// product is its one non-zero term plus terms that are products with zero, and those only
+// matter when the entry is zero, where the sum is -0 exactly when every term is -0. So each
+// entry is its main term plus a zero carrying the AND of the zero terms' signs.
+// (Only infinite or NaN inputs, which the product smears over whole columns, differ.)
+Mat4 LocalTrs(Vec3 p, Quat q, Vec3 s) {
+  const glm::mat3 r = glm::mat3_cast(q);
+  const Vec3 tv = p + 0.0f;  // translate() ends with + 0: a -0 offset becomes +0
+  const F4 t = Lanes(tv.x, tv.y, tv.z);
+  const U4 tSign = SignOf(t);
+  // translate * rotate: entry k of column j gets 0 * r[j][i] for i != k and t[k] * 0.
+  F4 m[3];
+  for (int j = 0; j < 3; ++j) {
+    const F4 c = Lanes(r[j][0], r[j][1], r[j][2]);
+    const U4 cs = SignOf(c);
+    m[j] = c + ZeroWithSign(__builtin_shufflevector(cs, cs, 1, 2, 0, 3) & __builtin_shufflevector(cs, cs, 2, 0, 1, 3) &
+                            tSign);
+  }
+  // times scale: entry k of column j gets m[i][k] * (0 * s[j]) for i != j and t[k] * (0 * s[j]).
+  // The fourth lane comes out as the product's signed zero of s[j] by the same rule.
+  Mat4 out;
+  for (int j = 0; j < 3; ++j) {
+    const uint32_t sj = std::bit_cast<uint32_t>(s[j]) & 0x80000000u;
+    const U4 S = {sj, sj, sj, sj};
+    const F4 col = m[j] * s[j] + ZeroWithSign((SignOf(m[(j + 1) % 3]) ^ S) & (SignOf(m[(j + 2) % 3]) ^ S) & (tSign ^ S));
+    out[j] = glm::vec4(col[0], col[1], col[2], col[3]);
+  }
+  out[3] = glm::vec4(tv, 1.0f);
+  return out;
+}
+}  // namespace
 
 Quat QuatFromEuler(Vec3 d) {
   const Vec3 r = glm::radians(d);
@@ -53,7 +97,22 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     localRotation_ = glm::normalize(glm::quat_cast(rot));
   }
   MarkDirty();
+  AncestryChanged();
   owner_->OnHierarchyChanged(wasActive);
+}
+
+void Transform::AncestryChanged() {
+  // One counter for all transforms: a stamp is never reused, so a cache never mistakes a new
+  // ancestry for the one it saw.
+  static uint64_t nextStamp = 0;
+  const uint64_t stamp = ++nextStamp;
+  std::vector<Transform*> stack{this};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->ancestryStamp_ = stamp;
+    stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+  }
 }
 
 void Transform::DetachFromParent() {
@@ -122,8 +181,7 @@ Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * lo
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
     world_ = parent_ ? parent_->localToWorld() * local : local;
     dirty_ = false;
     ++version_;

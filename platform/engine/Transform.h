@@ -55,6 +55,12 @@ class Transform {
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
 
+  // Changes whenever this transform or one of its ancestors is re-parented, or a body joins or
+  // leaves one of them: a collider re-finds its body only then.
+  uint64_t ancestryStamp() const { return ancestryStamp_; }
+  // Gives this transform and its whole subtree a new ancestry stamp.
+  void AncestryChanged();
+
   // Grows each time the world matrix is recomputed; lets caches (colliders) skip work.
   uint32_t worldVersion() const {
     localToWorld();
@@ -81,6 +87,7 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
   mutable uint32_t version_ = 0;
+  uint64_t ancestryStamp_ = 0;
 };
 
 }  // namespace engine

@@ -33,18 +33,45 @@ bool Touch(Collider* a, Collider* b) {
   const float r = s->worldRadius();
   return glm::dot(c - p, c - p) <= r * r;
 }
+
+// Sorts slots by a key, keeping the order of equal keys; fast on the nearly sorted orders that
+// carry over from the frame before.
+template <class KeyOf>
+void InsertionSort(std::vector<uint32_t>& order, KeyOf keyOf) {
+  for (size_t i = 1; i < order.size(); ++i) {
+    const uint32_t s = order[i];
+    const float k = keyOf(s);
+    size_t j = i;
+    for (; j > 0 && keyOf(order[j - 1]) > k; --j) order[j] = order[j - 1];
+    order[j] = s;
+  }
+}
 }  // namespace
 
 void TriggerPass::HierarchyChanged() { ++g_epoch; }
 uint64_t TriggerPass::hierarchyEpoch() { return g_epoch; }
 
 void TriggerPass::Add(Collider& c) {
-  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+  if (std::find(slots_.begin(), slots_.end(), &c) != slots_.end()) return;
+  const auto slot = static_cast<uint32_t>(slots_.size());
+  slots_.push_back(&c);
+  byX_.push_back(slot);
+  sweep_.push_back(slot);
 }
 
 void TriggerPass::Remove(Collider& c) {
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  const auto it = std::find(slots_.begin(), slots_.end(), &c);
+  if (it != slots_.end()) {
+    const auto slot = static_cast<uint32_t>(it - slots_.begin());
+    slots_.erase(it);
+    for (auto* order : {&byX_, &sweep_}) {
+      std::erase(*order, slot);
+      for (uint32_t& s : *order)
+        if (s > slot) --s;
+    }
+  }
   // A collider switched off ends its contacts: switched on again, it enters again.
+  sweptValid_ = false;
   const uint64_t s = c.serial();
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
                                  [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
@@ -61,7 +88,10 @@ void TriggerPass::RemoveBody(Rigidbody& b) { std::erase(bodies_, &b); }
 
 void TriggerPass::Step(float dt) {
   MoveBodies(dt);
-  FindContacts();
+  TakeBoxes();
+  SortSweep();
+  Sweep();
+  MergeContacts();
   RaiseEnters();
 }
 
@@ -75,46 +105,84 @@ void TriggerPass::MoveBodies(float dt) {
   }
 }
 
-void TriggerPass::FindContacts() {
+void TriggerPass::TakeBoxes() {
   // Each collider's box and body, taken once: the sweep looks at them many times.
-  boxes_.clear();
-  for (Collider* c : colliders_) boxes_.push_back({c, c->worldBounds(), c->attachedRigidbody()});
-  // Insertion sort: the order barely changes from frame to frame.
-  for (size_t i = 1; i < boxes_.size(); ++i) {
-    const Box b = boxes_[i];
-    size_t j = i;
-    while (j > 0 && boxes_[j - 1].bounds.min.x > b.bounds.min.x) {
-      boxes_[j] = boxes_[j - 1];
-      --j;
-    }
-    boxes_[j] = b;
+  boxes_.resize(slots_.size());
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    // Field by field: a whole Box built aside and copied in stalls on the partial stores.
+    Box& b = boxes_[s];
+    b.bounds = slots_[s]->worldBounds();
+    b.body = slots_[s]->attachedRigidbody();
   }
-  for (size_t i = 0; i < boxes_.size(); ++i) colliders_[i] = boxes_[i].collider;
-  found_.clear();
-  enters_.clear();
-  struct Hit {
-    uint64_t key;
-    Collider* a;
-    Collider* b;
-  };
-  static thread_local std::vector<Hit> hits;
-  hits.clear();
-  const size_t n = boxes_.size();
+  InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
+  for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
+}
+
+void TriggerPass::SortSweep() {
+  // The axis on which the boxes' lower corners spread furthest cuts most pairs short.
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Box& b : boxes_) {
+    lo = glm::min(lo, b.bounds.min);
+    hi = glm::max(hi, b.bounds.min);
+  }
+  const Vec3 spread = hi - lo;
+  int axis = axis_;
+  for (int k = 0; k < 3; ++k)
+    if (spread[k] > spread[axis]) axis = k;
+  const auto key = [this, axis](uint32_t s) { return boxes_[s].bounds.min[axis]; };
+  if (axis != axis_) {
+    axis_ = axis;
+    std::sort(sweep_.begin(), sweep_.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  } else {
+    InsertionSort(sweep_, key);
+  }
+  spans_.clear();
+  for (uint32_t s : sweep_) {
+    const Box& b = boxes_[s];
+    spans_.push_back({b.bounds.min[axis], b.bounds.max[axis], b.body, s, slots_[s]->isTrigger});
+  }
+}
+
+void TriggerPass::Sweep() {
+  hits_.clear();
+  const size_t n = spans_.size();
   for (size_t i = 0; i < n; ++i) {
-    const Box& a = boxes_[i];
+    const Span& a = spans_[i];
     for (size_t j = i + 1; j < n; ++j) {
-      const Box& b = boxes_[j];
-      if (b.bounds.min.x > a.bounds.max.x) break;
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+      const Span& b = spans_[j];
+      if (b.lo > a.hi) break;
+      if (!a.trigger && !b.trigger) continue;
       if ((!a.body && !b.body) || a.body == b.body) continue;
-      if (!a.bounds.Overlaps(b.bounds) || !Touch(a.collider, b.collider)) continue;
-      hits.push_back({Key(a.collider, b.collider), a.collider, b.collider});
+      const Box& ba = boxes_[a.slot];
+      const Box& bb = boxes_[b.slot];
+      if (!ba.bounds.Overlaps(bb.bounds)) continue;
+      Collider* ca = slots_[a.slot];
+      Collider* cb = slots_[b.slot];
+      if (!Touch(ca, cb)) continue;
+      if (bb.rank < ba.rank) std::swap(ca, cb);
+      hits_.push_back({Key(ca, cb), ca, cb});
     }
   }
-  std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
-  for (const Hit& h : hits) {
+}
+
+void TriggerPass::MergeContacts() {
+  // Most frames find the very pairs of the frame before in the same sweep order: nothing is new.
+  const bool same = sweptValid_ && hits_.size() == swept_.size() &&
+                    std::equal(hits_.begin(), hits_.end(), swept_.begin(), [](const Hit& h, uint64_t k) { return h.key == k; });
+  enters_.clear();
+  if (same) return;
+  swept_.clear();
+  for (const Hit& h : hits_) swept_.push_back(h.key);
+  sweptValid_ = true;
+  // New contacts are raised in the order of their pair keys; both lists ascend, so one walk
+  // over the last frame's contacts finds which are new.
+  std::sort(hits_.begin(), hits_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
+  found_.clear();
+  auto last = contacts_.begin();
+  for (const Hit& h : hits_) {
     found_.push_back(h.key);
-    if (!std::binary_search(contacts_.begin(), contacts_.end(), h.key)) enters_.emplace_back(h.a, h.b);
+    while (last != contacts_.end() && *last < h.key) ++last;
+    if (last == contacts_.end() || *last != h.key) enters_.emplace_back(h.a, h.b);
   }
   contacts_.swap(found_);
 }
@@ -142,7 +210,8 @@ void TriggerPass::RaiseEnters() {
 Collider* TriggerPass::Raycast(Vec3 origin, Vec3 dir) const {
   Collider* best = nullptr;
   float bestT = std::numeric_limits<float>::max();
-  for (Collider* c : colliders_) {
+  for (uint32_t s : byX_) {
+    Collider* c = slots_[s];
     const Bounds& b = c->worldBounds();
     float t0 = 0, t1 = bestT;
     bool hit = true;

@@ -1,6 +1,7 @@
 // The trigger pass of a frame: moves falling bodies, finds overlapping collider pairs by a sweep
-// along X, and raises OnTriggerEnter on both sides once per new contact. A contact needs a body
-// on one side and a trigger on one side, as the usual engines do.
+// along the axis on which the colliders spread furthest (a production line runs along Z), and
+// raises OnTriggerEnter on both sides once per new contact. A contact needs a body on one side
+// and a trigger on one side, as the usual engines do.
 #pragma once
 
 #include <cstdint>
@@ -34,23 +35,50 @@ class TriggerPass {
   Collider* Raycast(Vec3 origin, Vec3 direction) const;
 
   Vec3 gravity{0, -9.81f, 0};
-  size_t colliderCount() const { return colliders_.size(); }
+  size_t colliderCount() const { return slots_.size(); }
   size_t contactCount() const { return contacts_.size(); }
 
  private:
   void MoveBodies(float dt);
-  void FindContacts();
+  void TakeBoxes();
+  void SortSweep();
+  void Sweep();
+  void MergeContacts();
   void RaiseEnters();
 
+  // A collider as this pass sees it, by slot.
   struct Box {
-    Collider* collider;
     Bounds bounds;
     Rigidbody* body;
+    uint32_t rank;  // place in the X order
   };
-  std::vector<Collider*> colliders_;  // kept sorted by min X between frames (insertion sort)
-  std::vector<Box> boxes_;            // this pass's view of colliders_, in the same order
-  std::vector<Rigidbody*> bodies_;    // enabled bodies on active objects
-  std::vector<uint64_t> contacts_, found_;
+  // A collider's extent along the sweep axis, with what the pair filter needs, in sweep order.
+  struct Span {
+    float lo, hi;
+    Rigidbody* body;
+    uint32_t slot;
+    bool trigger;
+  };
+  struct Hit {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+  };
+  std::vector<Collider*> slots_;  // colliders in the order added
+  // Slots by min X, kept between frames by an insertion sort: of a new pair, the collider first in
+  // this order is raised first, and a ray that enters two boxes at once takes the first.
+  std::vector<uint32_t> byX_;
+  std::vector<uint32_t> sweep_;  // slots by min along axis_, kept between frames
+  int axis_ = 0;
+  std::vector<Box> boxes_;    // this pass's boxes, by slot
+  std::vector<Span> spans_;   // this pass's spans, in sweep order
+  std::vector<Hit> hits_;     // touching pairs of this pass
+  std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
+  std::vector<uint64_t> contacts_, found_;  // pair keys, ascending
+  // The keys of the last sweep's hits in the order found; while valid, contacts_ holds exactly
+  // them (a collider leaving takes its contacts away, so it clears this).
+  std::vector<uint64_t> swept_;
+  bool sweptValid_ = false;
   std::vector<std::pair<Collider*, Collider*>> enters_;
 };
 

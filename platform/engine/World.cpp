@@ -304,7 +304,6 @@ void World::FreeTree(GameObject& root) {
     for (auto& c : o->components_) Unregister(*c);
   }
   root.transform().DetachFromParent();
-  TriggerPass::HierarchyChanged();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     (*it)->transform_.children_.clear();
     (*it)->transform_.parent_ = nullptr;
@@ -321,6 +320,8 @@ void World::FlushDestroyed() {
     if (c->awoken_) c->OnDestroy();
     routines_.StopAllOf(*c);
     Unregister(*c);
+    // Colliders at and below this object must not keep a body that is gone.
+    if (dynamic_cast<Rigidbody*>(c)) o.transform().AncestryChanged();
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
   }

@@ -6,10 +6,14 @@
 
 namespace engine {
 
+void HeadlessRunner::Step() {
+  world_.Step(dt_);
+  ++frames_;
+}
+
 void HeadlessRunner::RunFrames(int64_t n, const std::function<bool()>& stop) {
   for (int64_t i = 0; i < n; ++i) {
-    world_.Step(dt_);
-    ++frames_;
+    Step();
     if (stop && stop()) return;
   }
 }

@@ -214,6 +214,7 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Greedy);
          EXPECT_EQ(a.seed, 1u);
          EXPECT_EQ(a.runs, 1);
+         EXPECT_EQ(a.jobs, DefaultSimJobs()) << "by default as many runs at once as there are cores";
          EXPECT_FALSE(a.json);
          EXPECT_TRUE(a.csv.empty());
          EXPECT_TRUE(a.sim.game.dataDir.empty()) << "without --data a run stays in memory";
@@ -226,6 +227,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.runs, 1000);
          EXPECT_TRUE(a.json);
        }},
+      {"--minutes 1 --runs 8 --jobs 1", [](const SimArgs& a) { EXPECT_EQ(a.jobs, 1); }},
+      {"--minutes 1 --jobs 256", [](const SimArgs& a) { EXPECT_EQ(a.jobs, 256); }},
       {"--minutes 0.25 --policy idle --seed 4294967293 --runs 3", [](const SimArgs& a) {
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Idle);
          EXPECT_EQ(a.seed, 4294967293u);
@@ -268,6 +271,9 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --runs 0", "--runs: takes a whole number from 1 to 1000, not \"0\""},
       {"--minutes 1 --runs 1001", "not \"1001\""},
       {"--minutes 1 --runs 2x", "not \"2x\""},
+      {"--minutes 1 --jobs 0", "--jobs: takes a whole number from 1 to 256, not \"0\""},
+      {"--minutes 1 --jobs 257", "not \"257\""},
+      {"--minutes 1 --jobs many", "not \"many\""},
       {"--minutes 1 --seed abc", "--seed: takes a whole number from 0 to 4294967295, not \"abc\""},
       {"--minutes 1 --seed 4294967296", "not \"4294967296\""},
       {"--minutes 1 --seed 4294967295 --runs 2", "--seed 4294967295 with --runs 2 would count past 4294967295"},

@@ -109,12 +109,16 @@ TEST(Simulator, ARunOnAnEarlierRunsDataPlaysTheRemoteFileAsItIsNow) {
 TEST(Simulator, StopsWithTheReasonWhenTheRemoteValuesCannotBeRead) {
   const auto malformed = TempFile("malformed.json", "{\"EconomySettings0_opPriceVar\": ");
   const auto missing = TestDir() / "absent.json";
-  for (const auto& file : {malformed, missing}) {
-    const SimOutput out = Command("--minutes 1 --json --remote-config " + file.string(), "2>&1");
-    EXPECT_NE(out.status, 0) << file;
-    EXPECT_NE(out.text.find("remote config " + file.string()), std::string::npos) << out.text;
-    EXPECT_EQ(out.text.find('{'), std::string::npos) << "a report was printed for " << file;
-  }
+  // In one process, and with the runs in worker processes that each fail.
+  for (const char* runs : {"", " --runs 3 --jobs 2"})
+    for (const auto& file : {malformed, missing}) {
+      const SimOutput out = Command("--minutes 1 --json --remote-config " + file.string() + runs, "2>&1");
+      EXPECT_EQ(out.status, 1) << file << runs;
+      EXPECT_EQ(out.text, "factory-sim: " + out.text.substr(out.text.find("remote config ")))
+          << "one line with the reason" << runs;
+      EXPECT_NE(out.text.find("remote config " + file.string()), std::string::npos) << out.text;
+      EXPECT_EQ(out.text.find('{'), std::string::npos) << "a report was printed for " << file << runs;
+    }
 }
 
 TEST(Simulator, PoliciesRankByHowHardTheyPlay) {

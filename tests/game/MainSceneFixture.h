@@ -13,6 +13,7 @@
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/control/MainSceneBuilder.h"
+#include "game/control/ProcessState.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
@@ -48,15 +49,9 @@ class SharedStore : public engine::PreferenceStore {
   std::shared_ptr<engine::PreferenceStore> s_;
 };
 
-// Statics and process-wide registries go back to a fresh process.
+// Statics and process-wide registries go back to a fresh process, with no remote values.
 inline void ResetProcess() {
-  GameManager::Instance = nullptr;
-  GameManager::RewardSpeedMultp = 1;
-  GameManager::RewardPriceMultp = 1;
-  OperatorController::fast = OperatorController::tapFast = OperatorController::doublePay = false;
-  Velmora::GameOps::RemoteConfig::_loaded.clear();
-  engine::Resources::Clear();
-  engine::Assets::Clear();
+  ResetProcessState();
   services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>());
 }
 

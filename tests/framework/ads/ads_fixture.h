@@ -16,6 +16,7 @@
 #include "framework/ads/InterstitialAdUnit.h"
 #include "framework/ads/RewardedAdUnit.h"
 #include "framework/ads/VelmoraAds.h"
+#include "framework/boot/ProcessState.h"
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "platform/analytics_service.h"
 #include "platform/attribution_sdk.h"
@@ -134,8 +135,7 @@ struct AdsFixture : ::testing::Test {
   std::function<void(InterstitialAdUnit&)> configureInterstitial;
 
   void SetUp() override {
-    engine::Assets::Clear();
-    Velmora::GameOps::RemoteConfig::_loaded.clear();
+    Velmora::ResetProcessState();
     auto network = std::make_unique<services::SimulatedAdNetwork>(TestNetwork());
     net = network.get();
     services::AdMediation::SetInstance(std::move(network));
@@ -155,8 +155,7 @@ struct AdsFixture : ::testing::Test {
     services::TelemetryStream::Install(nullptr);
     services::AnalyticsService::SetInstance(nullptr);
     services::AttributionSdk::SetInstance(nullptr);
-    engine::Assets::Clear();
-    Velmora::GameOps::RemoteConfig::_loaded.clear();
+    Velmora::ResetProcessState();
   }
 
   // Makes the assets, the coordinator, and lets the coordinator start (its first frame).

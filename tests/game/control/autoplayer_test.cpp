@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "game/control/AutoPlayer.h"
-#include "tests/game/MainSceneFixture.h"
+#include "tests/game/factory/AlterSceneFixture.h"
 
 namespace gametest {
 namespace {
@@ -135,6 +135,26 @@ TEST_F(Bot, TheSameSeedPlaysTheSameGame) {
     return result;
   };
   EXPECT_EQ(play(7), play(7));
+}
+
+struct AlterBot : AlterSceneFixture {
+  AutoPlayer* bot = nullptr;
+  void Start() {
+    Boot();
+    bot = &world->CreateObject("Bot").AddComponent<AutoPlayer>(Bot::Quiet());
+  }
+};
+
+TEST_F(AlterBot, BuysTheCheapestOfTheAlternateFloorsOwnPrices) {
+  Start();
+  floor().money = 500;
+  floor()._currentOpPrice = 450;
+  floor()._currentStandPrice = 400;
+  Seconds(0.6);
+  Settle();
+  EXPECT_EQ(floor().StandValue, 1) << "the stand was the cheaper one";
+  EXPECT_EQ(floor().OpCount, 0);
+  EXPECT_EQ(floor().progressCount, 0);
 }
 
 TEST(AutoPlayPolicyNames, NameEveryStyleAndRejectOthers) {

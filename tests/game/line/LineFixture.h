@@ -8,6 +8,8 @@
 
 #include "game/control/GameManager.h"
 #include "game/factory/EconomyManager.h"
+#include "game/control/ProcessState.h"
+#include "game/line/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
 #include "game/line/FinishManager.h"
@@ -29,10 +31,7 @@ struct LineFixture : ::testing::Test {
   EconomyManager* economy = nullptr;
 
   LineFixture() {
-    GameManager::RewardSpeedMultp = 1;
-    GameManager::RewardPriceMultp = 1;
-    OperatorController::fast = OperatorController::tapFast = OperatorController::doublePay = false;
-    RunTally::Reset();
+    ResetProcessState();
     gm = &Holder<GameManager>("Game");
     engine::GameObject& floor = world.CreateObject("Factory");
     factory = &floor.AddComponent<FactoryManager>();
@@ -50,11 +49,7 @@ struct LineFixture : ::testing::Test {
     GameManager::Instance = gm;
     gm->_currentFactory = factory;
   }
-  ~LineFixture() override {
-    GameManager::Instance = nullptr;
-    GameManager::RewardSpeedMultp = 1;
-    GameManager::RewardPriceMultp = 1;
-  }
+  ~LineFixture() override { ResetProcessState(); }
 
   void Frames(int n, double dt = kFrame) { testing_support::StepFrames(world, n, dt); }
   void Seconds(double s, double dt = kFrame) { testing_support::StepSeconds(world, s, dt); }

@@ -1,8 +1,11 @@
 // The window itself: it reports why it cannot open, writes screenshots as PNG files, and keeps
-// the layout's anchors when resized.
+// the layout's anchors when resized; and the two hosts that run a world in it.
 #include <filesystem>
 #include <fstream>
 
+#include "platform/desktop/OffscreenHost.h"
+#include "platform/desktop/WindowHost.h"
+#include "platform/host.h"
 #include "tests/platform/desktop/DesktopFixture.h"
 
 namespace desktoptest {
@@ -58,6 +61,48 @@ TEST_F(HostTest, AResizedWindowKeepsWidgetsAtTheirAnchors) {
   EXPECT_TRUE(Greenish(Pixel(770, 30)));
   EXPECT_FALSE(Greenish(Pixel(700, 30)));
   EXPECT_EQ(host->ReadFrame().width, 800);
+}
+
+// ---- hosts -------------------------------------------------------------------------------
+
+TEST_F(HostTest, TheWindowHostRunsFramesUntilTheWindowIsClosed) {
+  AddCamera({0, 0, -10});
+  desktop::WindowHost window(*host, world);
+  int frames = 0;
+  engine::RunLoop(window, [&] {
+    if (++frames == 3) host->SimulateClose();
+  });
+  EXPECT_EQ(frames, 3) << "the close is seen before the fourth frame";
+  EXPECT_GT(world.time().realtime, 0) << "stepped by the real clock";
+}
+
+TEST_F(HostTest, TheWindowHostStopsOnceItsGameTimeIsUp) {
+  AddCamera({0, 0, -10});
+  desktop::WindowHost window(*host, world, 0.05);
+  engine::RunLoop(window);
+  EXPECT_GE(world.time().time, 0.05);
+}
+
+TEST_F(HostTest, TheOffscreenHostRunsItsFramesOnTheFixedClockAndDrawsWhereTheyEnded) {
+  AddCamera({0, 0, -10});
+  auto& shape = *AddShape({0, 0, 0}, {1, 0, 0, 1}).GetComponent<engine::MeshRenderer>();
+  desktop::OffscreenHost offscreen(*host, world, 3);
+  int frames = 0;
+  engine::RunLoop(offscreen, [&] {
+    if (++frames == 2) shape.color = {0, 1, 0, 1};
+  });
+  EXPECT_EQ(frames, 3);
+  EXPECT_NEAR(world.time().realtime, 3.0 / 60.0, 1e-9);
+  EXPECT_TRUE(Greenish(Pixel(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(HostTest, TheOffscreenHostGivenNoFramesStillRunsAndDrawsOne) {
+  AddCamera({0, 0, -10});
+  AddShape({0, 0, 0}, {1, 0, 0, 1});
+  desktop::OffscreenHost offscreen(*host, world, 0);
+  engine::RunLoop(offscreen);
+  EXPECT_NEAR(world.time().realtime, 1.0 / 60.0, 1e-9);
+  EXPECT_TRUE(Reddish(Pixel(kWidth / 2, kHeight / 2)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The scene as drawn offscreen: shapes land where the main camera puts them, hidden objects stay
-// hidden, belts scroll, animator motions move the drawing but not the object.
+// hidden, belts scroll, animator motions move the drawing but not the object, every frame shows
+// the scene as it is then, and nearer shapes hide farther ones whatever order they are drawn in.
 #include <set>
 
 #include "tests/platform/desktop/DesktopFixture.h"
@@ -101,6 +102,44 @@ TEST_F(SceneRenderTest, EveryShapeIsDrawnInItsOwnColour) {
   for (int i = 0; i < 5; ++i) {
     const int x = static_cast<int>((static_cast<float>(-6 + 3 * i) / 8.889f + 1) * 320);
     EXPECT_TRUE(Reddish(Pixel(x, 180))) << "shape " << i;
+  }
+}
+
+TEST_F(SceneRenderTest, EachOfManyFramesShowsTheSceneAsItIsThen) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& box = AddShape({-6, 0, 0}, {1, 0, 0, 1});
+  engine::GameObject& panel = AddWidget({0, 0}, {0.5f, 0.5f}, {0, 100}, {60, 60}, {0.1f, 0.9f, 0.2f, 1});
+  // More frames than the uploads rotate through: a frame drawn from an older frame's data shows.
+  int lastX = 0, lastPanelX = 0;
+  for (int i = 0; i < 7; ++i) {
+    const float wx = -6.0f + 2.0f * static_cast<float>(i);
+    box.transform().SetLocalPosition({wx, 0, 0});
+    panel.GetComponent<engine::RectTransform>()->offset = {160.0f + 160.0f * static_cast<float>(i), 100};
+    Frame();
+    const int x = static_cast<int>((wx / 8.889f + 1) * 320), panelX = 80 + 80 * i;
+    EXPECT_TRUE(Reddish(Pixel(x, 180))) << "frame " << i << ": the box is not where it is now";
+    EXPECT_TRUE(Greenish(Pixel(panelX, 310))) << "frame " << i << ": the panel is not where it is now";
+    if (i > 0) {
+      EXPECT_TRUE(Near(Pixel(lastX, 180), kBackground)) << "frame " << i << ": the box of a frame ago";
+      EXPECT_FALSE(Greenish(Pixel(lastPanelX, 310))) << "frame " << i << ": the panel of a frame ago";
+    }
+    lastX = x;
+    lastPanelX = panelX;
+  }
+}
+
+TEST_F(SceneRenderTest, ANearShapeHidesAWideOneBehindItWhicheverIsMadeFirst) {
+  AddCamera({0, 0, -10});
+  auto wide = [&](float x) { AddShape({x, 0, 2}, {1, 0, 0, 1}).transform().SetLocalScale({6, 8, 1}); };
+  auto small = [&](float x) { AddShape({x, 0, 0}, {0.1f, 0.9f, 0.2f, 1}); };
+  wide(-4);  // on the left the wide box is made first, on the right last
+  small(-4);
+  small(4);
+  wide(4);
+  Frame();
+  for (int x : {176, 464}) {  // world x -4 and 4
+    EXPECT_TRUE(Greenish(Pixel(x, 180))) << "the near box at x=" << x << " is hidden";
+    EXPECT_TRUE(Reddish(Pixel(x, 60))) << "the wide box at x=" << x << " is not drawn around it";
   }
 }
 

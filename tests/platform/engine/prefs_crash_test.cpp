@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/engine.h"
 #include "tests/platform/engine/prefs_fixture.h"
@@ -38,7 +40,7 @@ int Kills() {
 // The writer's run: started on a folder, killed after `micros`, with the last frame it reported.
 class WriterRun {
  public:
-  WriterRun(const fs::path& folder, int micros) {
+  WriterRun(const fs::path& folder, int micros, const std::vector<std::string>& extraArgs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);  // our end only: the writer's prints must not fail
@@ -48,8 +50,10 @@ class WriterRun {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     const std::string folderText = folder.string();
-    char* argv[] = {const_cast<char*>(kWriter), const_cast<char*>(folderText.c_str()), nullptr};
-    started_ = posix_spawn(&pid_, kWriter, &actions, nullptr, argv, environ) == 0;
+    std::vector<char*> argv = {const_cast<char*>(kWriter), const_cast<char*>(folderText.c_str())};
+    for (const std::string& arg : extraArgs) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    started_ = posix_spawn(&pid_, kWriter, &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     DrainFor(fds[0], micros);
@@ -117,20 +121,28 @@ std::string IntegrityOf(const fs::path& file) {
   return verdict;
 }
 
-}  // namespace
+// What a series of kills found.
+struct KillReport {
+  int survived = 0, lost = 0, lastFrame = 0, unreported = 0;
+  int checkpointedRuns = 0;  // runs during which a checkpoint wrote to the file itself
+};
 
-TEST_F(CrashingWriter, KillsAtRandomMomentsNeverLoseOrBreakACommittedFrame) {
+// Starts and kills the writer `kills` times on folder/save, checking the save after every kill;
+// writerArgs go to the writer after the folder. Fails the test at the first bad save.
+void KillRepeatedly(const fs::path& folder, const std::vector<std::string>& writerArgs, KillReport& report) {
   ASSERT_TRUE(fs::exists(kWriter)) << kWriter;
   std::mt19937 rng(kSeed);
   std::uniform_int_distribution<int> runMicros(0, kLongestRunMicros);
   const fs::path save = folder / "save";
   fs::create_directories(save);
 
-  int previous = 0, survived = 0, lost = 0, unreported = 0;
+  int previous = 0;
   const int kills = Kills();
   for (int kill = 1; kill <= kills; ++kill) {
-    WriterRun run(save, runMicros(rng));
+    const std::string fileBefore = prefstest::ReadBytes(save / "prefs.db");
+    WriterRun run(save, runMicros(rng), writerArgs);
     ASSERT_TRUE(run.killed()) << "kill " << kill;
+    if (prefstest::ReadBytes(save / "prefs.db") != fileBefore) ++report.checkpointedRuns;
     const int reported = run.lastReported();
     const fs::path copy = CopySave(save, folder / "check");
 
@@ -143,16 +155,35 @@ TEST_F(CrashingWriter, KillsAtRandomMomentsNeverLoseOrBreakACommittedFrame) {
 
     const int expected = std::max(previous, reported);
     ASSERT_GE(frame, previous) << "kill " << kill << ": progress went backwards";
-    if (frame < expected) ++lost;
+    if (frame < expected) ++report.lost;
     ASSERT_TRUE(frame == expected || frame == expected + 1)
         << "kill " << kill << ": saved frame " << frame << ", last reported " << reported;
-    if (frame == expected + 1) ++unreported;  // committed, killed before printing it
+    if (frame == expected + 1) ++report.unreported;  // committed, killed before printing it
     previous = frame;
-    ++survived;
+    ++report.survived;
   }
   for (const auto& entry : fs::directory_iterator(save))
     EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+  report.lastFrame = previous;
+}
+
+}  // namespace
+
+TEST_F(CrashingWriter, KillsAtRandomMomentsNeverLoseOrBreakACommittedFrame) {
+  KillReport report;
+  ASSERT_NO_FATAL_FAILURE(KillRepeatedly(folder, {}, report));
   std::printf("prefs crash test: %d kills survived, %d states lost, %d frames committed, %d commits not yet reported\n",
-              survived, lost, previous, unreported);
-  EXPECT_EQ(lost, 0);
+              report.survived, report.lost, report.lastFrame, report.unreported);
+  EXPECT_EQ(report.lost, 0);
+}
+
+// With a checkpoint asked for every few commits the checkpointer is at work nearly all the time,
+// so most kills land during one or just after it.
+TEST_F(CrashingWriter, KillsWhileTheJournalIsBeingCheckpointedLoseNoCommittedFrame) {
+  KillReport report;
+  ASSERT_NO_FATAL_FAILURE(KillRepeatedly(folder, {"--checkpoint-pages", "8"}, report));
+  std::printf("prefs crash test while checkpointing: %d kills survived, %d states lost, %d runs checkpointed\n",
+              report.survived, report.lost, report.checkpointedRuns);
+  EXPECT_EQ(report.lost, 0);
+  EXPECT_GT(report.checkpointedRuns, 0) << "no checkpoint reached the file";
 }

@@ -77,6 +77,13 @@ inline void ExecuteOn(const fs::path& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
+// The threads this process runs now (a forked child starts with one).
+inline int ThreadCount() {
+  int threads = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++threads;
+  return threads;
+}
+
 struct PrefsFolder : ::testing::Test {
   fs::path folder;
   fs::path file;

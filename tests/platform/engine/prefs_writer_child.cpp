@@ -1,6 +1,7 @@
 // The crash test's victim: opens the store in the folder given, then every frame writes keys
 // derived from the frame number, lets the frame commit, and prints the committed frame number.
-// It never stops by itself; the test kills it.
+// It never stops by itself; the test kills it. "--checkpoint-pages N" asks for a checkpoint each
+// time the journal holds N pages.
 #include <cstdio>
 #include <string>
 
@@ -17,14 +18,16 @@ class FrameWriter : public engine::ComponentOf<FrameWriter> {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: prefs_writer_child FOLDER\n");
+  const bool checkpointPages = argc == 4 && std::string(argv[2]) == "--checkpoint-pages";
+  if (argc != 2 && !checkpointPages) {
+    std::fprintf(stderr, "usage: prefs_writer_child FOLDER [--checkpoint-pages N]\n");
     return 2;
   }
   engine::World world;
   auto opened = engine::SqlitePreferenceStore::Open(std::string(argv[1]) + "/prefs.db");
   engine::SqlitePreferenceStore& store = *opened;
   if (!store.persistent()) return 1;
+  if (checkpointPages) store.SetCheckpointPagesForTest(std::stoi(argv[3]));
   world.SetPrefs(std::move(opened));
   auto& writer = world.CreateObject("writer").AddComponent<FrameWriter>();
   writer.frame = store.GetInt("frame");  // go on from the last saved frame

@@ -2,7 +2,10 @@
 // world placement, ordered children, refused cycles, and activity in the hierarchy.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,53 @@ TEST_F(TransformTest, WorldValuesComposeThroughEveryParent) {
   EXPECT_TRUE(Same(leaf.transform().rotation(), QuatFromEuler({0, 180, 0})));
   EXPECT_TRUE(Near(leaf.transform().lossyScale(), {2, 6, 2}));
   EXPECT_TRUE(Near(leaf.transform().TransformPoint({0, 0, 1}), leaf.transform().position() + Vec3(0, 0, -2)));
+}
+
+// Translation, rotation and scale as three matrix products: the world matrix must equal it bit
+// for bit (signed zeros included), since saved and simulated results are built on it.
+TEST_F(TransformTest, TheWorldMatrixIsExactlyTranslationTimesRotationTimesScale) {
+  struct Local {
+    Vec3 p;
+    Quat q;
+    Vec3 s;
+  };
+  const float z = -0.0f;
+  std::vector<Local> cases = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{z, z, z}, {1, z, z, z}, {1, 1, 1}},
+      {{z, 1, z}, {z, 1, z, z}, {z, 1, -1}},
+      {{-2, z, 3}, QuatFromEuler({0, 90, 0}), {-1, -2, 0}},
+      {{1, -2, 0}, QuatFromEuler({90, 0, 180}), {2, z, -3}},
+      {{z, -1, -1}, {-1, z, 0, z}, {-1, -1, -1}},
+      {{0.25f, -7, 1e-30f}, {0.5f, -0.5f, 0.5f, -0.5f}, {1e-30f, 1e-20f, -1e20f}},
+      {{3, 3, 3}, {2, 0, -3, 0}, {1, 1, 1}},  // not of unit length
+  };
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> any(-4, 4);
+  for (int i = 0; i < 200; ++i) {
+    // Some components zero, as in the placements a game makes.
+    auto pick = [&](float v) { return rng() % 3 == 0 ? (rng() % 2 ? 0.0f : z) : v; };
+    cases.push_back({{pick(any(rng)), pick(any(rng)), pick(any(rng))},
+                     glm::normalize(Quat(pick(any(rng)), pick(any(rng)), pick(any(rng)), pick(any(rng)))),
+                     {pick(any(rng)), pick(any(rng)), pick(any(rng))}});
+  }
+  GameObject& parent = Make("parent");
+  parent.transform().SetLocalPosition({1, -2, 0.5f});
+  parent.transform().SetLocalEulerAngles({10, 200, 0});
+  GameObject& root = Make("root");
+  GameObject& child = Make("child", &parent);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Local& c = cases[i];
+    const Mat4 local = glm::translate(Mat4(1.0f), c.p) * glm::mat4_cast(c.q) * glm::scale(Mat4(1.0f), c.s);
+    for (GameObject* go : {&root, &child}) {
+      go->transform().SetLocalPosition(c.p);
+      go->transform().SetLocalRotation(c.q);
+      go->transform().SetLocalScale(c.s);
+      const Mat4 want = go == &child ? parent.transform().localToWorld() * local : local;
+      const Mat4& got = go->transform().localToWorld();
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof(Mat4)), 0) << "case " << i << " on " << go->name();
+    }
+  }
 }
 
 TEST_F(TransformTest, MovingAParentMovesItsChildren) {

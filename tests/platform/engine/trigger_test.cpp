@@ -266,3 +266,60 @@ TEST_F(TriggerTest, RaycastFindsTheNearestColliderOnTheRay) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->gameObject().name(), "far");
 }
+
+namespace {
+// Writes "self>other" into one log shared by all, so tests see the order across objects.
+class EnterLog : public ComponentOf<EnterLog> {
+ public:
+  Names* log = nullptr;
+  void OnTriggerEnter(Collider& other) override { log->push_back(gameObject().name() + ">" + other.gameObject().name()); }
+};
+}  // namespace
+
+TEST_F(TriggerTest, NewContactsAreRaisedInCreationOrderAndTheSideFurtherLeftFirst) {
+  // Static stands far along Z, as on a production line; they touch nothing.
+  for (int i = -5; i <= 5; ++i) {
+    GameObject& stand = world.CreateObject("stand");
+    stand.transform().SetPosition({0, 0, 3.0f * static_cast<float>(i)});
+    stand.AddComponent<BoxCollider>().size = {1, 0.2f, 3};
+  }
+  Names log;
+  struct Part {
+    const char* name;
+    Vec3 at, size;
+    bool body;
+  };
+  // m1 comes before the zone along Z but starts right of it; m2 reaches further left than both.
+  const Part parts[] = {
+      {"zone", {0, 5, 0}, {3, 1, 1}, false},
+      {"m1", {0.5f, 5, -0.5f}, {1, 1, 1}, true},
+      {"m2", {0, 5, 0.3f}, {4, 1, 1}, true},
+  };
+  std::vector<GameObject*> made;
+  for (const Part& p : parts) {
+    GameObject& go = world.CreateObject(p.name);
+    made.push_back(&go);
+    go.transform().SetPosition(p.at + Vec3(0, 0, 100 + 10 * static_cast<float>(made.size())));
+    go.AddComponent<BoxCollider>().size = p.size;
+    go.AddComponent<EnterLog>().log = &log;
+    if (p.body) go.AddComponent<Rigidbody>();
+  }
+  Frames(1);
+  ASSERT_TRUE(log.empty());
+  for (size_t i = 0; i < made.size(); ++i) made[i]->transform().SetPosition(parts[i].at);
+  Frames(1);
+  EXPECT_EQ(log, (Names{"zone>m1", "m1>zone", "m2>zone", "zone>m2", "m2>m1", "m1>m2"}));
+}
+
+TEST_F(TriggerTest, AColliderSwitchedOffAndOnWithinOneFrameEntersAgain) {
+  GameObject& mover = Box("mover", {0, 0, 0}, true);
+  GameObject& zone = Box("zone", {0, 0, 0}, false);
+  Frames(3);
+  ASSERT_EQ(Seen(mover).size(), 1u);
+  auto* collider = zone.GetComponent<BoxCollider>();
+  collider->SetEnabled(false);
+  collider->SetEnabled(true);
+  Frames(2);
+  EXPECT_EQ(Seen(mover), (Names{"zone", "zone"}));
+  EXPECT_EQ(Seen(zone), (Names{"mover", "mover"}));
+}

@@ -1,0 +1,250 @@
+#include "app/SimJobs.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/engine/Resources.h"
+
+namespace {
+using engine::Json;
+
+// NaN and the infinities have no JSON form and are written as null; they read back as NaN.
+Json Number(double x) { return x == x && std::abs(x) <= std::numeric_limits<double>::max() ? Json(x) : Json(nullptr); }
+double NumberOf(const Json& j) { return j.is_null() ? std::numeric_limits<double>::quiet_NaN() : j.get<double>(); }
+
+Json Minute(const std::optional<double>& m) { return m ? Number(*m) : Json(nullptr); }
+std::optional<double> MinuteOf(const Json& j) { return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>()); }
+
+template <size_t N>
+Json Minutes(const std::array<std::optional<double>, N>& minutes) {
+  Json j = Json::array();
+  for (const auto& m : minutes) j.push_back(Minute(m));
+  return j;
+}
+template <size_t N>
+void ReadMinutes(const Json& j, std::array<std::optional<double>, N>& minutes) {
+  if (j.size() != N) throw std::out_of_range("expected " + std::to_string(N) + " minutes");
+  for (size_t i = 0; i < N; ++i) minutes[i] = MinuteOf(j.at(i));
+}
+
+Json SampleToJson(const SimSample& s) {
+  Json income = Json::array();
+  for (double f : s.factoryIncome) income.push_back(Number(f));
+  return Json::array({Number(s.minute), s.factory, Number(s.money), Number(s.incomePerSecond), income, s.activeObjects});
+}
+SimSample SampleFromJson(const Json& j) {
+  SimSample s;
+  s.minute = NumberOf(j.at(0));
+  s.factory = j.at(1).get<int>();
+  s.money = NumberOf(j.at(2));
+  s.incomePerSecond = NumberOf(j.at(3));
+  const Json& income = j.at(4);
+  if (income.size() != s.factoryIncome.size()) throw std::out_of_range("expected one income per factory");
+  for (size_t i = 0; i < s.factoryIncome.size(); ++i) s.factoryIncome[i] = NumberOf(income.at(i));
+  s.activeObjects = j.at(5).get<int>();
+  return s;
+}
+
+// ---- worker processes -------------------------------------------------------------------------
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;  // the read end of its pipe
+  int index = 0;
+  std::string text;  // what it sent so far
+};
+
+void WriteAll(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the parent has gone; nobody is left to tell
+    sent += static_cast<size_t>(n);
+  }
+}
+
+// The child's side: plays its seed and sends the run, or {"error": reason} with exit code 1. It
+// leaves through _exit, so that nothing the parent set up (buffers, static destructors) runs twice.
+[[noreturn]] void PlayInChild(const SimOptions& options, unsigned seed, int fd) {
+  std::string text;
+  int rc = 0;
+  try {
+    text = SimRunToJson(RunSimulation(options, seed, {})).dump();
+  } catch (const std::exception& e) {
+    text = Json{{"error", e.what()}}.dump(), rc = 1;
+  } catch (...) {
+    text = Json{{"error", "stopped by an unknown error"}}.dump(), rc = 1;
+  }
+  WriteAll(fd, text);
+  close(fd);
+  _exit(rc);
+}
+
+Worker Start(const SimOptions& options, unsigned seed, int index, const std::vector<Worker>& others) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (no pipe)");
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]), close(fds[1]);
+    throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (fork failed)");
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    for (const Worker& w : others) close(w.fd);
+    PlayInChild(options, seed, fds[1]);
+  }
+  close(fds[1]);
+  return Worker{pid, fds[0], index, {}};
+}
+
+// Reaps a worker whose pipe has closed; its run, or the reason it has none.
+SimRun Finish(Worker& w, unsigned seed) {
+  close(w.fd);
+  int status = 0;
+  while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const std::string run = "the run with seed " + std::to_string(seed);
+  const Json j = Json::parse(w.text, nullptr, false);
+  if (WIFSIGNALED(status)) throw std::runtime_error(run + " was ended by signal " + std::to_string(WTERMSIG(status)));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (j.is_object() && j.contains("error") && j["error"].is_string())
+      throw std::runtime_error(j["error"].get<std::string>());  // as the run would say it in one process
+    throw std::runtime_error(run + " stopped with exit code " + std::to_string(WEXITSTATUS(status)));
+  }
+  if (j.is_discarded()) throw std::runtime_error(run + " sent a report that is not JSON");
+  SimRun r = SimRunFromJson(j);
+  if (r.seed != seed) throw std::runtime_error(run + " sent the report of seed " + std::to_string(r.seed));
+  return r;
+}
+
+std::vector<SimRun> RunInWorkers(const SimOptions& options, const SimBatch& batch, int jobs,
+                                 const std::function<void(int, double)>& progress) {
+  std::vector<std::optional<SimRun>> runs(static_cast<size_t>(batch.runs));
+  std::vector<Worker> active;
+  std::optional<std::string> failure;  // the first reason; the other workers are stopped then
+  int next = 0, done = 0;
+  auto seedOf = [&](int index) { return batch.seed + static_cast<unsigned>(index); };
+  if (progress) progress(0, 0);
+  while ((!failure && next < batch.runs) || !active.empty()) {
+    try {
+      while (!failure && next < batch.runs && static_cast<int>(active.size()) < jobs) {
+        active.push_back(Start(options, seedOf(next), next, active));
+        ++next;
+      }
+    } catch (const std::exception& e) {
+      failure = e.what();
+      for (const Worker& w : active) kill(w.pid, SIGTERM);
+    }
+    if (active.empty()) break;
+    std::vector<pollfd> fds;
+    for (const Worker& w : active) fds.push_back({w.fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot wait for the workers");
+    }
+    for (size_t i = fds.size(); i-- > 0;) {
+      if (!fds[i].revents) continue;
+      Worker& w = active[i];
+      char buffer[1 << 16];
+      const ssize_t n = read(w.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        w.text.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      try {
+        runs[static_cast<size_t>(w.index)] = Finish(w, seedOf(w.index));
+        if (progress) progress(++done, 0);
+      } catch (const std::exception& e) {
+        if (!failure) {
+          failure = e.what();
+          for (const Worker& other : active)
+            if (other.pid != w.pid) kill(other.pid, SIGTERM);
+        }
+      }
+      active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  if (failure) throw std::runtime_error(*failure);
+  std::vector<SimRun> out;
+  for (auto& r : runs) out.push_back(std::move(*r));
+  return out;
+}
+}  // namespace
+
+int JobsFor(const SimOptions& options, const SimBatch& batch) {
+  if (!options.game.dataDir.empty()) return 1;
+  return std::max(1, std::min(batch.jobs, batch.runs));
+}
+
+std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
+                                   const std::function<void(int, double)>& progress) {
+  const int jobs = JobsFor(options, batch);
+  if (jobs > 1) return RunInWorkers(options, batch, jobs, progress);
+  std::vector<SimRun> runs;
+  for (int r = 0; r < batch.runs; ++r)
+    runs.push_back(RunSimulation(options, batch.seed + static_cast<unsigned>(r), [&](double f) {
+      if (progress) progress(r, f);
+    }));
+  return runs;
+}
+
+Json SimRunToJson(const SimRun& run) {
+  Json stands = Json::array();
+  for (const auto& [name, minute] : run.stands) stands.push_back(Json::array({name, Number(minute)}));
+  Json samples = Json::array();
+  for (const SimSample& s : run.samples) samples.push_back(SampleToJson(s));
+  return Json{{"seed", run.seed},
+              {"minutes", Number(run.minutes)},
+              {"factoryUnlock", Minutes(run.factoryUnlock)},
+              {"firstTier", Minutes(run.firstTier)},
+              {"stands", stands},
+              {"purchases", run.purchases},
+              {"longestWaitFirstHour", Number(run.longestWaitFirstHour)},
+              {"longestWaitEndedAt", Number(run.longestWaitEndedAt)},
+              {"adsShown", run.adsShown},
+              {"adRevenue", Number(run.adRevenue)},
+              {"earned", Json::array({Number(run.earnedWorkers), Number(run.earnedBoxes), Number(run.earnedIdle)})},
+              {"spawned", run.spawned},
+              {"boxes", run.boxes},
+              {"wallSeconds", Number(run.wallSeconds)},
+              {"samples", samples}};
+}
+
+SimRun SimRunFromJson(const Json& j) try {
+  SimRun run;
+  run.seed = j.at("seed").get<unsigned>();
+  run.minutes = NumberOf(j.at("minutes"));
+  ReadMinutes(j.at("factoryUnlock"), run.factoryUnlock);
+  ReadMinutes(j.at("firstTier"), run.firstTier);
+  for (const Json& s : j.at("stands")) run.stands.emplace_back(s.at(0).get<std::string>(), NumberOf(s.at(1)));
+  run.purchases = j.at("purchases").get<std::map<std::string, int64_t>>();
+  run.longestWaitFirstHour = NumberOf(j.at("longestWaitFirstHour"));
+  run.longestWaitEndedAt = NumberOf(j.at("longestWaitEndedAt"));
+  run.adsShown = j.at("adsShown").get<std::map<std::string, int64_t>>();
+  run.adRevenue = NumberOf(j.at("adRevenue"));
+  const Json& earned = j.at("earned");
+  run.earnedWorkers = NumberOf(earned.at(0));
+  run.earnedBoxes = NumberOf(earned.at(1));
+  run.earnedIdle = NumberOf(earned.at(2));
+  run.spawned = j.at("spawned").get<int64_t>();
+  run.boxes = j.at("boxes").get<int64_t>();
+  run.wallSeconds = NumberOf(j.at("wallSeconds"));
+  for (const Json& s : j.at("samples")) run.samples.push_back(SampleFromJson(s));
+  return run;
+} catch (const std::exception& e) {  // a wrong type, a missing key, a list of the wrong length
+  throw engine::ContentError(std::string("a run's report cannot be read (") + e.what() + ")");
+}

@@ -1,0 +1,33 @@
+// Several simulator runs spread over worker processes. The game keeps process-wide state (statics,
+// the settings assets, the current world), so two runs never share a process at once: each worker
+// is a child forked after the options were read, plays one seed with the single-run code and sends
+// its run back as JSON through a pipe; the parent puts the runs in seed order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Simulation.h"
+#include "platform/engine/SettingsAsset.h"
+
+struct SimBatch {
+  unsigned seed = 1;  // of the first run; run k (from 0) uses seed + k
+  int runs = 1;
+  int jobs = 1;  // runs at once; 1 plays them one after another in this process
+};
+
+// Plays the batch and returns its runs in seed order, the same runs whatever the number of jobs.
+// Runs on a data folder build on each other's save, so they always go one after another.
+// progress(done, fraction) reports the runs finished and how far the current one is (one after
+// another) or 0 (in parallel). A run that fails throws with its reason.
+std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
+                                   const std::function<void(int, double)>& progress);
+
+// The runs at once for a batch: one when the runs share a data folder, never more than the runs.
+int JobsFor(const SimOptions& options, const SimBatch& batch);
+
+// A run as the worker sends it; every figure, the samples included, reads back exactly.
+engine::Json SimRunToJson(const SimRun& run);
+// Throws engine::ContentError naming what is missing or malformed.
+SimRun SimRunFromJson(const engine::Json& json);

@@ -1,0 +1,155 @@
+// Runs spread over worker processes report what the same seeds report played one after another
+// in one process, and a worker that fails fails the whole batch with its reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+#include "app/SimJobs.h"
+#include "app/SimReport.h"
+#include "platform/engine/Resources.h"
+
+namespace {
+SimOptions ShortTapperPlay() {
+  SimOptions o;
+  o.minutes = 20;  // long enough for the tapper to open factory 2 and buy stands
+  o.style = AutoPlayPolicy::Style::Tapper;
+  return o;
+}
+
+// Everything a run reports except how long it took.
+std::string Figures(SimRun run) {
+  run.wallSeconds = 0;
+  return SimRunToJson(run).dump();
+}
+
+std::string ReportWithoutSpeed(const std::vector<SimRun>& runs) {
+  engine::Json j = SimReport::ToJson(runs);
+  j.erase("speedup");
+  std::string table = SimReport::Table(runs);
+  table.erase(table.rfind("; simulated at"));
+  return j.dump() + "\n" + table + "\n" + SimReport::Csv(runs.front()) + SimReport::Svg(runs.front());
+}
+
+std::string ReasonOf(const SimOptions& options, const SimBatch& batch) {
+  try {
+    RunSimulations(options, batch, {});
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+}  // namespace
+
+TEST(SimJobs, AnyNumberOfJobsGivesTheReportOfTheSeedsPlayedOneByOne) {
+  const SimOptions options = ShortTapperPlay();
+  const unsigned seed = 11;
+  const std::vector<SimRun> oneByOne = RunSimulations(options, {seed, 5, 1}, {});
+  ASSERT_EQ(oneByOne.size(), 5u);
+  ASSERT_TRUE(oneByOne.front().factoryUnlock[1]) << "the fixture should reach factory 2";
+  const struct {
+    int runs, jobs;
+  } cases[] = {{1, 8}, {2, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 8}, {5, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("--runs " + std::to_string(c.runs) + " --jobs " + std::to_string(c.jobs));
+    const std::vector<SimRun> expected(oneByOne.begin(), oneByOne.begin() + c.runs);
+    int lastDone = 0;
+    const std::vector<SimRun> runs = RunSimulations(options, {seed, c.runs, c.jobs}, [&](int done, double) {
+      EXPECT_GE(done, lastDone) << "the runs done only count up";
+      lastDone = done;
+    });
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].seed, seed + i) << "the runs come back in seed order";
+      EXPECT_EQ(Figures(runs[i]), Figures(expected[i])) << "run " << i;
+      EXPECT_GT(runs[i].wallSeconds, 0) << "each run keeps its own time, measured where it ran";
+    }
+    EXPECT_EQ(ReportWithoutSpeed(runs), ReportWithoutSpeed(expected));
+    if (JobsFor(options, {seed, c.runs, c.jobs}) > 1) {
+      EXPECT_EQ(lastDone, c.runs);
+    }
+  }
+}
+
+TEST(SimJobs, RunsOnADataFolderGoOneAfterAnotherAndNeverMoreJobsThanRuns) {
+  SimOptions memory, saved;
+  saved.game.dataDir = "/tmp/any";
+  const struct {
+    const SimOptions* options;
+    int runs, jobs, expected;
+  } cases[] = {{&memory, 8, 4, 4}, {&memory, 3, 16, 3}, {&memory, 1, 16, 1}, {&memory, 8, 1, 1},
+               {&saved, 8, 4, 1}, {&saved, 1, 1, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(JobsFor(*c.options, {1, c.runs, c.jobs}), c.expected)
+        << c.runs << " runs, " << c.jobs << " jobs, data folder '" << c.options->game.dataDir << "'";
+}
+
+TEST(SimJobs, AWorkerThatFailsFailsTheBatchWithTheReasonOneProcessWouldGive) {
+  SimOptions options;
+  options.minutes = 1;
+  options.game.remoteConfig =
+      (std::filesystem::temp_directory_path() / ("absent-remote-" + std::to_string(getpid()) + ".json")).string();
+  const std::string inOneProcess = ReasonOf(options, {1, 3, 1});
+  ASSERT_NE(inOneProcess.find("remote config " + options.game.remoteConfig), std::string::npos) << inOneProcess;
+  EXPECT_EQ(ReasonOf(options, {1, 3, 2}), inOneProcess);
+  EXPECT_EQ(ReasonOf(options, {1, 6, 6}), inOneProcess);
+}
+
+TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {
+  SimRun run;
+  run.seed = 4294967295u;
+  run.minutes = 0.1;
+  run.factoryUnlock = {0.0, 18.116666666666667, std::nullopt, 1e300};
+  run.firstTier[2] = 5e-324;  // the smallest double
+  run.stands = {{"f1s2", 3.25}, {"f4s9", 600}};
+  run.purchases = {{"merge", 308}, {"worker", 9007199254740993}};
+  run.adsShown = {{"banner", 459}};
+  run.longestWaitFirstHour = 3.3, run.longestWaitEndedAt = 21.7, run.adRevenue = 4.0512345678901234;
+  run.earnedWorkers = 1.0 / 3, run.earnedBoxes = 2e15 + 0.5, run.earnedIdle = -0.0;
+  run.spawned = 123456789012, run.boxes = 7, run.wallSeconds = 0.59;
+  run.samples = {{1, 0, 58000.123, 10.3, {1, 2, 3, 4}, 140}, {2, 3, 2.68e7, 2.11e6, {0, 0, 0, 2.11e6}, 0}};
+  const engine::Json sent = SimRunToJson(run);
+  const SimRun back = SimRunFromJson(engine::Json::parse(sent.dump()));
+  EXPECT_EQ(SimRunToJson(back).dump(), sent.dump());
+  EXPECT_EQ(back.factoryUnlock, run.factoryUnlock);
+  EXPECT_EQ(back.earnedWorkers, run.earnedWorkers);
+  EXPECT_EQ(back.purchases, run.purchases);
+  EXPECT_EQ(back.samples.back().factoryIncome, run.samples.back().factoryIncome);
+  EXPECT_EQ(ReportWithoutSpeed({back}), ReportWithoutSpeed({run}));
+
+  // A figure with no JSON form travels as null and reads back as not a number.
+  run.adRevenue = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(SimRunFromJson(SimRunToJson(run)).adRevenue));
+}
+
+TEST(SimJobs, AMalformedRunReportIsRefusedWithTheReason) {
+  const engine::Json good = SimRunToJson(SimRun{});
+  auto with = [&good](const char* key, engine::Json value) {
+    engine::Json j = good;
+    if (value.is_discarded())
+      j.erase(key);
+    else
+      j[key] = std::move(value);
+    return j;
+  };
+  const engine::Json cases[] = {
+      engine::Json::array(),
+      with("samples", engine::Json(engine::Json::value_t::discarded)),
+      with("seed", "one"),
+      with("factoryUnlock", engine::Json::array({1, 2, 3})),
+      with("samples", engine::Json::array({engine::Json::array({1, 0, 5})})),
+      with("purchases", engine::Json::array({1})),
+      with("stands", engine::Json::array({engine::Json::array({7, 1})})),
+  };
+  for (const auto& j : cases) {
+    try {
+      SimRunFromJson(j);
+      ADD_FAILURE() << "accepted " << j.dump();
+    } catch (const engine::ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("a run's report cannot be read"), std::string::npos) << e.what();
+    }
+  }
+}

@@ -1,0 +1,44 @@
+// A new run in the same process (the simulator's next run, a test's restart) starts from the
+// values a new process has, whatever the run before left in the statics.
+#include "game/control/ProcessState.h"
+#include "game/line/RunTally.h"
+#include "game/line/EnterMachineController.h"
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+using ProcessState = MainSceneFixture;
+
+TEST_F(ProcessState, ARunStoppedDuringBothBoostsLeavesTheNextRunNoBoostNoTallyAndNoLoadedGroup) {
+  Boot();
+  gm().SpeedReward();
+  gm().x2Price();
+  Seconds(3);
+  factory().tapSpeed = 3;  // heavy tapping
+  Frames(1);
+  ASSERT_TRUE(OperatorController::fast && OperatorController::doublePay && OperatorController::tapFast);
+  ASSERT_TRUE(EnterMachineController::fast && EnterMachineController::tapFast);
+  ASSERT_GT(RunTally::spawned(), 0);
+  world.reset();  // the boosts' routines end with their scene and never clear what they set
+  EXPECT_TRUE(OperatorController::fast && OperatorController::doublePay) << "the state a new run must not see";
+
+  ResetProcessState();
+  EXPECT_EQ(GameManager::Instance, nullptr);
+  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
+  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+  EXPECT_FALSE(OperatorController::fast || OperatorController::tapFast || OperatorController::doublePay);
+  EXPECT_FALSE(EnterMachineController::fast || EnterMachineController::tapFast);
+  EXPECT_EQ(RunTally::spawned(), 0);
+  EXPECT_EQ(RunTally::earned(), 0);
+  EXPECT_TRUE(Velmora::GameOps::RemoteConfig::_loaded.empty());
+
+  ResetProcess();
+  Boot();  // the groups load again and the factory opens from the same save
+  EXPECT_FALSE(Velmora::GameOps::RemoteConfig::_loaded.empty());
+  EXPECT_FALSE(OperatorController::fast);
+  EXPECT_NE(GameManager::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace gametest
