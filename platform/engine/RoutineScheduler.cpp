@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <exception>
 #include <string>
 
@@ -152,14 +154,14 @@ void RoutineScheduler::Park(uint32_t slot, double gameTime, double realTime, int
     case Wait::Kind::Seconds:
       if (w.seconds > 0) {
         s.deadline = gameTime + w.seconds;
-        gameHeap_.push({s.deadline, order_++, slot, gen});
+        gameTimers_.Add({s.deadline, order_++, slot, gen});
         return;
       }
       break;
     case Wait::Kind::Realtime:
       if (w.seconds > 0) {
         s.deadline = realTime + w.seconds;
-        realHeap_.push({s.deadline, order_++, slot, gen});
+        realTimers_.Add({s.deadline, order_++, slot, gen});
         return;
       }
       break;
@@ -193,25 +195,123 @@ void RoutineScheduler::Detach(uint32_t slot) {
   s.owner = nullptr;
 }
 
-void RoutineScheduler::ResumeHeap(std::priority_queue<Due, std::vector<Due>, std::greater<>>& heap, double now,
-                                  double gameTime, double realTime, int64_t frame) {
-  std::vector<Due> later;  // due, but parked during this very frame: they wait for the next one
-  while (!heap.empty() && heap.top().deadline <= now + kSlack) {
-    const Due d = heap.top();
-    heap.pop();
+void RoutineScheduler::ResumeTimers(TimerWheel& timers, double now, double gameTime, double realTime,
+                                    int64_t frame) {
+  due_.clear();
+  timers.TakeDue(now, now + kSlack, due_);
+  // Due, but parked during this very frame: they wait for the next one. They go back before any
+  // routine runs and parks again, so that the wheel keeps the waits of one deadline in order.
+  size_t n = 0;
+  for (const Due& d : due_) {
     if (!Running({d.slot, d.generation})) continue;
-    if (slots_[d.slot].scheduledFrame >= frame) {
-      later.push_back(d);
-      continue;
-    }
-    Step(d.slot, gameTime, realTime, frame);
+    if (slots_[d.slot].scheduledFrame >= frame)
+      timers.Add(d);
+    else
+      due_[n++] = d;
   }
-  for (const Due& d : later) heap.push(d);
+  due_.resize(n);
+  // A step may stop a routine later in the list: check each again just before it runs.
+  for (const Due& d : due_)
+    if (Running({d.slot, d.generation})) Step(d.slot, gameTime, realTime, frame);
+}
+
+// ---- the timing wheel ---------------------------------------------------------------------------
+
+void RoutineScheduler::TimerWheel::Add(const Due& d) {
+  const double span = SpanOf(d.deadline);
+  if (!(span < static_cast<double>(cursor_ + kSpans))) {
+    AddToLater(d);
+    return;
+  }
+  // A deadline before the cursor (a clock that went back) is due at the next look.
+  AddToSpan(span < static_cast<double>(cursor_) ? cursor_ : static_cast<int64_t>(span), d);
+}
+
+void RoutineScheduler::TimerWheel::AddToSpan(int64_t span, const Due& d) {
+  if (spans_.empty()) spans_.resize(kSpans);
+  spans_[static_cast<size_t>(span & (kSpans - 1))].push_back(d);
+}
+
+void RoutineScheduler::TimerWheel::AddToLater(const Due& d) {
+  later_.push_back(d);
+  std::push_heap(later_.begin(), later_.end(), std::greater<>());
+}
+
+void RoutineScheduler::TimerWheel::TakeDue(double now, double limit, std::vector<Due>& out) {
+  if (spans_.empty() && later_.empty()) {
+    cursor_ = ClampedSpanOf(now);
+    return;
+  }
+  if (spans_.empty()) spans_.resize(kSpans);
+  const double first = SpanOf(now), last = SpanOf(limit);
+  if (first < static_cast<double>(cursor_) || !(last < static_cast<double>(cursor_ + kSpans))) {
+    TakeDueSlowly(now, limit, out);
+    return;
+  }
+  const auto lastSpan = static_cast<int64_t>(last);
+  for (int64_t i = cursor_; i <= lastSpan; ++i) {
+    std::vector<Due>& span = spans_[static_cast<size_t>(i & (kSpans - 1))];
+    size_t kept = 0;
+    for (const Due& d : span) {
+      if (d.deadline <= limit)
+        out.push_back(d);
+      else
+        span[kept++] = d;
+    }
+    span.resize(kept);
+  }
+  // Every wait left or added from now on ends after `now`: the spans before it are empty. The
+  // spans that come into reach are empty too, and take the heap's waits in order.
+  cursor_ = static_cast<int64_t>(first);
+  while (!later_.empty() && SpanOf(later_.front().deadline) < static_cast<double>(cursor_ + kSpans)) {
+    const Due d = later_.front();
+    std::pop_heap(later_.begin(), later_.end(), std::greater<>());
+    later_.pop_back();
+    AddToSpan(static_cast<int64_t>(SpanOf(d.deadline)), d);
+  }
+  SortByRuns(out);
+}
+
+void RoutineScheduler::TimerWheel::TakeDueSlowly(double now, double limit, std::vector<Due>& out) {
+  std::vector<Due> all;
+  all.swap(later_);
+  for (auto& span : spans_) {
+    all.insert(all.end(), span.begin(), span.end());
+    span.clear();
+  }
+  std::sort(all.begin(), all.end(), [](const Due& a, const Due& b) { return b > a; });
+  cursor_ = ClampedSpanOf(now);
+  for (const Due& d : all) {
+    if (d.deadline <= limit)
+      out.push_back(d);
+    else
+      Add(d);
+  }
+}
+
+void RoutineScheduler::TimerWheel::SortByRuns(std::vector<Due>& due) {
+  // A run: waits next to each other with one deadline, in order. The waits of one deadline come
+  // in order, so ordering the runs by their first wait orders every wait.
+  runs_.clear();
+  for (size_t i = 0; i < due.size();) {
+    size_t j = i + 1;
+    while (j < due.size() && due[j].deadline == due[i].deadline && due[j].order > due[j - 1].order) ++j;
+    runs_.emplace_back(i, j);
+    i = j;
+  }
+  const auto before = [&](const std::pair<size_t, size_t>& a, const std::pair<size_t, size_t>& b) {
+    return due[b.first] > due[a.first];
+  };
+  if (std::is_sorted(runs_.begin(), runs_.end(), before)) return;
+  std::sort(runs_.begin(), runs_.end(), before);
+  sorted_.clear();
+  for (auto [begin, end] : runs_) sorted_.insert(sorted_.end(), due.begin() + begin, due.begin() + end);
+  due.swap(sorted_);
 }
 
 void RoutineScheduler::ResumeDue(double gameTime, double realTime, int64_t frame) {
-  ResumeHeap(gameHeap_, gameTime, gameTime, realTime, frame);
-  ResumeHeap(realHeap_, realTime, gameTime, realTime, frame);
+  ResumeTimers(gameTimers_, gameTime, gameTime, realTime, frame);
+  ResumeTimers(realTimers_, realTime, gameTime, realTime, frame);
   if (perFrame_.empty()) return;
   perFrameNext_.clear();
   perFrameNext_.swap(perFrame_);
