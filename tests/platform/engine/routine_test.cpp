@@ -804,3 +804,167 @@ TEST_F(RoutineTest, TweensAwaitedOneAfterAnotherRunBackToBack) {
   EXPECT_EQ(t.localScale(), Vec3(2, 2, 2));
   EXPECT_EQ(t.position().x, 0);
 }
+
+// ---- the order of timed resumes --------------------------------------------------------------
+
+namespace {
+
+struct TimedStep {
+  bool realtime;
+  double seconds;
+};
+
+using ResumeLog = std::vector<std::pair<int64_t, int>>;  // frame, routine
+
+// Waits its steps in turn, for ever, and logs each resume.
+Routine Cycle(int id, std::vector<TimedStep> steps, ResumeLog& log) {
+  for (size_t k = 0;; ++k) {
+    const TimedStep& s = steps[k % steps.size()];
+    co_await (s.realtime ? WaitRealtime(s.seconds) : WaitSeconds(s.seconds));
+    log.emplace_back(Time::frameCount(), id);
+  }
+}
+
+// The order the engine promises, written plainly: in each frame, the game-time waits that are
+// over, by deadline and then by the moment they began; then the real-time waits alike; then the
+// one-frame waits in the order they began, except that those begun in a frame's timed passes
+// line up after those its one-frame pass resumes. A wait that begins in a frame never ends in it.
+struct OrderModel {
+  struct Waiting {
+    int id;
+    size_t step = 0;
+    double deadline = 0;
+    uint64_t began = 0;
+    int64_t frame = 0;
+    bool inTimedPass = false;
+  };
+  std::vector<std::vector<TimedStep>> routines;
+  std::vector<Waiting> waiting;
+  uint64_t begun = 0;
+  ResumeLog log;
+
+  const TimedStep& Step(const Waiting& w) const { return routines[w.id][w.step % routines[w.id].size()]; }
+  int Clock(const Waiting& w) const {
+    const TimedStep& s = Step(w);
+    return s.seconds <= 0 ? 2 : s.realtime ? 1 : 0;
+  }
+  void Begin(Waiting& w, double time, double realtime, int64_t frame, bool inTimedPass) {
+    const TimedStep& s = Step(w);
+    w.deadline = (s.realtime ? realtime : time) + s.seconds;
+    w.began = begun++;
+    w.frame = frame;
+    w.inTimedPass = inTimedPass;
+  }
+  void Start(double time, double realtime, int64_t frame) {
+    for (int id = 0; id < static_cast<int>(routines.size()); ++id) {
+      waiting.push_back({id});
+      Begin(waiting.back(), time, realtime, frame, false);
+    }
+  }
+  void Frame(double time, double realtime, int64_t frame) {
+    for (int clock : {0, 1, 2}) {
+      const double now = clock == 0 ? time : realtime;
+      std::vector<Waiting*> due;
+      for (Waiting& w : waiting)
+        if (Clock(w) == clock && w.frame < frame && (clock == 2 || w.deadline <= now + 1e-7)) due.push_back(&w);
+      std::sort(due.begin(), due.end(), [&](const Waiting* a, const Waiting* b) {
+        if (clock != 2 && a->deadline != b->deadline) return a->deadline < b->deadline;
+        if (clock == 2 && a->frame != b->frame) return a->frame < b->frame;
+        if (clock == 2 && a->inTimedPass != b->inTimedPass) return b->inTimedPass;
+        return a->began < b->began;
+      });
+      for (Waiting* w : due) {
+        log.emplace_back(frame, w->id);
+        ++w->step;
+        Begin(*w, time, realtime, frame, clock != 2);
+      }
+    }
+  }
+};
+
+struct OrderCase {
+  const char* name;
+  double timeScale;
+  int frames;
+  std::function<double(int)> frameTime;  // real seconds of frame i
+  std::vector<std::vector<TimedStep>> routines;
+};
+
+// Waits of a few frames each, the way spawners and workers wait.
+std::vector<std::vector<TimedStep>> FewFrames(int count) {
+  std::vector<std::vector<TimedStep>> r;
+  for (int i = 0; i < count; ++i) r.push_back({{false, kFrame * (1 + i % 5)}});
+  return r;
+}
+
+// A clock like a window's: uneven frames, a frame of no time, a stall longer than any short wait.
+double UnevenFrame(int i) {
+  if (i == 90) return 25.0;
+  if (i == 150) return 0.0;
+  if (i == 200) return 3.0;
+  uint32_t x = static_cast<uint32_t>(i) * 2654435761u;
+  x ^= x >> 15;
+  return 0.004 + static_cast<double>(x % 1000) * 0.00005;
+}
+
+std::vector<std::vector<TimedStep>> MixedWaits() {
+  std::vector<std::vector<TimedStep>> r;
+  for (int i = 0; i < 30; ++i) {
+    std::vector<TimedStep> steps;
+    for (int k = 0; k < 4; ++k) {
+      const double s = 0.01 + static_cast<double>((i * 7 + k * 13) % 40) * 0.037;
+      steps.push_back({(i + k) % 3 == 0, s});
+    }
+    r.push_back(steps);
+  }
+  r.push_back({{false, 30}, {true, 0.5}});
+  r.push_back({{true, 40}, {false, 0}});
+  return r;
+}
+
+}  // namespace
+
+TEST(RoutineOrderTest, TimedRoutinesResumeByDeadlineThenByWhenTheyBeganToWait) {
+  const auto fixed = [](int) { return kFrame; };
+  const OrderCase cases[] = {
+      {"waits of a few frames at a fixed 1/60", 1, 300, fixed, FewFrames(40)},
+      {"equal deadlines reached from different frames",
+       1,
+       40,
+       [](int) { return 0.25; },
+       {{{false, 0.5}}, {{false, 0.25}}, {{false, 0.75}, {false, 0.25}}, {{false, 0.5}}, {{false, 1.0}}, {{false, 0.25}}}},
+      {"deadlines far beyond the next seconds",
+       1,
+       2600,
+       [](int) { return 0.05; },
+       {{{false, 100}}, {{false, 20}, {false, 0.3}}, {{false, 16}}, {{false, 15.99}}, {{false, 37.5}}, {{false, 0.3}},
+        {{true, 64}, {true, 0.05}}}},
+      {"waits of zero and less among timed ones",
+       1,
+       60,
+       fixed,
+       {{{false, 0}}, {{false, kFrame}}, {{false, -1}, {false, 2 * kFrame}}, {{false, 1e-9}}, {{true, 0}, {true, kFrame}}}},
+      {"real-time waits at half speed", 0.5, 200, fixed, MixedWaits()},
+      {"a stopped clock holds game-time waits but not real-time ones", 0, 120, fixed, MixedWaits()},
+      {"a clock with uneven frames and stalls", 1, 400, UnevenFrame, MixedWaits()},
+      {"a fast clock with uneven frames and stalls", 3, 400, UnevenFrame, MixedWaits()},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    Host& h = w.CreateObject("host").AddComponent<Host>();
+    w.time().timeScale = c.timeScale;
+    w.Step(kFrame);
+    ResumeLog log;
+    OrderModel model{c.routines, {}, 0, {}};
+    const Time::State& t = w.time();
+    model.Start(t.time, t.realtime, t.frameCount);
+    for (int id = 0; id < static_cast<int>(c.routines.size()); ++id) h.StartRoutine(Cycle(id, c.routines[id], log));
+    for (int i = 0; i < c.frames; ++i) {
+      w.Step(c.frameTime(i));
+      model.Frame(t.time, t.realtime, t.frameCount);
+    }
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log, model.log);
+  }
+}
