@@ -303,6 +303,11 @@ void RoutineScheduler::TimerWheel::SortByRuns(std::vector<Due>& due) {
     return due[b.first] > due[a.first];
   };
   if (std::is_sorted(runs_.begin(), runs_.end(), before)) return;
+  if (runs_.size() * 2 > due.size()) {
+    // Mostly lone deadlines (waits that are no multiple of the frame): sorting them is cheaper.
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return b > a; });
+    return;
+  }
   std::sort(runs_.begin(), runs_.end(), before);
   sorted_.clear();
   for (auto [begin, end] : runs_) sorted_.insert(sorted_.end(), due.begin() + begin, due.begin() + end);
