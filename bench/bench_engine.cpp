@@ -2,6 +2,7 @@
 // production line, copying a product, world matrices and collider body lookups. Counters print the per-unit figures directly.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/engine.h"
@@ -67,6 +68,33 @@ void BM_RoutineResumes(benchmark::State& state) {
   state.counters["resumes_per_frame"] = static_cast<double>(g_resumes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineResumes)->Args({1000, 0})->Args({1000, 1})->ArgNames({"routines", "next_frame"});
+
+Routine WaitSpreadTimes(double first) {
+  double wait = first;
+  for (;;) {
+    co_await WaitSeconds(wait);
+    ++g_resumes;
+    wait = 0.05 + std::fmod(wait * 7.31, 1.95);
+  }
+}
+
+// Waits that are no multiple of the frame, on a clock whose frames vary like a window's: few
+// routines share a deadline, so each frame's due routines must be put in order one by one.
+void BM_RoutineResumesUnevenClock(benchmark::State& state) {
+  const int routines = static_cast<int>(state.range(0));
+  World world;
+  std::vector<Host*> hosts;
+  for (int i = 0; i < 10; ++i) hosts.push_back(&world.CreateObject("host").AddComponent<Host>());
+  for (int i = 0; i < routines; ++i)
+    hosts[i % hosts.size()]->StartRoutine(WaitSpreadTimes(0.05 + 0.00019 * i));
+  world.Step(kFrame);
+  g_resumes = 0;
+  int frame = 0;
+  for (auto _ : state) world.Step(1.0 / 90 + (++frame % 7) * (1.0 / 40 - 1.0 / 90) / 6);
+  state.counters["per_resume"] = PerUnit(static_cast<double>(g_resumes));
+  state.counters["resumes_per_frame"] = static_cast<double>(g_resumes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RoutineResumesUnevenClock)->Arg(10000)->ArgNames({"routines"});
 
 // A line's worth of colliders: slots and workers that stand still, products that ride past them.
 void BM_TriggerPass(benchmark::State& state) {
