@@ -218,6 +218,7 @@ void RoutineScheduler::ResumeTimers(TimerWheel& timers, double now, double gameT
 // ---- the timing wheel ---------------------------------------------------------------------------
 
 void RoutineScheduler::TimerWheel::Add(const Due& d) {
+  earliest_ = std::min(earliest_, d.deadline);
   const double span = SpanOf(d.deadline);
   if (!(span < static_cast<double>(cursor_ + kSpans))) {
     AddToLater(d);
@@ -248,28 +249,42 @@ void RoutineScheduler::TimerWheel::TakeDue(double now, double limit, std::vector
     TakeDueSlowly(now, limit, out);
     return;
   }
+  if (limit < earliest_) {
+    // Nothing is due, so every wait lies at `now` or after and the spans before it are empty.
+    cursor_ = static_cast<int64_t>(first);
+    BringInLater();
+    return;
+  }
   const auto lastSpan = static_cast<int64_t>(last);
+  // The waits past the last span end after its end.
+  earliest_ = (last + 1) / kSpansPerSecond;
   for (int64_t i = cursor_; i <= lastSpan; ++i) {
     std::vector<Due>& span = spans_[static_cast<size_t>(i & (kSpans - 1))];
     size_t kept = 0;
     for (const Due& d : span) {
-      if (d.deadline <= limit)
+      if (d.deadline <= limit) {
         out.push_back(d);
-      else
+      } else {
         span[kept++] = d;
+        earliest_ = std::min(earliest_, d.deadline);
+      }
     }
     span.resize(kept);
   }
   // Every wait left or added from now on ends after `now`: the spans before it are empty. The
   // spans that come into reach are empty too, and take the heap's waits in order.
   cursor_ = static_cast<int64_t>(first);
+  BringInLater();
+  SortByRuns(out);
+}
+
+void RoutineScheduler::TimerWheel::BringInLater() {
   while (!later_.empty() && SpanOf(later_.front().deadline) < static_cast<double>(cursor_ + kSpans)) {
     const Due d = later_.front();
     std::pop_heap(later_.begin(), later_.end(), std::greater<>());
     later_.pop_back();
     AddToSpan(static_cast<int64_t>(SpanOf(d.deadline)), d);
   }
-  SortByRuns(out);
 }
 
 void RoutineScheduler::TimerWheel::TakeDueSlowly(double now, double limit, std::vector<Due>& out) {
@@ -281,6 +296,7 @@ void RoutineScheduler::TimerWheel::TakeDueSlowly(double now, double limit, std::
   }
   std::sort(all.begin(), all.end(), [](const Due& a, const Due& b) { return b > a; });
   cursor_ = ClampedSpanOf(now);
+  earliest_ = INFINITY;
   for (const Due& d : all) {
     if (d.deadline <= limit)
       out.push_back(d);

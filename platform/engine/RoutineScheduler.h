@@ -76,6 +76,8 @@ class RoutineScheduler {
     static int64_t ClampedSpanOf(double time) { return static_cast<int64_t>(std::clamp(SpanOf(time), -1e15, 1e15)); }
     void AddToSpan(int64_t span, const Due& d);
     void AddToLater(const Due& d);
+    // Moves the heap's waits that came within reach into their spans.
+    void BringInLater();
     // Rebuilds the wheel at `now` when the clock went back or jumped past the wheel's reach.
     void TakeDueSlowly(double now, double limit, std::vector<Due>& out);
     void SortByRuns(std::vector<Due>& due);
@@ -83,6 +85,7 @@ class RoutineScheduler {
     std::vector<std::vector<Due>> spans_;  // span i at spans_[i % kSpans], from cursor_ on
     std::vector<Due> later_;               // heap, soonest first
     int64_t cursor_ = 0;                   // first span that may hold a wait
+    double earliest_ = -INFINITY;          // no wait ends before this: most frames stop here
     std::vector<std::pair<size_t, size_t>> runs_;
     std::vector<Due> sorted_;
   };
