@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/analytics/UserAttributedEvent.h"
-#include "framework/boot/Settings.h"
+#include "framework/Settings.h"
 #include "platform/attribution_sdk.h"
 #include "platform/engine/Component.h"
 

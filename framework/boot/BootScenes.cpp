@@ -6,7 +6,7 @@
 #include "framework/ads/VelmoraAds.h"
 #include "framework/analytics/AttributionTracker.h"
 #include "framework/analytics/VariableGroupLoadedEvent.h"
-#include "framework/boot/Settings.h"
+#include "framework/Settings.h"
 #include "framework/boot/SceneLoadScript.h"
 #include "framework/boot/VelmoraInitializationManager.h"
 #include "framework/boot/VersionManager.h"

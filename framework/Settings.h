@@ -1,6 +1,6 @@
 // The framework's build settings asset ("Settings" in content/settings/): the game's identifier
-// and the attribution SDK's app token and environment switch. Header-only: the attribution
-// tracker, below boot in the link order, reads it too.
+// and the attribution SDK's app token and environment switch. Header-only, at the framework's
+// root: boot hands it to the attribution tracker, which sits below boot and reads it too.
 #pragma once
 
 #include <string>
