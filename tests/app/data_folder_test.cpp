@@ -115,7 +115,10 @@ TEST_P(ReadOnlyDataFolder, PlaysTheSavedFloorSaysOnceThatProgressIsNotSavedAndCh
   fs::copy(data, copy);
   const engine::Json saved = Summary(FirstFrame(copy));
   ASSERT_TRUE(saved.is_object());
-  ASSERT_GE(saved["stands"].get<int>(), 1) << "the play built something to get back: " << saved;
+  // A stand built, or a later factory reached (whose floor starts again from its first stand):
+  // how far the play got in its time depends on the build and on the machine's load.
+  ASSERT_TRUE(saved["stands"].get<int>() >= 1 || saved["factory"].get<int>() >= 1)
+      << "the play built something to get back: " << saved;
   EXPECT_EQ(saved["saved"], true);
   const auto before = Files(data);
 
