@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/app/SaveAudit.h"
+#include "tests/support/CommandRun.h"
 
 namespace {
 using namespace saveaudit;
@@ -36,11 +37,7 @@ nlohmann::json RunFor(const std::string& args, int frames, const std::filesystem
   std::snprintf(seconds, sizeof seconds, "%.17g", static_cast<double>(frames) / kFramesPerSecond);
   const std::string command = "'" + GameExe() + "' --headless " + args + " --seconds " + seconds + " --data '" +
                               dir.string() + "' 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  std::string text;
-  char chunk[4096];
-  while (out && std::fgets(chunk, sizeof chunk, out)) text += chunk;
-  if (out) pclose(out);
+  const std::string text = testsupport::RunCommand(command).text;
   const size_t line = text.rfind("\n{");
   return nlohmann::json::parse(line == std::string::npos ? text : text.substr(line + 1), nullptr, false);
 }

@@ -16,6 +16,7 @@
 
 #include "app/Options.h"
 #include "app/SimArgs.h"
+#include "tests/support/CommandRun.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -296,22 +297,11 @@ TEST_F(SimOptionsTest, TryingAnOutputFileNeitherEmptiesNorLeavesIt) {
   EXPECT_FALSE(fs::exists(dir.path / "new.svg"));
 }
 
-struct Output {
-  int status = -1;
-  std::string text;
-};
+using Output = testsupport::CommandOutput;
 
 // Runs a built executable; redirect says what becomes of the other stream.
 Output Command(const std::string& exe, const std::string& args, const char* redirect) {
-  const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/" + exe + " " + args + " " + redirect;
-  Output out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), buf.size(), pipe)) out.text += buf.data();
-  const int status = pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  return testsupport::RunCommand(testsupport::AppExe(exe) + " " + args + " " + redirect);
 }
 
 TEST(Executables, HelpIsTheUsageOnStdoutWithRcZero) {

@@ -25,6 +25,7 @@
 #include "platform/services/RemoteConfigClient.h"
 #include "platform/services/StaticRemoteConfigService.h"
 #include "tests/game/MainSceneFixture.h"
+#include "tests/support/CommandRun.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -232,15 +233,12 @@ struct BadRemoteEndToEnd : ::testing::TestWithParam<BadRemote> {
   // Headless game time runs far ahead of real time: a long run gives the fetch thread its moment.
   RunResult Run(const std::string& args) {
     const size_t logBefore = LogText().size();
-    const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory --headless --bot greedy --seconds 1800 --data " +
-                            data.string() + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (pipe && fgets(buf.data(), static_cast<int>(buf.size()), pipe)) out += buf.data();
+    testsupport::CommandOutput run = testsupport::RunCommand(
+        testsupport::AppExe("factory") + " --headless --bot greedy --seconds 1800 --data " + data.string() + " " + args +
+        " 2>/dev/null");
+    std::string& out = run.text;
     RunResult r;
-    const int status = pipe ? pclose(pipe) : -1;
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.rc = run.status;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     r.summary = engine::Json::parse(out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1), nullptr,
                                     false);

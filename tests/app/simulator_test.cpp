@@ -12,24 +12,14 @@
 #include <unistd.h>
 
 #include "platform/engine/SettingsAsset.h"
+#include "tests/support/CommandRun.h"
 
 namespace {
-struct SimOutput {
-  int status = -1;  // the exit status
-  std::string text;
-};
+using SimOutput = testsupport::CommandOutput;
 
 // redirect: where stderr goes, "2>/dev/null" or "2>&1".
 SimOutput Command(const std::string& args, const char* redirect) {
-  const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory-sim " + args + " " + redirect;
-  SimOutput out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), buf.size(), pipe)) out.text += buf.data();
-  const int status = pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  return testsupport::RunCommand(testsupport::AppExe("factory-sim") + " " + args + " " + redirect);
 }
 
 std::string RunSim(const std::string& args) { return Command(args, "2>/dev/null").text; }

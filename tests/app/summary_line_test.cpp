@@ -12,6 +12,7 @@
 
 #include "app/Setup.h"
 #include "tests/game/factory/AlterSceneFixture.h"
+#include "tests/support/CommandRun.h"
 
 namespace gametest {
 namespace {
@@ -62,12 +63,10 @@ TEST(Summary, HasNoFloorBeforeOneOpens) {
 
 // The last line the game printed on stdout, as JSON.
 engine::Json GameSummary(const std::string& args) {
-  const std::string command = std::string(FACTORY_BUILD_DIR) + "/app/factory " + args + " 2>/dev/null";
-  FILE* out = popen(command.c_str(), "r");
-  std::string last;
-  std::array<char, 4096> chunk{};
-  while (out && std::fgets(chunk.data(), static_cast<int>(chunk.size()), out)) last = chunk.data();
-  if (out) pclose(out);
+  const std::string text = testsupport::RunCommand(testsupport::AppExe("factory") + " " + args + " 2>/dev/null").text;
+  const size_t end = text.find_last_not_of('\n');
+  const size_t start = end == std::string::npos ? std::string::npos : text.rfind('\n', end);
+  const std::string last = end == std::string::npos ? "" : text.substr(start == std::string::npos ? 0 : start + 1);
   return engine::Json::parse(last, nullptr, false);
 }
 
