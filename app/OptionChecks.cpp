@@ -63,9 +63,20 @@ std::string TryRead(const std::string& path) {
 }  // namespace
 
 std::optional<double> ParseNumber(std::string_view text) {
+#ifdef __EMSCRIPTEN__
+  // The web build's library has no from_chars for doubles; strtod reads the same texts once
+  // leading space, a "+" sign and hex are refused.
+  if (text.empty() || text.size() > 64 || text.find_first_of(" \t\n+xXpP") != std::string_view::npos) return std::nullopt;
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE) return std::nullopt;
+#else
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+#endif
   return value;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/NumberText.h"
+
 namespace {
 // Adds one to a string of decimal digits ("199" -> "200").
 std::string Increment(std::string digits) {
@@ -27,9 +29,7 @@ std::string OneDecimalText(double value, int shift) {
     return s == "0" ? s : "-" + s;
   }
   // The shortest fixed text that reads back as the value: 1150 -> "1150", 1.15 -> "1.15".
-  char buf[512];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  const std::string fixed(buf, res.ptr);
+  const std::string fixed = engine::ShortestFixedText(value);
   const size_t dot = std::min(fixed.find('.'), fixed.size());
   std::string digits = fixed.substr(0, dot) + (dot < fixed.size() ? fixed.substr(dot + 1) : "");
   // Where the decimal point stands after the shift; zeros in front keep it inside the digits.
@@ -49,9 +49,6 @@ std::string OneDecimalText(double value, int shift) {
 }
 
 std::string DefaultDecimalText(double value) {
-  char buf[512];
   const bool fitsFloat = std::abs(value) <= std::numeric_limits<float>::max();
-  const auto res = fitsFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), std::chars_format::fixed)
-                             : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
+  return fitsFloat ? engine::ShortestFixedText(static_cast<float>(value)) : engine::ShortestFixedText(value);
 }

@@ -9,16 +9,13 @@
 #include <memory>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 #include "platform/engine/World.h"
 
 namespace engine {
 namespace {
 std::string Text(int v) { return std::to_string(v); }
-std::string Text(double v) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+std::string Text(double v) { return ShortestText(v); }
 std::string Text(const std::string& v) { return "\"" + v + "\""; }
 
 // The nearest int to a finite float, within the int range.

@@ -13,11 +13,12 @@
 //   Routine Merge(...) { co_await Gather(...); co_await WaitSeconds(0.2); Place(...); }
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/engine/Coroutine.h"
 
 namespace engine {
 

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/NumberText.h"
 #include "platform/engine/Resources.h"
 
 namespace engine {
@@ -24,9 +26,7 @@ namespace {
 // A bound as a person reads it: 0, 1000000, 0.1, 1e+20.
 std::string NumberText(double v) {
   if (v == std::trunc(v) && std::abs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, written.ptr);
+  return ShortestText(v);
 }
 
 // Why the number j lies outside [lo, hi], or an empty text; what completes "the value ...".
@@ -144,11 +144,7 @@ Json To(int v) { return v; }
 Json To(float v) {
   // Through the shortest text that reads back as this float, so 0.1f is written 0.1 rather than
   // the 0.10000000149011612 its double widening would print.
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, v);
-  double d = v;
-  std::from_chars(text, written.ptr, d);
-  return d;
+  return std::strtod(ShortestText(v).c_str(), nullptr);
 }
 Json To(double v) { return v; }
 Json To(bool v) { return v; }

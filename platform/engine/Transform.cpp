@@ -1,7 +1,6 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -15,8 +14,8 @@ typedef uint32_t U4 __attribute__((vector_size(16)));
 constexpr U4 kSign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
 
 F4 Lanes(float x, float y, float z) { return F4{x, y, z, 0.0f}; }
-U4 SignOf(F4 v) { return std::bit_cast<U4>(v) & kSign; }
-F4 ZeroWithSign(U4 sign) { return std::bit_cast<F4>(sign & kSign); }
+U4 SignOf(F4 v) { return __builtin_bit_cast(U4, v) & kSign; }
+F4 ZeroWithSign(U4 sign) { return __builtin_bit_cast(F4, sign & kSign); }
 
 // translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
 // float equals the one of the three-matrix product, signed zeros included: an entry of the
@@ -41,7 +40,7 @@ Mat4 LocalTrs(Vec3 p, Quat q, Vec3 s) {
   // The fourth lane comes out as the product's signed zero of s[j] by the same rule.
   Mat4 out;
   for (int j = 0; j < 3; ++j) {
-    const uint32_t sj = std::bit_cast<uint32_t>(s[j]) & 0x80000000u;
+    const uint32_t sj = __builtin_bit_cast(uint32_t, s[j]) & 0x80000000u;
     const U4 S = {sj, sj, sj, sj};
     const F4 col = m[j] * s[j] + ZeroWithSign((SignOf(m[(j + 1) % 3]) ^ S) & (SignOf(m[(j + 2) % 3]) ^ S) & (tSign ^ S));
     out[j] = glm::vec4(col[0], col[1], col[2], col[3]);
