@@ -1,6 +1,8 @@
 // Shader compilation with the driver's log turned into an error message.
 #include "platform/desktop/ShaderProgram.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/desktop/Gl.h"
@@ -8,7 +10,13 @@
 namespace desktop {
 namespace {
 
-GLuint Compile(GLenum kind, const char* source, std::string* error) {
+GLuint Compile(GLenum kind, const char* text, std::string* error) {
+#ifdef __EMSCRIPTEN__
+  const std::string rewritten = ShaderProgram::ForEs(text);
+  const char* source = rewritten.c_str();
+#else
+  const char* source = text;
+#endif
   const GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
@@ -23,6 +31,16 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
 }
 
 }  // namespace
+
+std::string ShaderProgram::ForEs(const std::string& source) {
+  constexpr const char* kDesktop = "#version 330 core";
+  const size_t at = source.find(kDesktop);
+  if (at == std::string::npos) return source;
+  // Everything stays high precision: the factory's positions and lighting were tuned on desktop.
+  const std::string es = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;";
+  const size_t end = std::min(source.find('\n', at), source.size());
+  return source.substr(0, at) + es + source.substr(end);
+}
 
 ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);

@@ -14,6 +14,10 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
+  // The shaders are written once in the subset GLSL 3.30 core shares with GLSL ES 3.00; in a
+  // browser their version line becomes ES 3.00's with the precision statements ES needs.
+  static std::string ForEs(const std::string& source);
+
   // Compiles and links; false with the compiler's message in *error on failure.
   bool Build(const char* vertexSource, const char* fragmentSource, std::string* error);
   void Use() const;

@@ -1,20 +1,24 @@
-// Text drawn through SDL2_ttf with the DejaVu fonts: each distinct string and size is rendered
-// once into a white texture (the colour is applied when drawing), kept while it is used and
+// Text drawn from a glyph atlas of the DejaVu font (GlyphAtlas): each distinct string and size is
+// composed once into a white texture (the colour is applied when drawing), kept while it is used and
 // freed a while after its last use, so texts that do not change cost nothing per frame.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
-typedef struct _TTF_Font TTF_Font;
+#include "platform/desktop/GlyphAtlas.h"
 
 namespace desktop {
 
 class TextCache {
  public:
-  // Fonts looked for, in order; the bold face reads best over the scene.
+  // Fonts looked for, in order; the bold face reads best over the scene. The web build packs it
+  // with the content.
   static constexpr const char* kFontPaths[] = {
+      FACTORY_CONTENT_DIR "/fonts/DejaVuSans-Bold.ttf",
       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
   };
@@ -25,7 +29,7 @@ class TextCache {
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
-  // Starts SDL2_ttf and finds a font; without one, texts draw nothing (and one line is logged).
+  // Reads the first font found; without one, texts draw nothing (and one line is logged).
   void Open();
 
   struct Texture {
@@ -45,12 +49,12 @@ class TextCache {
     Texture texture;
     uint64_t usedFrame = 0;
   };
-  TTF_Font* FontFor(int pixelSize);
-  bool Render(const std::string& text, TTF_Font* font, Texture& out);
+  bool Render(const std::string& text, int pixelSize, Texture& out);
 
-  std::string fontPath_;
   bool opened_ = false;
-  std::unordered_map<int, TTF_Font*> fonts_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  TextPicture picture_;  // reused for composing
+  std::vector<uint8_t> rgba_;
   std::unordered_map<std::string, Entry> entries_;  // key: size, a separator, the text
   std::string key_;                                 // reused for lookups
   uint64_t frame_ = 1;
