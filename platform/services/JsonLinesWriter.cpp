@@ -12,16 +12,26 @@ double RunTime() {
   engine::World* world = engine::World::CurrentOrNull();
   return world ? world->time().realtime : 0.0;
 }
+JsonLinesWriter::Sink& CurrentSink() {
+  static JsonLinesWriter::Sink sink;
+  return sink;
+}
 }  // namespace
+
+void JsonLinesWriter::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
 
 JsonLinesWriter::JsonLinesWriter(std::filesystem::path path, uintmax_t limit) : file_(std::move(path), limit) {}
 
 void JsonLinesWriter::Write(const std::string& name, const engine::Json& parameters) {
-  if (failed_ || !Open()) return;
   engine::Json line = engine::Json::object();
   line["name"] = name;
   line["parameters"] = parameters;
   line["time"] = RunTime();
+  if (const Sink& sink = CurrentSink()) {
+    sink(path().filename().string(), line.dump(-1, ' ', false, engine::Json::error_handler_t::replace));
+    return;
+  }
+  if (failed_ || !Open()) return;
   // Invalid UTF-8 in a name or text is replaced rather than turned into an exception.
   if (!file_.WriteLine(line.dump(-1, ' ', false, engine::Json::error_handler_t::replace))) {
     failed_ = true;

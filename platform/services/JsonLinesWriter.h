@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/engine/RotatingFile.h"
@@ -21,6 +22,11 @@ class JsonLinesWriter {
   void Write(const std::string& name, const engine::Json& parameters);
 
   const std::filesystem::path& path() const { return file_.path(); }
+
+  // Where every writer's lines go instead of their files while set (a browser page has no files to
+  // read): each line with its file's name. An empty sink gives the files back.
+  using Sink = std::function<void(const std::string& file, const std::string& line)>;
+  static void SetSink(Sink sink);
 
  private:
   bool Open();

@@ -71,6 +71,7 @@ class RemoteDocumentFetch {
 
  private:
   struct Answer;
+  friend struct BrowserRead;  // the browser's fetch answers a web build's reads
   void Run();
   FetchedDocument ReadFile() const;
   void ReadHttp();  // reports through Finish itself: a time-out is reported before the abort
@@ -93,6 +94,7 @@ class RemoteDocumentFetch {
   bool reported_ = false;                  // done has run
   bool stopped_ = false;                   // past the deadline: no further request starts
   httplib::ClientImpl* current_ = nullptr; // the request in flight, for StopRequests
+  int browserRequest_ = 0;                 // in a browser: the page's fetch serving this read
   std::thread thread_;                     // last: starts once everything above is ready
 };
 

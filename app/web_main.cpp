@@ -1,0 +1,125 @@
+// The game in a browser page: the page's query string is its command line, the browser's storage
+// its save, and the page's animation frames its loop. With seconds=N the run is on the fixed
+// clock and ends with the summary line in the page's <pre id="summary">.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Setup.h"
+#include "game/control/AutoPlayPolicy.h"
+#include "platform/engine.h"
+#include "platform/engine/Log.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/services/SaveNotice.h"
+#include "platform/web/PageQuery.h"
+#include "platform/web/WebHaptics.h"
+#include "platform/web/WebHost.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebPreferenceStore.h"
+
+namespace {
+struct Run {
+  engine::World world;
+  std::unique_ptr<web::WebHost> host;
+  std::unique_ptr<DateTimeFollowsWorld> clock;
+  bool mainShown = false;
+  int drawn = 0;
+  double renderMs = 0;
+};
+Run* g_run = nullptr;
+
+void Frame() {
+  Run& run = *g_run;
+  const bool goesOn = run.host->AnimationFrame();
+  run.world.prefs().CommitFrame();
+  run.renderMs += run.host->lastRenderMs();
+  ++run.drawn;
+  if (!run.mainShown && run.world.scenes().activeName() == "MainScene") {
+    run.mainShown = true;
+    web::TellPage("main", "");
+  }
+  if (run.drawn % 120 == 0) {
+    web::TellPage("frame", std::to_string(run.renderMs / 120));
+    run.renderMs = 0;
+  }
+  if (goesOn) return;
+  web::StopAnimationFrames();
+  run.world.prefs().CommitFrame();
+  const std::string summary = SummaryLine(run.world);
+  std::printf("%s\n", summary.c_str());
+  web::TellPage("summary", summary);
+}
+
+// The finished last floor (all stands built, every slot worked), held in memory: what the page
+// measures its frame time on. The same floor as the desktop's render benchmark.
+std::unique_ptr<engine::PreferenceStore> FullFactoryStore() {
+  constexpr int kFactory = 3;
+  constexpr int kSlotsPerStand[] = {3, 4, 6, 7, 8};
+  auto store = engine::MakeMemoryPreferenceStore();
+  store->SetInt("FactoryValue", kFactory);
+  store->SetInt("LastFactory", kFactory);
+  store->SetInt("StandValue_3", 4);
+  store->SetFloat("MainMoney", 1e9);
+  for (int stand = 0; stand < 5; ++stand)
+    for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
+      store->SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory),
+                    1 + (stand + slot) % 6);
+  store->CommitFrame();
+  return store;
+}
+
+Options ParseQuery(const std::string& query) {
+  std::vector<std::string> ignored;
+  std::vector<std::string> args = web::ArgsFromQuery(query, &ignored);
+  for (const std::string& name : ignored)
+    if (name != "fullFactory") engine::Log::Write("The page option " + name + " is not one the game takes");
+  args.insert(args.begin(), "factory");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  auto options = Options::Parse(static_cast<int>(argv.size()), argv.data());
+  if (!options) throw std::runtime_error("the page's options cannot be used: " + query);
+  return *options;
+}
+}  // namespace
+
+int main() try {
+  const std::string query = web::PageQuery();
+  Options options = ParseQuery(query);
+  const bool fullFactory = query.find("fullFactory=1") != std::string::npos;
+  options.dataDir = "/data";  // the page's own memory: logs only, the save is in browser storage
+  PrepareDataFolder(options.dataDir);
+  g_run = new Run;  // lives for the page
+  engine::World& world = g_run->world;
+  world.SetPrefs(fullFactory ? FullFactoryStore() : web::WebPreferenceStore::Open());
+  services::Haptics::SetInstance(std::make_unique<web::WebHaptics>());
+  AddSaveNotice(world);
+  StartServices(options);
+  web::RecordToPage();
+  RegisterScenes(world, options);
+  LoadFirstScene(world, options);
+  AddAdOverlay(world);
+  if (options.autoplay) {
+    const auto style = AutoPlayPolicy::StyleNamed(options.bot).value_or(AutoPlayPolicy::Style::Greedy);
+    AddAutoPlayer(world, AutoPlayPolicy::Of(style, options.seed));
+  }
+  web::WebHostOptions hostOptions;
+  if (options.seconds >= 0) {
+    hostOptions.fixedDt = engine::HeadlessRunner::kDefaultDt;
+    hostOptions.stopAfterSeconds = options.seconds;
+    g_run->clock = std::make_unique<DateTimeFollowsWorld>(world);
+  }
+  g_run->host = web::WebHost::Open(world, hostOptions);
+  if (!g_run->host) {
+    web::TellPage("failed", "this browser gives no WebGL 2");
+    return 1;
+  }
+  web::RunOnAnimationFrames(Frame);
+  return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "factory: %s\n", e.what());
+  web::TellPage("failed", e.what());
+  return 1;
+}

@@ -1,0 +1,194 @@
+#include "platform/web/WebHost.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/desktop/CameraView.h"
+#include "platform/desktop/Gl.h"
+#include "platform/desktop/PointerRouter.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/UiRenderer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PreferenceStore.h"
+#include "platform/engine/World.h"
+
+namespace web {
+namespace {
+constexpr double kSliceMs = 12;        // fixed-clock steps per animation frame stop after this long
+constexpr double kLongestStep = 0.1;   // a stalled page steps at most this much game time at once
+
+struct KeyName {
+  const char* code;
+  engine::Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"Space", engine::Key::Space}, {"KeyM", engine::Key::M},         {"Escape", engine::Key::Escape},
+    {"ArrowLeft", engine::Key::Left}, {"ArrowRight", engine::Key::Right}, {"Enter", engine::Key::Return},
+};
+}  // namespace
+
+struct WebHost::Impl {
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  std::unique_ptr<desktop::SceneRenderer> scene;
+  std::unique_ptr<desktop::UiRenderer> ui;
+  ~Impl() {
+    ui.reset();
+    scene.reset();
+    if (context) emscripten_webgl_destroy_context(context);
+  }
+};
+
+std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOptions& options) {
+  auto impl = std::make_unique<Impl>();
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.antialias = EM_TRUE;
+  attrs.preserveDrawingBuffer = EM_TRUE;  // a screenshot of the page shows the last frame drawn
+  impl->context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
+  if (impl->context <= 0) {
+    engine::Log::Write("The game cannot draw: this browser gives no WebGL 2 context");
+    return nullptr;
+  }
+  emscripten_webgl_make_context_current(impl->context);
+  std::string why;
+  impl->scene = std::make_unique<desktop::SceneRenderer>();
+  if (!impl->scene->Create(&why)) return engine::Log::Write("The game cannot draw: " + why), nullptr;
+  impl->ui = std::make_unique<desktop::UiRenderer>();
+  if (!impl->ui->Create(&why)) return engine::Log::Write("The game cannot draw: " + why), nullptr;
+  return std::unique_ptr<WebHost>(new WebHost(world, options, std::move(impl)));
+}
+
+WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl)
+    : world_(world), options_(options), impl_(std::move(impl)), last_(emscripten_get_now()) {
+  const char* canvas = options_.canvas.c_str();
+  auto onMouse = [](int, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+    if (e->button != 0) return EM_FALSE;
+    static_cast<WebHost*>(self)->presses_.push_back({static_cast<float>(e->targetX), static_cast<float>(e->targetY)});
+    return EM_TRUE;
+  };
+  // A touch is handled here and its default cancelled, so the browser sends no mouse press after it.
+  auto onTouch = [](int, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
+    for (int i = 0; i < e->numTouches; ++i)
+      if (e->touches[i].isChanged)
+        static_cast<WebHost*>(self)->presses_.push_back(
+            {static_cast<float>(e->touches[i].targetX), static_cast<float>(e->touches[i].targetY)});
+    return EM_TRUE;
+  };
+  auto onKey = [](int, const EmscriptenKeyboardEvent* e, void* self) -> EM_BOOL {
+    if (e->repeat) return EM_FALSE;
+    for (const KeyName& k : kKeys)
+      if (std::strcmp(e->code, k.code) == 0) {
+        static_cast<WebHost*>(self)->keys_.push_back(static_cast<int>(k.key));
+        return EM_TRUE;
+      }
+    return EM_FALSE;
+  };
+  auto onVisibility = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+    auto* host = static_cast<WebHost*>(self);
+    host->hidden_ = e->hidden;
+    if (e->hidden) host->world_.prefs().CommitFrame();  // a closed tab keeps what was played
+    else host->resumed_ = true;
+    return EM_FALSE;
+  };
+  emscripten_set_mousedown_callback(canvas, this, EM_FALSE, onMouse);
+  emscripten_set_touchstart_callback(canvas, this, EM_FALSE, onTouch);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+  EmscriptenVisibilityChangeEvent state;
+  if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
+  FitCanvas();
+}
+
+WebHost::~WebHost() {
+  const char* canvas = options_.canvas.c_str();
+  emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+}
+
+void WebHost::FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(options_.canvas.c_str(), &cssW, &cssH);
+  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  if (w != width_ || h != height_) {
+    emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
+    width_ = w, height_ = h;
+  }
+}
+
+void WebHost::PumpInput() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(options_.canvas.c_str(), &cssW, &cssH);
+  // CSS pixels of the canvas box to drawing-buffer pixels.
+  const float sx = static_cast<float>(width_ / std::max(cssW, 1.0));
+  const float sy = static_cast<float>(height_ / std::max(cssH, 1.0));
+  const int w = width_, h = height_;
+  engine::World& world = world_;
+  for (const Press& p : presses_) {
+    const float x = p.x * sx, y = p.y * sy;
+    world.input().Post([&world, w, h, x, y] { desktop::PointerRouter::Route(world, w, h, x, y); });
+  }
+  presses_.clear();
+  for (const int k : keys_) world.input().PressKey(static_cast<engine::Key>(k));
+  keys_.clear();
+}
+
+void WebHost::Step() {
+  if (options_.fixedDt > 0) {
+    world_.Step(options_.fixedDt);
+    ++fixedFrames_;
+    return;
+  }
+  const double now = emscripten_get_now();
+  if (resumed_) last_ = now - 1000.0 / 60, resumed_ = false;
+  const double dt = std::min((now - last_) / 1000.0, kLongestStep);
+  last_ = now;
+  world_.Step(dt);
+}
+
+void WebHost::Render() {
+  const double start = emscripten_get_now();
+  FitCanvas();
+  impl_->scene->Collect(world_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  impl_->scene->Draw(width_, height_);
+  impl_->ui->Draw(world_, desktop::CameraView::Of(impl_->scene->camera(), width_, height_), width_, height_,
+                  impl_->scene->playingVideo());
+  lastRenderMs_ = emscripten_get_now() - start;
+}
+
+bool WebHost::ShouldStop() const {
+  if (options_.stopAfterSeconds < 0) return false;
+  // On the fixed clock the run is a whole number of frames, as a headless run of the same length.
+  if (options_.fixedDt > 0) return fixedFrames_ >= std::llround(options_.stopAfterSeconds / options_.fixedDt);
+  return world_.time().time >= options_.stopAfterSeconds;
+}
+
+bool WebHost::AnimationFrame() {
+  if (hidden_ && options_.fixedDt <= 0) return true;
+  const double start = emscripten_get_now();
+  bool stepped = false;
+  for (;;) {
+    PumpInput();
+    if (ShouldStop()) break;
+    Step();
+    stepped = true;
+    if (options_.fixedDt <= 0 || emscripten_get_now() - start > kSliceMs) break;
+    impl_->scene->Collect(world_);  // a frame not drawn still advances the drawn effects
+  }
+  if (stepped) Render();
+  return !ShouldStop();
+}
+
+}  // namespace web

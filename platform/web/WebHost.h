@@ -1,0 +1,71 @@
+// The browser host: runs a world in a WebGL 2 canvas from the page's animation frames. The canvas
+// fills its CSS box at the device pixel ratio (the page lays it out portrait-first), a press of the
+// mouse or a touch is routed like a click on the desktop, and a hidden tab pauses the world; when
+// it shows again the clock goes on from where it stopped, without the time away.
+//
+// On the real clock each animation frame steps the world once. On the fixed clock (a run of a set
+// length, the autoplay test hook) each animation frame steps as many fixed frames as fit in a
+// slice of the browser's time and draws the last, so the run goes as fast as the browser allows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace engine {
+class World;
+}
+
+namespace web {
+
+struct WebHostOptions {
+  std::string canvas = "#canvas";
+  double fixedDt = 0;            // above 0: the fixed clock, this many seconds a frame
+  double stopAfterSeconds = -1;  // of game time; below 0, the run does not end by itself
+};
+
+class WebHost : public engine::Host {
+ public:
+  // Makes the WebGL 2 context on the canvas and the renderers; nullptr (and one log line) if the
+  // browser cannot.
+  static std::unique_ptr<WebHost> Open(engine::World& world, const WebHostOptions& options);
+  ~WebHost() override;
+
+  void PumpInput() override;
+  void Step() override;
+  void Render() override;
+  void Present() override {}  // the browser shows the canvas after each animation frame
+  bool ShouldStop() const override;
+
+  // One animation frame's work: input, one step or a slice of fixed steps, drawing. Returns false
+  // once the run is over.
+  bool AnimationFrame();
+  // Milliseconds the last drawn frame took to draw (the renderers' CPU work and the GL calls).
+  double lastRenderMs() const { return lastRenderMs_; }
+  bool paused() const { return hidden_; }
+
+ private:
+  struct Impl;
+  WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl);
+  void FitCanvas();
+
+  engine::World& world_;
+  WebHostOptions options_;
+  std::unique_ptr<Impl> impl_;
+  double last_ = 0;       // the page's clock at the previous step, in ms
+  bool hidden_ = false;   // the tab is hidden: no steps until it shows again
+  bool resumed_ = false;  // shown again: the next step starts the clock afresh
+  double lastRenderMs_ = 0;
+  int64_t fixedFrames_ = 0;
+  int width_ = 1, height_ = 1;
+  struct Press {
+    float x, y;
+  };
+  std::vector<Press> presses_;
+  std::vector<int> keys_;
+};
+
+}  // namespace web

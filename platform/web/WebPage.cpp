@@ -1,0 +1,54 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/services/JsonLinesWriter.h"
+
+namespace web {
+namespace {
+EM_JS(char*, QueryText, (), {
+  const q = window.location.search || "";
+  const n = lengthBytesUTF8(q) + 1;
+  const p = _malloc(n);
+  stringToUTF8(q, p, n);
+  return p;
+});
+
+EM_JS(void, CallPage, (const char* what, const char* text), {
+  if (Module.onGame) Module.onGame(UTF8ToString(what), UTF8ToString(text));
+});
+
+EM_JS(void, RecordInPage, (const char* file, const char* line), {
+  const from = UTF8ToString(file);
+  const entry = UTF8ToString(line);
+  console.log(from + ": " + entry);
+  (Module.records = Module.records || []).push({file: from, line: entry});
+});
+
+void (*g_frame)() = nullptr;
+}  // namespace
+
+std::string PageQuery() {
+  char* raw = QueryText();
+  std::string query(raw);
+  std::free(raw);
+  return query;
+}
+
+void TellPage(const std::string& what, const std::string& text) { CallPage(what.c_str(), text.c_str()); }
+
+void RecordToPage() {
+  services::JsonLinesWriter::SetSink(
+      [](const std::string& file, const std::string& line) { RecordInPage(file.c_str(), line.c_str()); });
+}
+
+void RunOnAnimationFrames(void (*frame)()) {
+  g_frame = frame;
+  emscripten_set_main_loop([] { g_frame(); }, 0, false);
+}
+
+void StopAnimationFrames() { emscripten_cancel_main_loop(); }
+
+}  // namespace web

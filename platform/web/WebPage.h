@@ -1,0 +1,22 @@
+// What the game and its page say to each other: the query string in, the game's news out (the
+// page script in index.html turns it into the summary element and the numbers a tester reads),
+// the records of the service stand-ins into the page's downloadable log, and the animation frames
+// that run the game.
+#pragma once
+
+#include <string>
+
+namespace web {
+
+// window.location.search, with its '?'.
+std::string PageQuery();
+// Calls Module.onGame(what, text) in the page, when the page has it.
+void TellPage(const std::string& what, const std::string& text);
+// Sends every JSON-lines record (analytics, attribution, telemetry) to the console and to the
+// page's record log instead of a file.
+void RecordToPage();
+// Runs frame() on each of the page's animation frames until StopAnimationFrames.
+void RunOnAnimationFrames(void (*frame)());
+void StopAnimationFrames();
+
+}  // namespace web

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""The browser test of the web build: headless chromium, driven over its DevTools pipe, plays the
+page served on 127.0.0.1 and checks what a player would see. Writes the measurements and the
+screenshot into WEB_BUILD/../build-web-test/.
+
+usage: web_test.py WEB_BUILD_DIR
+"""
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+MAIN_SCENE_LIMIT_MS = 5000
+REMOTE_TIMEOUT_MS = 3000
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def silent_server():
+    """Accepts connections and never answers: a remote-config server that hangs."""
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(16)
+    held = []
+
+    def accept():
+        while True:
+            conn, _ = sock.accept()
+            held.append(conn)
+
+    threading.Thread(target=accept, daemon=True).start()
+    return sock
+
+
+class Browser:
+    """One headless chromium with one page, spoken to over --remote-debugging-pipe."""
+
+    def __init__(self, profile):
+        self.to_r, self.to_w = os.pipe()
+        self.from_r, self.from_w = os.pipe()
+        args = [shutil.which("chromium") or "chromium", "--headless=new", "--remote-debugging-pipe",
+                "--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=540,960",
+                "--autoplay-policy=no-user-gesture-required", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, pass_fds=(3, 4, self.to_r, self.from_w), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL,
+                                     preexec_fn=lambda: (os.dup2(self.to_r, 3), os.dup2(self.from_w, 4)))
+        os.close(self.to_r)
+        os.close(self.from_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.console = []
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
+        self.page("Page.enable")
+        self.page("Runtime.enable")
+
+    def _read(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_r, 1 << 20)
+            if not chunk:
+                raise RuntimeError("chromium closed its pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=None, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        os.write(self.to_w, json.dumps(message).encode() + b"\0")
+        while True:
+            answer = self._read()
+            if answer.get("method") == "Runtime.consoleAPICalled":
+                self.console.append(" ".join(str(a.get("value", "")) for a in answer["params"]["args"]))
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError(f"{method}: {answer['error']}")
+                return answer["result"]
+
+    def page(self, method, **params):
+        return self.call(method, session=self.session, **params)
+
+    def evaluate(self, expression):
+        result = self.page("Runtime.evaluate", expression=expression, returnByValue=True)
+        return result["result"].get("value")
+
+    def open(self, url):
+        self.page("Page.navigate", url=url)
+
+    def wait_for(self, expression, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value not in (None, "", False):
+                return value
+            time.sleep(0.1)
+        raise AssertionError(f"waited {seconds} s for {expression}; console: {self.console[-20:]}")
+
+    def screenshot(self, path):
+        import base64
+        data = base64.b64decode(self.page("Page.captureScreenshot", format="png")["data"])
+        with open(path, "wb") as f:
+            f.write(data)
+        return data
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def png_colours(data):
+    """How many distinct pixel colours a PNG (8-bit RGB or RGBA, as chromium writes) holds."""
+    import struct
+    pos, idat, width, height, channels = 8, b"", 0, 0, 4
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            channels = {2: 3, 6: 4}[colour]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    colours = set()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        for x in range(0, stride, channels * 7):  # every seventh pixel is enough to tell
+            colours.add(bytes(line[x:x + 3]))
+        previous = line
+    return len(colours)
+
+
+def folder_size(folder):
+    files = ["index.html", "factory.js", "factory.wasm", "factory.data"]
+    raw = sum(os.path.getsize(os.path.join(folder, f)) for f in files)
+    packed = sum(len(zlib.compress(open(os.path.join(folder, f), "rb").read(), 9)) for f in files)
+    return raw, packed
+
+
+def main():
+    folder = os.path.abspath(sys.argv[1])
+    out = os.path.join(os.path.dirname(folder), "build-web-test")
+    os.makedirs(out, exist_ok=True)
+    server = serve(folder)
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    hanging = silent_server()
+    failures = []
+    report = {}
+
+    def check(ok, what):
+        print(("ok    " if ok else "FAIL  ") + what)
+        if not ok:
+            failures.append(what)
+
+    raw, packed = folder_size(folder)
+    report["folder_bytes"], report["folder_gzip_bytes"] = raw, packed
+    check(raw <= 8 * 1024 * 1024, f"the page is {raw / 1e6:.2f} MB ({packed / 1e6:.2f} MB compressed), at most 8 MB")
+
+    profile = tempfile.mkdtemp(prefix="factory-web-profile-")
+    browser = Browser(profile)
+    try:
+        # The page loads and reaches the main scene on the real clock; a picture of it.
+        browser.open(base)
+        main_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        report["main_scene_ms"] = round(main_ms)
+        check(main_ms <= MAIN_SCENE_LIMIT_MS, f"the main scene shows {main_ms:.0f} ms after the page starts (at most {MAIN_SCENE_LIMIT_MS})")
+        browser.wait_for("window.factory.frameMs.length >= 2", 30)
+        shot = browser.screenshot(os.path.join(out, "screenshot.png"))
+        colours = png_colours(shot)
+        check(colours >= 40, f"the screenshot is a picture ({colours} colours sampled)")
+        frames = browser.evaluate("window.factory.frameMs")
+        report["render_ms_per_frame"] = round(sorted(frames)[len(frames) // 2], 2)
+
+        # Autoplay for 60 s of game time buys workers and saves them.
+        browser.open(base + "?autoplay=1&seconds=60")
+        played = json.loads(browser.wait_for("document.getElementById('summary').textContent", 120))
+        check(sum(played.get("workers", [])) > 0, f"autoplay for 60 s buys workers (per tier {played.get('workers')})")
+        check(played.get("saved") is True, "the autoplay run is saved in browser storage")
+
+        # A reload of the same profile plays on from the saved floor.
+        browser.open(base + "?seconds=5")
+        again = json.loads(browser.wait_for("document.getElementById('summary').textContent", 60))
+        same = {k: again.get(k) for k in ("factory", "stands", "workers")}
+        check(same == {k: played.get(k) for k in same}, f"a reload restores the saved floor ({same})")
+
+        # A remote config on a server that never answers holds the boot no longer than its time-out.
+        browser.open(base + f"?remoteConfig=http://127.0.0.1:{hanging.getsockname()[1]}/config.json")
+        held_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        report["main_scene_ms_remote_hangs"] = round(held_ms)
+        check(held_ms <= main_ms + REMOTE_TIMEOUT_MS + 1500,
+              f"a silent remote config holds the boot {held_ms - main_ms:.0f} ms (time-out {REMOTE_TIMEOUT_MS} ms)")
+
+        # The full factory: the frame time of drawing it.
+        browser.open(base + "?fullFactory=1")
+        browser.wait_for("window.factory && window.factory.frameMs.length >= 4", 60)
+        frames = browser.evaluate("window.factory.frameMs")
+        report["full_factory_render_ms"] = round(sorted(frames)[len(frames) // 2], 2)
+        browser.screenshot(os.path.join(out, "full-factory.png"))
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+        server.shutdown()
+    with open(os.path.join(out, "report.json"), "w") as f:
+        json.dump(report, f, indent=1)
+    print(json.dumps(report))
+    if failures:
+        print(f"{len(failures)} browser check(s) failed", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
