@@ -41,6 +41,7 @@ void Frame() {
     run.mainShown = true;
     web::TellPage("main", "");
   }
+  web::TellPage("time", std::to_string(run.world.time().time));
   if (run.drawn % 120 == 0) {
     web::TellPage("frame", std::to_string(run.renderMs / 120));
     run.renderMs = 0;
@@ -106,6 +107,7 @@ int main() try {
     AddAutoPlayer(world, AutoPlayPolicy::Of(style, options.seed));
   }
   web::WebHostOptions hostOptions;
+  hostOptions.finishEachFrame = fullFactory;  // measured as the desktop's benchmark: GPU work included
   if (options.seconds >= 0) {
     hostOptions.fixedDt = engine::HeadlessRunner::kDefaultDt;
     hostOptions.stopAfterSeconds = options.seconds;

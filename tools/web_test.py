@@ -22,7 +22,22 @@ MAIN_SCENE_LIMIT_MS = 5000
 REMOTE_TIMEOUT_MS = 3000
 
 
+REMOTE_CONFIG = json.dumps({"LevelSettings_vibrationOn": "False", "EconomySettings0_opPriceVar": "8"}).encode()
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """The page's folder, and /test-remote-config.json: a remote-config document of two values."""
+
+    def do_GET(self):
+        if self.path.startswith("/test-remote-config.json"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(REMOTE_CONFIG)))
+            self.end_headers()
+            self.wfile.write(REMOTE_CONFIG)
+            return
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 
@@ -117,6 +132,19 @@ class Browser:
                 return value
             time.sleep(0.1)
         raise AssertionError(f"waited {seconds} s for {expression}; console: {self.console[-20:]}")
+
+    def lines(self, text):
+        """Console lines seen so far that contain text."""
+        self.evaluate("0")  # takes in the messages that came since the last call
+        return [line for line in self.console if text in line]
+
+    def before_each_page(self, script):
+        """Runs script in every page opened from now on, before the page's own; returns its id."""
+        return self.page("Page.addScriptToEvaluateOnNewDocument", source=script)["identifier"]
+
+    def summary_of(self, url, seconds=60):
+        self.open(url)
+        return json.loads(self.wait_for("document.getElementById('summary').textContent", seconds))
 
     def screenshot(self, path):
         import base64
@@ -229,12 +257,62 @@ def main():
         same = {k: again.get(k) for k in ("factory", "stands", "workers")}
         check(same == {k: played.get(k) for k in same}, f"a reload restores the saved floor ({same})")
 
+        # A save that cannot be read is kept aside; the game starts fresh with one log line.
+        browser.evaluate("localStorage.setItem('factory.prefs', '{\"format\":1,\"values\":{')")
+        fresh = browser.summary_of(base + "?seconds=5")
+        check(fresh.get("stands") == 0 and sum(fresh.get("workers", [9])) <= 1 and fresh.get("saved") is True,
+              f"an unreadable save starts a fresh floor that is saved ({fresh})")
+        kept = browser.evaluate("localStorage.getItem('factory.prefs.unreadable')")
+        check(kept == '{"format":1,"values":{', "the unreadable save is kept aside as it was")
+        check(len(browser.lines("cannot be read (it is not JSON)")) == 1, "the unreadable save costs one log line")
+
+        # Storage the browser refuses (private mode): the game plays in memory and says so.
+        denied = browser.before_each_page(
+            "Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('no', 'SecurityError'); }});")
+        unsaved = browser.summary_of(base + "?autoplay=1&seconds=20")
+        check(unsaved.get("saved") is False and sum(unsaved.get("workers", [])) > 0,
+              f"with storage refused the game plays on, unsaved ({unsaved})")
+        check(len(browser.lines("refuses storage")) == 1, "refused storage costs one log line")
+        browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=denied)
+
+        # A full quota: writes are refused, the run goes on, the player is told, one log line.
+        full = browser.before_each_page(
+            "Storage.prototype.setItem = function() { throw new DOMException('full', 'QuotaExceededError'); };")
+        refused = browser.summary_of(base + "?autoplay=1&seconds=20")
+        check(refused.get("saved") is False, f"a full quota is reported as not saved ({refused})")
+        check(len(browser.lines("refused to store the game")) == 1, "a full quota costs one log line, not one a frame")
+        browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=full)
+
+        # A remote config on the page's server is fetched and activated.
+        browser.open(base + "?remoteConfig=/test-remote-config.json")
+        browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        check(len(browser.lines("Remote config fetched 2 values from /test-remote-config.json")) == 1,
+              "a remote config on the page's server is fetched through the browser")
+
         # A remote config on a server that never answers holds the boot no longer than its time-out.
-        browser.open(base + f"?remoteConfig=http://127.0.0.1:{hanging.getsockname()[1]}/config.json")
+        silent = f"http://127.0.0.1:{hanging.getsockname()[1]}/config.json"
+        browser.open(base + "?remoteConfig=" + silent)
         held_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
         report["main_scene_ms_remote_hangs"] = round(held_ms)
         check(held_ms <= main_ms + REMOTE_TIMEOUT_MS + 1500,
               f"a silent remote config holds the boot {held_ms - main_ms:.0f} ms (time-out {REMOTE_TIMEOUT_MS} ms)")
+        browser.wait_for(f"window.factory.gameTime > {REMOTE_TIMEOUT_MS / 1000 + 1}", 30)
+        check(len(browser.lines(f"no answer within {REMOTE_TIMEOUT_MS} ms")) == 1,
+              "the silent server's fetch ends at the time-out with one log line")
+
+        # A hidden tab pauses the game; shown again, the clock goes on without the time away.
+        hide = ("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+                "document.dispatchEvent(new Event('visibilitychange'));")
+        browser.evaluate(hide % "true")
+        time.sleep(0.3)
+        hidden_at = browser.evaluate("window.factory.gameTime")
+        time.sleep(2)
+        still = browser.evaluate("window.factory.gameTime")
+        browser.evaluate(hide % "false")
+        time.sleep(0.5)
+        shown = browser.evaluate("window.factory.gameTime")
+        check(still == hidden_at, f"a hidden tab stops the game clock ({hidden_at:.2f} s then {still:.2f} s)")
+        check(0 < shown - still < 1.2, f"shown again, the clock goes on without a jump (+{shown - still:.2f} s in 0.5 s)")
 
         # The full factory: the frame time of drawing it.
         browser.open(base + "?fullFactory=1")

@@ -165,6 +165,7 @@ void WebHost::Render() {
   impl_->scene->Draw(width_, height_);
   impl_->ui->Draw(world_, desktop::CameraView::Of(impl_->scene->camera(), width_, height_), width_, height_,
                   impl_->scene->playingVideo());
+  if (options_.finishEachFrame) glFinish();
   lastRenderMs_ = emscripten_get_now() - start;
 }
 

@@ -25,6 +25,7 @@ struct WebHostOptions {
   std::string canvas = "#canvas";
   double fixedDt = 0;            // above 0: the fixed clock, this many seconds a frame
   double stopAfterSeconds = -1;  // of game time; below 0, the run does not end by itself
+  bool finishEachFrame = false;  // waits for the GL to finish each drawn frame (measuring)
 };
 
 class WebHost : public engine::Host {
@@ -43,7 +44,8 @@ class WebHost : public engine::Host {
   // One animation frame's work: input, one step or a slice of fixed steps, drawing. Returns false
   // once the run is over.
   bool AnimationFrame();
-  // Milliseconds the last drawn frame took to draw (the renderers' CPU work and the GL calls).
+  // Milliseconds the last drawn frame took to draw: the renderers' work and the GL calls, and the
+  // GL's own work too with finishEachFrame.
   double lastRenderMs() const { return lastRenderMs_; }
   bool paused() const { return hidden_; }
 
