@@ -257,6 +257,25 @@ def main():
         same = {k: again.get(k) for k in ("factory", "stands", "workers")}
         check(same == {k: played.get(k) for k in same}, f"a reload restores the saved floor ({same})")
 
+        # A closed browser keeps it too: a new one on the same profile finds the same floor.
+        browser.close()
+        browser = Browser(profile)
+        reopened = browser.summary_of(base + "?seconds=5")
+        same = {k: reopened.get(k) for k in ("factory", "stands", "workers")}
+        check(same == {k: played.get(k) for k in same}, f"a closed and reopened browser restores the saved floor ({same})")
+
+        # On a high-density phone screen the canvas draws at the device's pixels, in portrait.
+        browser.page("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+        browser.open(base)
+        browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        browser.wait_for("window.factory.frameMs.length >= 1", 30)
+        size = browser.evaluate("(() => { const c = document.getElementById('canvas');"
+                                " return [c.width, c.height, c.clientWidth, c.clientHeight]; })()")
+        check(size[0] == size[2] * 3 and size[1] == size[3] * 3 and size[1] > size[0],
+              f"the canvas fills its box at the device pixel ratio, portrait ({size[0]}x{size[1]} pixels)")
+        browser.screenshot(os.path.join(out, "phone.png"))
+        browser.page("Emulation.clearDeviceMetricsOverride")
+
         # A save that cannot be read is kept aside; the game starts fresh with one log line.
         browser.evaluate("localStorage.setItem('factory.prefs', '{\"format\":1,\"values\":{')")
         fresh = browser.summary_of(base + "?seconds=5")
