@@ -250,6 +250,11 @@ def main():
         played = json.loads(browser.wait_for("document.getElementById('summary').textContent", 120))
         check(sum(played.get("workers", [])) > 0, f"autoplay for 60 s buys workers (per tier {played.get('workers')})")
         check(played.get("saved") is True, "the autoplay run is saved in browser storage")
+        files = browser.evaluate("[...new Set((Module.records || []).map((r) => r.file))].sort()")
+        check(len(files) >= 2 and all(json.loads(line) for line in
+                                     browser.evaluate("(Module.records || []).map((r) => r.line)")),
+              f"the service records are JSON lines in the page's record log ({files})")
+        check(len(browser.lines('"parameters"')) > 0, "the service records are in the console too")
 
         # A reload of the same profile plays on from the saved floor.
         browser.open(base + "?seconds=5")
@@ -333,7 +338,8 @@ def main():
         check(still == hidden_at, f"a hidden tab stops the game clock ({hidden_at:.2f} s then {still:.2f} s)")
         check(0 < shown - still < 1.2, f"shown again, the clock goes on without a jump (+{shown - still:.2f} s in 0.5 s)")
 
-        # The full factory: the frame time of drawing it.
+        # The full factory: the frame time of drawing it, at the desktop benchmark's 1080x1920.
+        browser.page("Emulation.setDeviceMetricsOverride", width=360, height=640, deviceScaleFactor=3, mobile=True)
         browser.open(base + "?fullFactory=1")
         browser.wait_for("window.factory && window.factory.frameMs.length >= 4", 60)
         frames = browser.evaluate("window.factory.frameMs")

@@ -165,7 +165,11 @@ void WebHost::Render() {
   impl_->scene->Draw(width_, height_);
   impl_->ui->Draw(world_, desktop::CameraView::Of(impl_->scene->camera(), width_, height_), width_, height_,
                   impl_->scene->playingVideo());
-  if (options_.finishEachFrame) glFinish();
+  if (options_.finishEachFrame) {
+    // A pixel read waits for the drawing itself: the browser's finish alone may return before it.
+    unsigned char pixel[4];
+    glReadPixels(width_ / 2, height_ / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  }
   lastRenderMs_ = emscripten_get_now() - start;
 }
 
