@@ -33,8 +33,7 @@ Run* g_run = nullptr;
 
 void Frame() {
   Run& run = *g_run;
-  const bool goesOn = run.host->AnimationFrame();
-  run.world.prefs().CommitFrame();
+  const bool goesOn = run.host->AnimationFrame();  // each step commits its own writes
   run.renderMs += run.host->lastRenderMs();
   ++run.drawn;
   if (!run.mainShown && run.world.scenes().activeName() == "MainScene") {

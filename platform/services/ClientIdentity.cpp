@@ -3,7 +3,6 @@
 #include "platform/services/ClientIdentity.h"
 
 #ifndef __EMSCRIPTEN__
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #endif
 
@@ -33,10 +32,11 @@ const char* PlatformName() {
 }
 
 #if defined(__EMSCRIPTEN__)
-// The page has no OpenSSL: its random device is the browser's crypto.getRandomValues, and SHA-256
-// is small enough to carry.
+// The page has no OpenSSL: its random device is the browser's crypto.getRandomValues.
 int RAND_bytes(unsigned char*, int) { return 0; }
+#endif
 
+// SHA-256 is small enough to carry, so the percentile is the same code in every build.
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 std::array<unsigned char, 32> Sha256(std::string_view data) {
@@ -78,14 +78,6 @@ std::array<unsigned char, 32> Sha256(std::string_view data) {
   for (int i = 0; i < 32; ++i) out[i] = static_cast<unsigned char>(h[i / 4] >> (24 - 8 * (i % 4)));
   return out;
 }
-#else
-std::array<unsigned char, 32> Sha256(std::string_view data) {
-  std::array<unsigned char, 32> digest{};
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  return digest;
-}
-#endif
 
 std::array<unsigned char, 16> RandomBytes() {
   std::array<unsigned char, 16> bytes{};
