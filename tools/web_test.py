@@ -3,7 +3,7 @@
 page served on 127.0.0.1 and checks what a player would see. Writes the measurements and the
 screenshot into WEB_BUILD/../build-web-test/.
 
-usage: web_test.py WEB_BUILD_DIR
+usage: web_test.py WEB_BUILD_DIR [--desktop FACTORY]
 """
 import functools
 import http.server
@@ -213,6 +213,8 @@ def folder_size(folder):
 
 def main():
     folder = os.path.abspath(sys.argv[1])
+    # The desktop game, when built, for comparing a run of the page with the same run headless.
+    desktop = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--desktop" and os.path.exists(sys.argv[3]) else None
     out = os.path.join(os.path.dirname(folder), "build-web-test")
     os.makedirs(out, exist_ok=True)
     server = serve(folder)
@@ -233,21 +235,17 @@ def main():
     profile = tempfile.mkdtemp(prefix="factory-web-profile-")
     browser = Browser(profile)
     try:
-        # The page loads and reaches the main scene on the real clock; a picture of it.
-        browser.open(base)
-        main_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
-        report["main_scene_ms"] = round(main_ms)
-        check(main_ms <= MAIN_SCENE_LIMIT_MS, f"the main scene shows {main_ms:.0f} ms after the page starts (at most {MAIN_SCENE_LIMIT_MS})")
-        browser.wait_for("window.factory.frameMs.length >= 2", 30)
-        shot = browser.screenshot(os.path.join(out, "screenshot.png"))
-        colours = png_colours(shot)
-        check(colours >= 40, f"the screenshot is a picture ({colours} colours sampled)")
-        frames = browser.evaluate("window.factory.frameMs")
-        report["render_ms_per_frame"] = round(sorted(frames)[len(frames) // 2], 2)
-
-        # Autoplay for 60 s of game time buys workers and saves them.
+        # Autoplay for 60 s of game time on a fresh profile buys workers, saves them, and ends as the
+        # desktop's headless run of the same options does, to the byte.
         browser.open(base + "?autoplay=1&seconds=60")
-        played = json.loads(browser.wait_for("document.getElementById('summary').textContent", 120))
+        line = browser.wait_for("document.getElementById('summary').textContent", 120)
+        played = json.loads(line)
+        if desktop:
+            data = tempfile.mkdtemp(prefix="factory-web-desktop-")
+            headless = subprocess.run([desktop, "--headless", "--autoplay", "--seconds", "60", "--data", data],
+                                      capture_output=True, text=True).stdout.strip()
+            shutil.rmtree(data, ignore_errors=True)
+            check(line == headless, f"the page's summary is the desktop's headless one ({line} / {headless})")
         check(sum(played.get("workers", [])) > 0, f"autoplay for 60 s buys workers (per tier {played.get('workers')})")
         check(played.get("saved") is True, "the autoplay run is saved in browser storage")
         files = browser.evaluate("[...new Set((Module.records || []).map((r) => r.file))].sort()")
@@ -268,6 +266,18 @@ def main():
         reopened = browser.summary_of(base + "?seconds=5")
         same = {k: reopened.get(k) for k in ("factory", "stands", "workers")}
         check(same == {k: played.get(k) for k in same}, f"a closed and reopened browser restores the saved floor ({same})")
+
+        # The page reaches the main scene on the real clock; a picture of it.
+        browser.open(base)
+        main_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        report["main_scene_ms"] = round(main_ms)
+        check(main_ms <= MAIN_SCENE_LIMIT_MS, f"the main scene shows {main_ms:.0f} ms after the page starts (at most {MAIN_SCENE_LIMIT_MS})")
+        browser.wait_for("window.factory.frameMs.length >= 2", 30)
+        shot = browser.screenshot(os.path.join(out, "screenshot.png"))
+        colours = png_colours(shot)
+        check(colours >= 40, f"the screenshot is a picture ({colours} colours sampled)")
+        frames = browser.evaluate("window.factory.frameMs")
+        report["render_ms_per_frame"] = round(sorted(frames)[len(frames) // 2], 2)
 
         # On a high-density phone screen the canvas draws at the device's pixels, in portrait.
         browser.page("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
