@@ -100,7 +100,8 @@ std::string SummaryLine(engine::World& world) {
   const bool saved = !world.prefs().savingUnavailable();
   if (!floor) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
   engine::Json line;
-  line["factory"] = floor->factory;
+  // People count factories from 1, as the game shows them; the save keeps FactoryValue from 0.
+  line["factory"] = floor->factory + 1;
   // Only the alternate floor says which it is: readers of the main scene's line know its keys.
   if (floor->kind == FloorSnapshot::Kind::Alternate) line["floor"] = "alternate";
   line["money"] = floor->money;

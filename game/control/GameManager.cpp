@@ -156,7 +156,7 @@ void GameManager::RestoreFactoryIndex(int factories) {
   if (FactoryValue < 0 || FactoryValue > last) {
     // Never a factory beyond the furthest one reached: that would unlock the ones before it.
     engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
-                       std::to_string(reached));
+                       std::to_string(reached + 1));
     FactoryValue = reached;
   }
   if (saved) PlayerPrefs::SetInt("FactoryValue", FactoryValue);

@@ -337,7 +337,7 @@ inline std::string RestoreFaults(const Saved& saved, const nlohmann::json& resto
       faults += std::string(what) + " restored as " + got.dump() + ", saved " + std::to_string(want) + "; ";
   };
   const std::string f = std::to_string(static_cast<int>(Number(saved, "FactoryValue")));
-  expect("factory", Number(saved, "FactoryValue"), restored["factory"]);
+  expect("factory", Number(saved, "FactoryValue") + 1, restored["factory"]);  // the line counts from 1
   expect("money", Number(saved, "MainMoney"), restored["money"]);
   expect("stands", Number(saved, "StandValue_" + f), restored["stands"]);
   const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};

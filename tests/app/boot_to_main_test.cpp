@@ -81,7 +81,7 @@ TEST_F(BootToMain, AServedEconomyValueReachesTheFactoryOfTheNextRunAndEachLoaded
   std::ifstream log(data / "factory.log");
   const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   ASSERT_NE(logText.find("Remote config fetched 2 values"), std::string::npos) << logText;
-  EXPECT_EQ(first["factory"], 0) << "the boot led on to the main scene";
+  EXPECT_EQ(first["factory"], 1) << "the boot led on to the main scene";
   EXPECT_EQ(server.requests(), 1);
 
   std::map<std::string, int> loaded;
@@ -122,7 +122,7 @@ TEST_F(BootToMain, AnHttpsServerCertifiedByTheGivenCaDeliversValuesAndAnotherIsR
                               " failed (the server's certificate is not trusted (unable to get local issuer certificate))";
   EXPECT_NE(LogText().find(refused), std::string::npos) << LogText();
   EXPECT_EQ(untrusted.requests(), 0);
-  EXPECT_EQ(second["factory"], 0);
+  EXPECT_EQ(second["factory"], 1);
   EXPECT_EQ(second["prices"]["worker"].get<double>(), 1000) << second;
 }
 

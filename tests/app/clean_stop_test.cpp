@@ -81,7 +81,7 @@ Stop StopAfter(const std::string& args, int frames, const std::filesystem::path&
   if (restarted.FirstTime(saved)) faults += RestoreFaults(saved, RestoredState(dir));
   // Within the first factory the run's spending is what it started with and earned, less what it
   // holds; the save must have paid for exactly that.
-  if (summary["factory"] == 0 && Number(saved, "LastFactory") == 0 && faults.empty()) {
+  if (summary["factory"] == 1 && Number(saved, "LastFactory") == 0 && faults.empty()) {
     const double spent = kFreshMoney + summary["earned"].get<double>() - summary["money"].get<double>();
     if (!SamePrice(SpentOn(saved, 0), spent))
       faults += "the save paid " + Text(SpentOn(saved, 0)) + " for the floor, the run spent " + Text(spent) + "; ";

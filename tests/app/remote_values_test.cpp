@@ -255,8 +255,8 @@ void ExpectAHealthyMainScene(const RunResult& r) {
   EXPECT_EQ(r.rc, 0);
   ASSERT_TRUE(r.summary.is_object()) << r.summary;
   ASSERT_TRUE(r.summary["factory"].is_number_integer()) << "no factory: " << r.summary;
-  EXPECT_GE(r.summary["factory"].get<int>(), 0);  // the bot moves on to later factories
-  EXPECT_LE(r.summary["factory"].get<int>(), 3);
+  EXPECT_GE(r.summary["factory"].get<int>(), 1);  // the bot moves on to later factories
+  EXPECT_LE(r.summary["factory"].get<int>(), 4);
   ASSERT_TRUE(r.summary["money"].is_number()) << "money that is not finite is written as null: " << r.summary;
   EXPECT_GE(r.summary["money"].get<double>(), 0) << r.summary;
   ASSERT_TRUE(r.summary["moneyPer"].is_number()) << r.summary;

@@ -32,7 +32,7 @@ TEST_F(MainSummary, KeepsItsKeysInTheirOrderAndReadsTheCurrentFactory) {
   const engine::Json line = engine::Json::parse(SummaryLine(*world));
   EXPECT_EQ(Keys(line), (std::vector<std::string>{"factory", "money", "moneyPer", "stands", "workers", "prices",
                                                    "spawned", "boxes", "earned", "saved"}));
-  EXPECT_EQ(line["factory"], 0);
+  EXPECT_EQ(line["factory"], 1);  // counted from 1, as people count
   EXPECT_EQ(line["money"], 1234.5);
   EXPECT_EQ(line["workers"], engine::Json::parse("[2,0,0,0,0,0]"));
   EXPECT_EQ(line["prices"]["worker"], factory()._currentOpPrice);

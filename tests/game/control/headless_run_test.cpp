@@ -41,7 +41,7 @@ TEST_F(HeadlessRun, PrintsTheSummaryLineAndASecondRunRestoresTheSavedGame) {
   const engine::Json first = Run(20);
   for (const char* key : {"factory", "money", "moneyPer", "stands", "workers", "prices"})
     EXPECT_TRUE(first.contains(key)) << key;
-  EXPECT_EQ(first["factory"], 0);
+  EXPECT_EQ(first["factory"], 1);
   EXPECT_EQ(first["workers"].size(), 6u);
   for (const char* key : {"worker", "merge", "stand"}) EXPECT_TRUE(first["prices"].contains(key)) << key;
   const engine::Json second = Run(20);
