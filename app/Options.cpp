@@ -11,12 +11,15 @@ const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
          "               [--ca-file FILE] [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
          "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
+         "               [--refetch]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
          "  --seed S           the bot's seed, 0 to 4294967295 (default 1)\n"
          "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
-         "                     1024 to 1073741824 (default 1048576)\n";
+         "                     1024 to 1073741824 (default 1048576)\n"
+         "  --refetch          fetch the remote config in this run even if the last fetch was less\n"
+         "                     than the minimum interval (30 minutes) ago\n";
 }
 
 std::vector<std::string> BotNames() {
@@ -32,6 +35,11 @@ std::string DefaultDataDir() {
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/factory";
   return "./factory-data";
 }
+
+namespace {
+// How this run reads the remote config, beside where from.
+void AddRemoteFetchOptions(CLI::App& app, Options& o) { app.add_flag("--refetch", o.refetch); }
+}  // namespace
 
 std::optional<Options> Options::Parse(int argc, char** argv) {
   using namespace option_check;
@@ -54,6 +62,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   app.add_option("--seed", o.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
   auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
   app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  AddRemoteFetchOptions(app, o);
   if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
   if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
   if (bot->count() > 0) o.autoplay = true;

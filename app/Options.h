@@ -14,6 +14,7 @@ struct Options {
   double seconds = -1;           // stop after this much game time (< 0: run until closed)
   std::string dataDir;           // save folder (preferences, logs, analytics files)
   std::string remoteConfig;      // http:// or https:// URL or file of remote values
+  bool refetch = false;          // fetch the remote config now, even within the minimum interval
   std::string caFile;            // CA certificates trusted for an https:// remote config (empty: the system's)
   std::string ads;               // simulated ad network configuration
   std::string screenshot;        // render offscreen and write this PNG at the end

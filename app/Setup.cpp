@@ -44,7 +44,7 @@ void StartServices(const Options& options) {
   // (headless, simulator, screenshot and autoplay runs) it closes by itself after its length.
   const bool playerCloses = !options.headless && options.screenshot.empty() && !options.autoplay;
   services::InstallSimulatedAdNetwork(options.ads, !playerCloses);
-  services::InstallRemoteConfigClient(options.remoteConfig, options.caFile);
+  services::InstallRemoteConfigClient(options.remoteConfig, options.caFile, options.refetch);
 }
 
 void AddAdOverlay(engine::World& world) {
@@ -71,8 +71,11 @@ constexpr int kMainSceneIndex = 2;  // after the boot scene (0) and the chooser 
 constexpr int kAlterSceneIndex = 3;
 }
 
-void RegisterScenes(engine::World& world, const Options& /*options*/) {
-  Velmora::GameOps::RegisterBootScenes(world.scenes());
+void RegisterScenes(engine::World& world, const Options& options) {
+  // On the fixed clock the splash passes in a moment of real time; the boot then waits for the
+  // fetch as a phone's splash lets it, so that the first run already plays the served values.
+  const bool fixedClock = options.headless || !options.screenshot.empty();
+  Velmora::GameOps::RegisterBootScenes(world.scenes(), fixedClock);
   MainSceneBuilder::Register(world.scenes(), kMainSceneIndex);
   AlterSceneBuilder::Register(world.scenes(), kAlterSceneIndex);
 }

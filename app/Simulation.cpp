@@ -98,11 +98,12 @@ class Observer {
   double earnedAtLastSample_ = 0;
 };
 
-// The boot scene starts a fetch and goes on without waiting for it, which a run as fast as the CPU
-// would outpace: the values are fetched here first, so that the main scene's groups always load
-// them (and the boot scene's own fetch is not yet due). The fetch ignores the minimum interval, so
-// that a run on an earlier run's data folder plays the file as it is now. A source that cannot be
-// read ends the run with its reason instead of playing the content's values.
+// The values are fetched here, before the first frame, so that the main scene's groups always load
+// them and the boot scene's own fetch is not yet due. The boot on the fixed clock would also wait
+// for its fetch, but for as many frames as the source takes in real time; fetched here, a run plays
+// the same frames for a seed however fast the source answers. The fetch ignores the minimum
+// interval, so that a run on an earlier run's data folder plays the file as it is now. A source
+// that cannot be read ends the run with its reason instead of playing the content's values.
 void ActivateRemoteValues(engine::World& world, const std::string& source) {
   if (source.empty()) return;
   auto& service = services::RemoteConfigService::DefaultInstance();

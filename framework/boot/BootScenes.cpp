@@ -71,7 +71,7 @@ void CreatePersistentObjects() {
   banner.persist = true;
 }
 
-void BuildBootScene() {
+void BuildBootScene(bool waitForFetch) {
   BootSceneContent content;
   ReadContent(kBootContent, content);
   engine::World::Batch batch(engine::World::Current());
@@ -83,6 +83,7 @@ void BuildBootScene() {
   boot.remoteConfig = &engine::Assets::Get<RemoteConfig>("RemoteConfig");
   boot.videoPlayer = &clip;
   boot.splashGraceSeconds = content.splashGraceSeconds;
+  boot.waitForFetch = waitForFetch;
 }
 
 engine::GameObject& AddButton(engine::Transform& canvas, const std::string& label, float x,
@@ -123,8 +124,8 @@ void BuildVersionScene() {
 }
 }  // namespace
 
-void RegisterBootScenes(engine::SceneManager& scenes) {
-  scenes.Register(0, "BootScene", BuildBootScene);
+void RegisterBootScenes(engine::SceneManager& scenes, bool waitForFetch) {
+  scenes.Register(0, "BootScene", [waitForFetch] { BuildBootScene(waitForFetch); });
   scenes.Register(1, "VersionScene", BuildVersionScene);
 }
 

@@ -8,7 +8,9 @@ class SceneManager;
 
 namespace Velmora::GameOps {
 
-// Registers "BootScene" at build index 0 and "VersionScene" at build index 1.
-void RegisterBootScenes(engine::SceneManager& scenes);
+// Registers "BootScene" at build index 0 and "VersionScene" at build index 1. waitForFetch: the
+// boot also waits for the remote-config fetch (a clock faster than real time; see
+// VelmoraInitializationManager::waitForFetch).
+void RegisterBootScenes(engine::SceneManager& scenes, bool waitForFetch = false);
 
 }  // namespace Velmora::GameOps

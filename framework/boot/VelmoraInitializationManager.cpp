@@ -3,7 +3,9 @@
 #include "framework/boot/VelmoraInitializationManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "framework/ads/VelmoraAds.h"
 #include "platform/engine/CloneMap.h"
@@ -57,8 +59,27 @@ engine::Routine VelmoraInitializationManager::WaitForRemoteConfig() {
   engine::Log::Write("Waiting for remote config initialization");
   while (!_remoteConfigInitialized) co_await engine::NextFrame();
   engine::Log::Write("Remote config initialization completed");
+  if (waitForFetch) co_await WaitForFetch();
   Ads::VelmoraAds::Initialize();
   engine::World::Current().scenes().LoadScene(1);
+}
+
+engine::Routine VelmoraInitializationManager::WaitForFetch() {
+  if (!remoteConfig || !remoteConfig->FetchPending()) co_return;
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::milliseconds(std::max(0, remoteConfig->fetchTimeoutMs));
+  const auto until = Clock::now() + limit;
+  // The fetch's end reaches the main thread at the start of a frame: one frame at a time, each
+  // held to its length in real time, until it has come or the time-out has passed.
+  while (remoteConfig->FetchPending() && Clock::now() < until) {
+    const auto frame = std::chrono::duration<double>(engine::World::Current().time().unscaledDeltaTime);
+    std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(frame),
+                                                          until - Clock::now()));
+    co_await engine::NextFrame();
+  }
+  if (remoteConfig->FetchPending())
+    engine::Log::Write("The remote config fetch did not come back within " + Seconds(limit.count() / 1000.0) +
+                       " s; the boot goes on with the values it has");
 }
 
 engine::Routine VelmoraInitializationManager::WatchSplashClip() {

@@ -149,7 +149,8 @@ void RemoteConfig::Initialize(std::function<void()> onCompleted) {
     // never read: boot does not wait for the fetch.
     auto fetchStarted = settingsApplied.ContinueWithOnMainThread(
         [](const PendingTask<NoValue>&) { return RemoteConfigService::DefaultInstance().FetchAndActivate(); });
-    fetchStarted.ContinueWithOnMainThread([onCompleted](const auto&) {
+    fetchStarted.ContinueWithOnMainThread([onCompleted, fetch = _fetch](const auto& started) {
+      if (!started.IsFaulted()) *fetch = started.Result();
       if (onCompleted) onCompleted();
     });
   } catch (const std::exception& e) {
@@ -157,6 +158,8 @@ void RemoteConfig::Initialize(std::function<void()> onCompleted) {
     if (onCompleted) onCompleted();
   }
 }
+
+bool RemoteConfig::FetchPending() const { return *_fetch && !(*_fetch)->IsCompleted(); }
 
 PendingTask<NoValue> RemoteConfig::InitializeRemoteConfigSettings() {
   services::ConfigSettings settings;

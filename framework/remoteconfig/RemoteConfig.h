@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class RemoteConfig : public engine::SettingsAsset {
   // main thread as soon as the fetch has been started; its end is not awaited and its outcome not
   // read, so onCompleted comes whether or not the device is online. Call once, early in boot.
   void Initialize(std::function<void()> onCompleted = {});
+  // True once Initialize has started a fetch and until that fetch has ended, in whatever state.
+  // Nobody needs to wait for it, but a boot on a clock faster than real time may choose to.
+  bool FetchPending() const;
   // Applies the client settings alone.
   services::PendingTask<services::NoValue> InitializeRemoteConfigSettings();
   // Registers every attached group's values as the service's defaults under "<name>_<field>".
@@ -56,6 +61,9 @@ class RemoteConfig : public engine::SettingsAsset {
  private:
   // Each loaded group's values before its remote values, as JSON text, for Unapply.
   static std::map<std::string, std::string> _authored;
+  // The fetch Initialize started, once its continuation has run; shared with that continuation.
+  std::shared_ptr<std::optional<services::PendingTask<bool>>> _fetch =
+      std::make_shared<std::optional<services::PendingTask<bool>>>();
 };
 
 }  // namespace Velmora::GameOps

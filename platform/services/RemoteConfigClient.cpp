@@ -112,14 +112,22 @@ bool RemoteConfigClient::FetchDue() {
   if (source_.empty()) return false;
   const int64_t now = clock_();
   const Schedule next = NextFetch();
+  const int64_t interval = IntervalMs(settings_);
+  const int64_t sinceLast = (now - (next.intervalEndMs - interval)) / 1000;
+  if (now >= next.retryEndMs && ignoreIntervalOnce_) {
+    ignoreIntervalOnce_ = false;
+    if (now < next.intervalEndMs)
+      engine::Log::Write("Remote config fetch asked for with --refetch: the last fetch was " + std::to_string(sinceLast) +
+                         " s ago, within the minimum interval of " + std::to_string(interval / 1000) +
+                         " s, and it is fetched again now");
+    return true;
+  }
   if (now >= next.intervalEndMs && now >= next.retryEndMs) return true;
   if (next.retryEndMs >= next.intervalEndMs) {
     engine::Log::Write("Remote config fetch skipped: the server asked for no fetch within the next " +
                        Seconds(next.retryEndMs - now) + " s");
   } else {
-    const int64_t interval = IntervalMs(settings_);
-    engine::Log::Write("Remote config fetch skipped: the last fetch was " +
-                       std::to_string((now - (next.intervalEndMs - interval)) / 1000) +
+    engine::Log::Write("Remote config fetch skipped: the last fetch was " + std::to_string(sinceLast) +
                        " s ago, within the minimum interval of " + std::to_string(interval / 1000) + " s");
   }
   return false;
@@ -255,9 +263,10 @@ void RemoteConfigClient::StoreFetch(const FetchedDocument& doc, bool withValues)
   store->DeleteKey(kRetrySourceKey);
 }
 
-void InstallRemoteConfigClient(const std::string& source, const std::string& caFile) {
-  RemoteConfigService::SetDefaultInstance(
-      std::make_unique<RemoteConfigClient>(source, RemoteConfigClient::Clock{}, caFile));
+void InstallRemoteConfigClient(const std::string& source, const std::string& caFile, bool refetch) {
+  auto client = std::make_unique<RemoteConfigClient>(source, RemoteConfigClient::Clock{}, caFile);
+  if (refetch) client->IgnoreIntervalOnce();
+  RemoteConfigService::SetDefaultInstance(std::move(client));
 }
 
 }  // namespace services

@@ -46,6 +46,9 @@ class RemoteConfigClient : public RemoteConfigService {
   // from it plus the minimum interval, or later when the server asked for a longer wait (429 or
   // 503 with Retry-After, at most kLongestRetryWaitMs). 0: due at once.
   int64_t NextFetchMs() const;
+  // The next due check lets a fetch through inside the minimum interval, once, and logs that it
+  // did: a person who changed the served values wants them now. A server's asked wait still holds.
+  void IgnoreIntervalOnce() { ignoreIntervalOnce_ = true; }
   const ClientIdentity& identity() const { return identity_; }
 
   // Preference keys the client owns.
@@ -93,12 +96,13 @@ class RemoteConfigClient : public RemoteConfigService {
   std::unique_ptr<RemoteDocumentFetch> fetch_;
   PendingTask<bool> fetchTask_;
   bool fetching_ = false;
+  bool ignoreIntervalOnce_ = false;
   // Posted completions check this: a client that has gone ignores them.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Makes a RemoteConfigClient reading source (trusting caFile for https://, when given) the default
-// remote-config instance.
-void InstallRemoteConfigClient(const std::string& source, const std::string& caFile = {});
+// remote-config instance; refetch: its first fetch ignores the minimum interval.
+void InstallRemoteConfigClient(const std::string& source, const std::string& caFile = {}, bool refetch = false);
 
 }  // namespace services

@@ -97,7 +97,9 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.bot, "greedy");
          EXPECT_EQ(o.logLimit, uintmax_t{1} << 20);
          EXPECT_TRUE(o.caFile.empty());
+         EXPECT_FALSE(o.refetch);
        }},
+      {"--headless --refetch", [](const Options& o) { EXPECT_TRUE(o.refetch); }},
       {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene", [](const Options& o) {
          EXPECT_TRUE(o.headless);
          EXPECT_DOUBLE_EQ(o.seconds, 0.5);

@@ -83,6 +83,26 @@ TEST_F(RemoteConfigClientTest, TheMinimumIntervalHoldsAcrossRuns) {
   EXPECT_EQ(server.requests(), 2);
 }
 
+TEST_F(RemoteConfigClientTest, ARunAskedToRefetchFetchesOnceInsideTheIntervalAndSaysSo) {
+  LoopbackHttpServer server({200, kTwoValues});
+  StartRun(server.url());
+  ASSERT_TRUE(Fetch().Result());
+
+  nowMs += 5 * kMinute;
+  StartRun(server.url());
+  client->IgnoreIntervalOnce();
+  server.SetReply({200, R"({"LevelSettings_vibrationOn":"true"})"});
+  ASSERT_TRUE(Fetch().Result());
+  EXPECT_EQ(Value("LevelSettings_vibrationOn"), "true");
+  EXPECT_EQ(log.Count("Remote config fetch asked for with --refetch: the last fetch was 300 s ago, within the "
+                      "minimum interval of 1800 s, and it is fetched again now"),
+            1u);
+  // Only the one fetch: the next one in the same run keeps to the interval again.
+  EXPECT_FALSE(client->FetchAndActivate().Result());
+  EXPECT_EQ(log.Count("Remote config fetch skipped: the last fetch was 0 s ago"), 1u);
+  EXPECT_EQ(server.requests(), 2);
+}
+
 TEST_F(RemoteConfigClientTest, AFailedFetchOrANewSourceDoesNotWaitForTheInterval) {
   LoopbackHttpServer failing({500, "{}"});
   LoopbackHttpServer other({200, kTwoValues});
