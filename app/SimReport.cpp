@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
-constexpr double kCheckpoints[] = {1, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 480, 600};
-
 std::string Minutes(std::optional<double> m) {
   if (!m) return "-";
   char b[32];
@@ -28,13 +28,145 @@ std::string Money(double x) {
   return b;
 }
 
-// Median and spread (min..max) of a milestone over the runs that reached it.
-struct Spread {
-  std::optional<double> median, lo, hi;
-  int reached = 0;
-};
-Spread SpreadOf(std::vector<double> v) {
-  Spread s;
+std::string Count(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.0f", x);
+  return b;
+}
+
+template <class Get>
+SimSpread Across(const std::vector<SimRun>& runs, Get get) {
+  std::vector<double> v;
+  for (const auto& r : runs)
+    if (auto m = get(r)) v.push_back(*m);
+  return SimSpread::Of(v);
+}
+
+// A figure every run has, as a number.
+template <class Get>
+SimSpread Every(const std::vector<SimRun>& runs, Get get) {
+  return Across(runs, [&get](const SimRun& r) { return std::optional<double>(static_cast<double>(get(r))); });
+}
+
+// The keys of a count per name over the runs, in order; a run without a key counted none.
+std::vector<std::string> KeysOf(const std::vector<SimRun>& runs, std::map<std::string, int64_t> SimRun::*counts) {
+  std::set<std::string> keys;
+  for (const auto& r : runs)
+    for (const auto& [k, v] : r.*counts) keys.insert(k);
+  return {keys.begin(), keys.end()};
+}
+SimSpread CountOf(const std::vector<SimRun>& runs, std::map<std::string, int64_t> SimRun::*counts,
+                  const std::string& key) {
+  return Every(runs, [&](const SimRun& r) {
+    const auto it = (r.*counts).find(key);
+    return it == (r.*counts).end() ? int64_t{0} : it->second;
+  });
+}
+
+// Stand names in the order the runs built them: the first run's, then any the others added.
+std::vector<std::string> StandNames(const std::vector<SimRun>& runs) {
+  std::vector<std::string> names;
+  for (const auto& r : runs)
+    for (const auto& [name, minute] : r.stands)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  return names;
+}
+std::optional<double> StandMinute(const SimRun& r, const std::string& name) {
+  for (const auto& [n, m] : r.stands)
+    if (n == name) return m;
+  return std::nullopt;
+}
+
+// The sample figure at a checkpoint, over the runs that lasted to it.
+SimSpread AtCheckpoint(const std::vector<SimRun>& runs, double minute, const std::function<double(const SimSample&)>& get) {
+  return Across(runs, [&](const SimRun& r) -> std::optional<double> {
+    const SimSample* s = SimReport::SampleAt(r, minute);
+    return s ? std::optional<double>(get(*s)) : std::nullopt;
+  });
+}
+
+// "12 (10..14)" over several runs, "12" for one.
+std::string WithSpread(const SimSpread& s, std::string (*format)(double), bool several) {
+  if (!s.median) return "-";
+  std::string text = format(*s.median);
+  if (several) text += " (" + format(*s.lo) + ".." + format(*s.hi) + ")";
+  return text;
+}
+
+double Percent(double part, double total) { return total > 0 ? 100.0 * part / total : 0.0; }
+
+void Checkpoints(std::ostringstream& o, const std::vector<SimRun>& runs) {
+  const SimRun& r0 = runs.front();
+  const bool several = runs.size() > 1;
+  o << (several ? "\nCheckpoints (median, min..max)\n  minute    factory                   money                income/s\n"
+                : "\nCheckpoints (first run)\n  minute  factory        money    income/s\n");
+  for (double m : kSimCheckpoints) {
+    if (m > r0.minutes) break;
+    if (!SimReport::SampleAt(r0, m)) continue;
+    const SimSpread factory = AtCheckpoint(runs, m, [](const SimSample& s) { return s.factory + 1; });
+    const SimSpread money = AtCheckpoint(runs, m, [](const SimSample& s) { return s.money; });
+    const SimSpread income = AtCheckpoint(runs, m, [](const SimSample& s) { return s.incomePerSecond; });
+    char b[256];
+    if (several)
+      std::snprintf(b, sizeof b, "  %6.0f  %9s  %22s  %22s\n", m, WithSpread(factory, Count, true).c_str(),
+                    WithSpread(money, Money, true).c_str(), WithSpread(income, Money, true).c_str());
+    else
+      std::snprintf(b, sizeof b, "  %6.0f  %7.0f  %11s  %10s\n", m, *factory.median, Money(*money.median).c_str(),
+                    Money(*income.median).c_str());
+    o << b;
+  }
+}
+
+void Totals(std::ostringstream& o, const std::vector<SimRun>& runs) {
+  const bool several = runs.size() > 1;
+  const char* label = several ? " (median, min..max):" : " (first run):";
+  o << "\nPurchases" << label;
+  for (const auto& k : KeysOf(runs, &SimRun::purchases))
+    o << " " << k << " " << WithSpread(CountOf(runs, &SimRun::purchases, k), Count, several);
+  o << "\nAds shown" << label;
+  const auto formats = KeysOf(runs, &SimRun::adsShown);
+  if (formats.empty()) o << " none";
+  for (const auto& k : formats) o << " " << k << " " << WithSpread(CountOf(runs, &SimRun::adsShown, k), Count, several);
+  const SimSpread revenue = Every(runs, [](const SimRun& r) { return r.adRevenue; });
+  char b[256];
+  if (several)
+    std::snprintf(b, sizeof b, ", revenue %.4f (%.4f..%.4f)\n", *revenue.median, *revenue.lo, *revenue.hi);
+  else
+    std::snprintf(b, sizeof b, ", revenue %.4f\n", *revenue.median);
+  o << b;
+  auto share = [&runs](double SimRun::*part) {
+    return Every(runs, [part](const SimRun& r) {
+      return Percent(r.*part, r.earnedWorkers + r.earnedBoxes + r.earnedIdle);
+    });
+  };
+  const SimSpread workers = share(&SimRun::earnedWorkers), boxes = share(&SimRun::earnedBoxes),
+                  idle = share(&SimRun::earnedIdle);
+  if (several)
+    std::snprintf(b, sizeof b, "Income sources (median share): workers %.1f%%, boxes %.1f%%, idle %.1f%%\n",
+                  *workers.median, *boxes.median, *idle.median);
+  else
+    std::snprintf(b, sizeof b, "Income sources: workers %.1f%%, boxes %.1f%%, idle %.1f%%\n", *workers.median,
+                  *boxes.median, *idle.median);
+  o << b;
+  const SimRun& r0 = runs.front();
+  double minutes = 0, wall = 0;
+  for (const auto& r : runs) minutes += r.minutes, wall += r.wallSeconds;
+  if (several) {
+    std::snprintf(b, sizeof b, "Products %s, boxes %s; simulated at %.0fx real time per run\n",
+                  WithSpread(Every(runs, [](const SimRun& r) { return r.spawned; }), Count, true).c_str(),
+                  WithSpread(Every(runs, [](const SimRun& r) { return r.boxes; }), Count, true).c_str(),
+                  wall > 0 ? minutes * 60 / wall : 0.0);
+  } else {
+    std::snprintf(b, sizeof b, "Products %lld, boxes %lld; simulated at %.0fx real time\n",
+                  static_cast<long long>(r0.spawned), static_cast<long long>(r0.boxes),
+                  r0.wallSeconds > 0 ? r0.minutes * 60 / r0.wallSeconds : 0.0);
+  }
+  o << b;
+}
+}  // namespace
+
+SimSpread SimSpread::Of(std::vector<double> v) {
+  SimSpread s;
   s.reached = static_cast<int>(v.size());
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
@@ -45,22 +177,14 @@ Spread SpreadOf(std::vector<double> v) {
   return s;
 }
 
-template <class Get>
-Spread Across(const std::vector<SimRun>& runs, Get get) {
-  std::vector<double> v;
-  for (const auto& r : runs)
-    if (auto m = get(r)) v.push_back(*m);
-  return SpreadOf(v);
-}
-
-const SimSample* SampleAt(const SimRun& r, double minute) {
+const SimSample* SimReport::SampleAt(const SimRun& r, double minute) {
   const SimSample* best = nullptr;
   for (const auto& s : r.samples)
     if (s.minute <= minute + 1e-9) best = &s;
   return best && std::abs(best->minute - minute) < 1.0 ? best : nullptr;
 }
 
-engine::Json SpreadJson(const Spread& s) {
+engine::Json SimReport::SpreadJson(const SimSpread& s) {
   engine::Json j = engine::Json::object();
   j["median"] = s.median ? engine::Json(*s.median) : engine::Json(nullptr);
   j["min"] = s.lo ? engine::Json(*s.lo) : engine::Json(nullptr);
@@ -68,68 +192,61 @@ engine::Json SpreadJson(const Spread& s) {
   j["reached"] = s.reached;
   return j;
 }
-}  // namespace
+
+SimSpread SimReport::UnlockOf(const std::vector<SimRun>& runs, int factory) {
+  return Across(runs, [factory](const SimRun& r) { return r.factoryUnlock[static_cast<size_t>(factory)]; });
+}
+
+std::vector<SimRow> SimReport::Rows(const std::vector<SimRun>& runs) {
+  std::vector<SimRow> rows;
+  for (int i = 1; i < 4; ++i)
+    rows.push_back({"factory " + std::to_string(i + 1) + " unlocked",
+                    Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; })});
+  for (Tier t : kTiers)
+    rows.push_back({std::string("first ") + InfoOf(t).name,
+                    Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; })});
+  for (const auto& name : StandNames(runs))
+    rows.push_back({"stand " + name, Across(runs, [&name](const SimRun& r) { return StandMinute(r, name); })});
+  rows.push_back({"longest wait, first hour", Every(runs, [](const SimRun& r) { return r.longestWaitFirstHour; })});
+  const double minutes = runs.front().minutes;
+  for (double m : kSimCheckpoints) {
+    if (m > minutes) break;
+    char name[64];
+    std::snprintf(name, sizeof name, "income/s at %.0f min", m);
+    rows.push_back({name, AtCheckpoint(runs, m, [](const SimSample& s) { return s.incomePerSecond; }), false});
+  }
+  return rows;
+}
 
 std::string SimReport::Table(const std::vector<SimRun>& runs) {
   std::ostringstream o;
   const SimRun& r0 = runs.front();
+  const bool several = runs.size() > 1;
   o << "Simulated " << r0.minutes << " min of play, " << runs.size() << " run(s)";
-  if (runs.size() > 1) o << " (median, min..max)";
+  if (several) o << " (median, min..max)";
   o << "\n\nMilestones (minutes)\n";
-  auto row = [&](const std::string& name, const Spread& s) {
+  for (const SimRow& row : Rows(runs)) {
+    if (!row.lowerIsBetter) continue;  // the checkpoints have their own section
+    const SimSpread& s = row.spread;
     char b[128];
-    if (runs.size() > 1)
-      std::snprintf(b, sizeof b, "  %-24s %8s  %s..%s\n", name.c_str(), Minutes(s.median).c_str(),
+    if (several)
+      std::snprintf(b, sizeof b, "  %-24s %8s  %s..%s\n", row.name.c_str(), Minutes(s.median).c_str(),
                     Minutes(s.lo).c_str(), Minutes(s.hi).c_str());
     else
-      std::snprintf(b, sizeof b, "  %-24s %8s\n", name.c_str(), Minutes(s.median).c_str());
+      std::snprintf(b, sizeof b, "  %-24s %8s\n", row.name.c_str(), Minutes(s.median).c_str());
     o << b;
-  };
-  for (int i = 1; i < 4; ++i)
-    row("factory " + std::to_string(i + 1) + " unlocked", Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; }));
-  for (Tier t : kTiers)
-    row(std::string("first ") + InfoOf(t).name, Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
-  for (const auto& [name, minute] : r0.stands)
-    row("stand " + name, Across(runs, [&name](const SimRun& r) -> std::optional<double> {
-          for (const auto& [n, m] : r.stands)
-            if (n == name) return m;
-          return std::nullopt;
-        }));
-  row("longest wait, first hour", Across(runs, [](const SimRun& r) { return std::optional<double>(r.longestWaitFirstHour); }));
-
-  o << "\nCheckpoints (first run)\n  minute  factory        money    income/s\n";
-  for (double m : kCheckpoints) {
-    if (m > r0.minutes) break;
-    if (const SimSample* s = SampleAt(r0, m)) {
-      char b[128];
-      std::snprintf(b, sizeof b, "  %6.0f  %7d  %11s  %10s\n", m, s->factory + 1, Money(s->money).c_str(),
-                    Money(s->incomePerSecond).c_str());
-      o << b;
-    }
   }
-  o << "\nPurchases (first run):";
-  for (const auto& [k, v] : r0.purchases) o << " " << k << " " << v;
-  o << "\nAds shown (first run):";
-  if (r0.adsShown.empty()) o << " none";
-  for (const auto& [k, v] : r0.adsShown) o << " " << k << " " << v;
-  char b[160];
-  std::snprintf(b, sizeof b, ", revenue %.4f\n", r0.adRevenue);
-  o << b;
-  const double total = r0.earnedWorkers + r0.earnedBoxes + r0.earnedIdle;
-  auto pct = [total](double x) { return total > 0 ? 100.0 * x / total : 0.0; };
-  std::snprintf(b, sizeof b, "Income sources: workers %.1f%%, boxes %.1f%%, idle %.1f%%\n", pct(r0.earnedWorkers),
-                pct(r0.earnedBoxes), pct(r0.earnedIdle));
-  o << b;
-  std::snprintf(b, sizeof b, "Products %lld, boxes %lld; simulated at %.0fx real time\n",
-                static_cast<long long>(r0.spawned), static_cast<long long>(r0.boxes),
-                r0.wallSeconds > 0 ? r0.minutes * 60 / r0.wallSeconds : 0.0);
-  o << b;
+  Checkpoints(o, runs);
+  Totals(o, runs);
   return o.str();
 }
 
 engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
   using engine::Json;
   const SimRun& r0 = runs.front();
+  const bool several = runs.size() > 1;
+  // One run gives its own figures; several give each as its median and spread.
+  auto figure = [several](const SimSpread& s) { return several ? SpreadJson(s) : Json(*s.median); };
   Json j = Json::object();
   j["minutes"] = r0.minutes;
   j["runs"] = runs.size();
@@ -145,73 +262,51 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
     tiers[InfoOf(t).name] = SpreadJson(Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
   j["firstTierMinutes"] = tiers;
   Json stands = Json::object();
-  for (const auto& [name, minute] : r0.stands) stands[name] = minute;
+  for (const auto& name : StandNames(runs)) {
+    const SimSpread s = Across(runs, [&name](const SimRun& r) { return StandMinute(r, name); });
+    stands[name] = several ? SpreadJson(s) : Json(*s.median);
+  }
   j["standMinutes"] = stands;
-  j["longestWaitEndedAtMinute"] = r0.longestWaitEndedAt;
-  j["longestWaitFirstHourMinutes"] = SpreadJson(Across(runs, [](const SimRun& r) { return std::optional<double>(r.longestWaitFirstHour); }));
+  j["longestWaitEndedAtMinute"] = figure(Every(runs, [](const SimRun& r) { return r.longestWaitEndedAt; }));
+  j["longestWaitFirstHourMinutes"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.longestWaitFirstHour; }));
   Json checkpoints = Json::array();
-  for (double m : kCheckpoints) {
+  for (double m : kSimCheckpoints) {
     if (m > r0.minutes) break;
-    if (const SimSample* s = SampleAt(r0, m))
+    const SimSample* s = SampleAt(r0, m);
+    if (!s) continue;
+    if (!several) {
       checkpoints.push_back({{"minute", m}, {"factory", s->factory + 1}, {"money", s->money}, {"incomePerSecond", s->incomePerSecond}});
+      continue;
+    }
+    checkpoints.push_back({{"minute", m},
+                           {"factory", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.factory + 1; }))},
+                           {"money", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.money; }))},
+                           {"incomePerSecond", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.incomePerSecond; }))}});
   }
   j["checkpoints"] = checkpoints;
-  j["purchases"] = r0.purchases;
-  j["adsShown"] = r0.adsShown;
-  j["adRevenue"] = r0.adRevenue;
-  j["earned"] = {{"workers", r0.earnedWorkers}, {"boxes", r0.earnedBoxes}, {"idle", r0.earnedIdle}};
-  j["spawned"] = r0.spawned;
-  j["boxes"] = r0.boxes;
-  j["speedup"] = r0.wallSeconds > 0 ? r0.minutes * 60 / r0.wallSeconds : 0.0;
+  if (several) {
+    Json purchases = Json::object(), ads = Json::object();
+    for (const auto& k : KeysOf(runs, &SimRun::purchases)) purchases[k] = SpreadJson(CountOf(runs, &SimRun::purchases, k));
+    for (const auto& k : KeysOf(runs, &SimRun::adsShown)) ads[k] = SpreadJson(CountOf(runs, &SimRun::adsShown, k));
+    j["purchases"] = purchases;
+    j["adsShown"] = ads;
+  } else {
+    j["purchases"] = r0.purchases;
+    j["adsShown"] = r0.adsShown;
+  }
+  j["adRevenue"] = figure(Every(runs, [](const SimRun& r) { return r.adRevenue; }));
+  j["earned"] = {{"workers", figure(Every(runs, [](const SimRun& r) { return r.earnedWorkers; }))},
+                 {"boxes", figure(Every(runs, [](const SimRun& r) { return r.earnedBoxes; }))},
+                 {"idle", figure(Every(runs, [](const SimRun& r) { return r.earnedIdle; }))}};
+  if (several) {
+    j["spawned"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.spawned; }));
+    j["boxes"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.boxes; }));
+  } else {
+    j["spawned"] = r0.spawned;  // whole numbers, as integers
+    j["boxes"] = r0.boxes;
+  }
+  double minutes = 0, wall = 0;
+  for (const auto& r : runs) minutes += r.minutes, wall += r.wallSeconds;
+  j["speedup"] = wall > 0 ? minutes * 60 / wall : 0.0;
   return j;
-}
-
-std::string SimReport::Csv(const SimRun& r) {
-  std::ostringstream o;
-  o << "minute,factory,money,income_per_second,factory1_income,factory2_income,factory3_income,factory4_income\n";
-  for (const auto& s : r.samples) {
-    o << s.minute << "," << s.factory + 1 << "," << s.money << "," << s.incomePerSecond;
-    for (double f : s.factoryIncome) o << "," << f;
-    o << "\n";
-  }
-  return o.str();
-}
-
-std::string SimReport::Svg(const SimRun& r) {
-  // Income per second of each factory over time, on a log scale so that all four read.
-  const int W = 960, H = 540, L = 80, R = 20, T = 40, B = 60;
-  double maxY = 1;
-  for (const auto& s : r.samples)
-    for (double f : s.factoryIncome) maxY = std::max(maxY, f);
-  const double decades = std::max(1.0, std::ceil(std::log10(maxY)));
-  const double maxX = std::max(1.0, r.minutes);
-  auto X = [&](double m) { return L + (W - L - R) * m / maxX; };
-  auto Y = [&](double v) { return H - B - (H - T - B) * std::log10(std::max(1.0, v)) / decades; };
-  std::ostringstream o;
-  o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' font-family='sans-serif' font-size='12'>\n";
-  o << "<rect width='100%' height='100%' fill='white'/>\n";
-  o << "<text x='" << W / 2 << "' y='22' text-anchor='middle' font-size='16'>Income per second by factory</text>\n";
-  o << "<line x1='" << L << "' y1='" << H - B << "' x2='" << W - R << "' y2='" << H - B << "' stroke='black'/>\n";
-  o << "<line x1='" << L << "' y1='" << T << "' x2='" << L << "' y2='" << H - B << "' stroke='black'/>\n";
-  for (int d = 0; d <= decades; ++d) {
-    const double y = Y(std::pow(10.0, d));
-    o << "<line x1='" << L - 4 << "' y1='" << y << "' x2='" << W - R << "' y2='" << y << "' stroke='#ddd'/>";
-    o << "<text x='" << L - 8 << "' y='" << y + 4 << "' text-anchor='end'>1e" << d << "</text>\n";
-  }
-  const double step = maxX <= 60 ? 10 : (maxX <= 240 ? 30 : 60);
-  for (double m = 0; m <= maxX + 1e-9; m += step)
-    o << "<text x='" << X(m) << "' y='" << H - B + 18 << "' text-anchor='middle'>" << m << "</text>\n";
-  o << "<text x='" << (L + W - R) / 2 << "' y='" << H - 18 << "' text-anchor='middle'>minutes of play</text>\n";
-  o << "<text x='18' y='" << (T + H - B) / 2 << "' transform='rotate(-90 18 " << (T + H - B) / 2
-    << ")' text-anchor='middle'>money per second</text>\n";
-  const char* colours[4] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728"};
-  for (int f = 0; f < 4; ++f) {
-    o << "<polyline fill='none' stroke='" << colours[f] << "' stroke-width='2' points='";
-    for (const auto& s : r.samples)
-      if (s.factoryIncome[f] > 0) o << X(s.minute) << "," << Y(s.factoryIncome[f]) << " ";
-    o << "'/>\n";
-    o << "<text x='" << W - R - 90 << "' y='" << T + 16 * (f + 1) << "' fill='" << colours[f] << "'>factory " << f + 1 << "</text>\n";
-  }
-  o << "</svg>\n";
-  return o.str();
 }

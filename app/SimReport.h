@@ -37,10 +37,42 @@ struct SimRun {
   std::vector<SimSample> samples;
 };
 
+// A figure over the runs that have it: its median and its spread (min..max).
+struct SimSpread {
+  std::optional<double> median, lo, hi;
+  int reached = 0;  // runs that have the figure (a milestone reached in the play time)
+
+  static SimSpread Of(std::vector<double> values);
+  double width() const { return lo && hi ? *hi - *lo : 0; }
+};
+
+// One row a comparison lines up: a milestone (minutes, earlier is better) or a checkpoint's
+// income (money per second, more is better).
+struct SimRow {
+  std::string name;
+  SimSpread spread;
+  bool lowerIsBetter = true;
+};
+
+// The checkpoints of a report, in minutes of play.
+inline constexpr double kSimCheckpoints[] = {1, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 480, 600};
+
 class SimReport {
  public:
+  // A single run reads as the run; several runs give every figure as its median with min..max.
   static std::string Table(const std::vector<SimRun>& runs);
   static engine::Json ToJson(const std::vector<SimRun>& runs);
-  static std::string Csv(const SimRun& run);
-  static std::string Svg(const SimRun& run);
+  // Every run's samples; several runs gain a leading seed column.
+  static std::string Csv(const std::vector<SimRun>& runs);
+  // Each factory's income over time on a log scale, with unlock markers; over several runs the
+  // median line with a band from the lowest to the highest run.
+  static std::string Svg(const std::vector<SimRun>& runs);
+
+  // Every milestone and checkpoint as the table shows them, in the table's order.
+  static std::vector<SimRow> Rows(const std::vector<SimRun>& runs);
+  // The sample taken at this minute, or none when the run did not last that long.
+  static const SimSample* SampleAt(const SimRun& run, double minute);
+  static engine::Json SpreadJson(const SimSpread& s);
+  // The minute factory (from 0) was first opened, over the runs that opened it.
+  static SimSpread UnlockOf(const std::vector<SimRun>& runs, int factory);
 };

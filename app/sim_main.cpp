@@ -61,8 +61,8 @@ int main(int argc, char** argv) try {
     std::fputs(SimReport::Table(runs).c_str(), stdout);
   // The files were checked writable before the runs; one that still fails makes the run fail.
   int rc = 0;
-  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs.front()))) rc = 1;
-  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs.front()))) rc = 1;
+  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs))) rc = 1;
+  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs))) rc = 1;
   return rc;
 } catch (const std::exception& e) {  // a content file, the remote values, the data folder
   std::fprintf(stderr, "%sfactory-sim: %s\n", g_progressLineOpen ? "\n" : "", e.what());

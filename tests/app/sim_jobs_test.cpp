@@ -31,7 +31,7 @@ std::string ReportWithoutSpeed(const std::vector<SimRun>& runs) {
   j.erase("speedup");
   std::string table = SimReport::Table(runs);
   table.erase(table.rfind("; simulated at"));
-  return j.dump() + "\n" + table + "\n" + SimReport::Csv(runs.front()) + SimReport::Svg(runs.front());
+  return j.dump() + "\n" + table + "\n" + SimReport::Csv(runs) + SimReport::Svg(runs);
 }
 
 std::string ReasonOf(const SimOptions& options, const SimBatch& batch) {

@@ -160,6 +160,43 @@ TEST(Simulator, WritesReadableCurves) {
   EXPECT_NE(text.find("polyline"), std::string::npos);
 }
 
+namespace {
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(Simulator, ChartsEveryRunWithTicksAsTheGameWritesMoneyAndUnlockMarkers) {
+  const auto dir = TestDir();
+  std::filesystem::create_directories(dir);
+  // Twenty minutes take the greedy bot to factory 2.
+  for (const char* runs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--runs ") + runs);
+    const auto csv = dir / "runs.csv", svg = dir / "runs.svg";
+    RunSim(std::string("--minutes 20 --seed 4 --runs ") + runs + " --csv " + csv.string() + " --svg " + svg.string());
+    const std::string chart = ReadFile(svg);
+    EXPECT_NE(chart.find(">1K</text>"), std::string::npos) << "a tick reads 1K";
+    EXPECT_EQ(chart.find("1e3"), std::string::npos);
+    EXPECT_NE(chart.find(">factory 2</text>"), std::string::npos);
+    EXPECT_NE(chart.find("stroke-dasharray='2 3'"), std::string::npos) << "the unlock marker of factory 2";
+    EXPECT_EQ(chart.find("<polygon") != std::string::npos, std::string(runs) == "3") << "a band only over several runs";
+    // One row a minute of every run; several runs say whose.
+    std::ifstream in(csv);
+    std::string header, line;
+    std::getline(in, header);
+    std::map<std::string, int> rowsBySeed;
+    while (std::getline(in, line)) ++rowsBySeed[std::string(runs) == "3" ? line.substr(0, line.find(',')) : "4"];
+    if (std::string(runs) == "3") {
+      EXPECT_EQ(header.rfind("seed,minute,factory,money", 0), 0u) << header;
+      EXPECT_EQ(rowsBySeed, (std::map<std::string, int>{{"4", 20}, {"5", 20}, {"6", 20}}));
+    } else {
+      EXPECT_EQ(header.rfind("minute,factory,money", 0), 0u) << header;
+      EXPECT_EQ(rowsBySeed["4"], 20);
+    }
+  }
+}
+
 TEST(Simulator, SeveralRunsReportMedianAndSpread) {
   const auto r = Report("--minutes 30 --runs 3 --seed 3");
   EXPECT_EQ(r["runs"].get<int>(), 3);
@@ -168,5 +205,14 @@ TEST(Simulator, SeveralRunsReportMedianAndSpread) {
   if (f2["median"].is_number()) {
     EXPECT_LE(f2["min"].get<double>(), f2["median"].get<double>());
     EXPECT_LE(f2["median"].get<double>(), f2["max"].get<double>());
+  }
+  // Every figure, not the first run's: each a median within its min..max over the three.
+  for (const engine::Json* figure : {&r["spawned"], &r["boxes"], &r["purchases"]["worker"], &r["adRevenue"],
+                                     &r["earned"]["workers"], &r["checkpoints"][2]["money"],
+                                     &r["checkpoints"][2]["incomePerSecond"], &r["standMinutes"]["f1s2"]}) {
+    ASSERT_TRUE(figure->is_object() && (*figure)["median"].is_number()) << *figure;
+    EXPECT_LE((*figure)["min"].get<double>(), (*figure)["median"].get<double>());
+    EXPECT_LE((*figure)["median"].get<double>(), (*figure)["max"].get<double>());
+    EXPECT_EQ((*figure)["reached"], 3);
   }
 }
