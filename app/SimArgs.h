@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Simulation.h"
 
@@ -19,7 +20,15 @@ struct SimArgs {
   int runs = 1;
   int jobs = DefaultSimJobs();  // runs played at once, each in its own process
   bool json = false;     // one JSON object instead of the table
-  std::string csv, svg;  // money and income curves of the first run
+  std::string csv, svg;  // money and income curves of the runs
+  // --compare A B: two remote-config documents played on the same seeds; "-" or "{}" stands for
+  // the authored content. Empty when not comparing.
+  std::vector<std::string> compare;
+
+  // What side i of a comparison plays: the game's options with that side's remote config.
+  SimOptions CompareSide(size_t i) const;
+  // How a side is named in the comparison: the document, or "authored".
+  std::string CompareLabel(size_t i) const;
 
   // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
   // returns nullopt. --help prints the usage to stdout and ends the process with 0.

@@ -130,18 +130,31 @@ SimRun Finish(Worker& w, unsigned seed) {
   return r;
 }
 
-std::vector<SimRun> RunInWorkers(const SimOptions& options, const SimBatch& batch, int jobs,
-                                 const std::function<void(int, double)>& progress) {
-  std::vector<std::optional<SimRun>> runs(static_cast<size_t>(batch.runs));
+// One run to play: a configuration and a seed.
+struct Play {
+  const SimOptions* options;
+  unsigned seed;
+};
+
+std::vector<Play> PlaysOf(const std::vector<SimOptions>& sets, const SimBatch& batch) {
+  std::vector<Play> plays;
+  for (const SimOptions& options : sets)
+    for (int r = 0; r < batch.runs; ++r) plays.push_back({&options, batch.seed + static_cast<unsigned>(r)});
+  return plays;
+}
+
+std::vector<SimRun> RunInWorkers(const std::vector<Play>& plays, int jobs, const std::function<void(int, double)>& progress) {
+  const int count = static_cast<int>(plays.size());
+  std::vector<std::optional<SimRun>> runs(plays.size());
   std::vector<Worker> active;
   std::optional<std::string> failure;  // the first reason; the other workers are stopped then
   int next = 0, done = 0;
-  auto seedOf = [&](int index) { return batch.seed + static_cast<unsigned>(index); };
+  auto seedOf = [&](int index) { return plays[static_cast<size_t>(index)].seed; };
   if (progress) progress(0, 0);
-  while ((!failure && next < batch.runs) || !active.empty()) {
+  while ((!failure && next < count) || !active.empty()) {
     try {
-      while (!failure && next < batch.runs && static_cast<int>(active.size()) < jobs) {
-        active.push_back(Start(options, seedOf(next), next, active));
+      while (!failure && next < count && static_cast<int>(active.size()) < jobs) {
+        active.push_back(Start(*plays[static_cast<size_t>(next)].options, seedOf(next), next, active));
         ++next;
       }
     } catch (const std::exception& e) {
@@ -192,14 +205,28 @@ int JobsFor(const SimOptions& options, const SimBatch& batch) {
 
 std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
                                    const std::function<void(int, double)>& progress) {
-  const int jobs = JobsFor(options, batch);
-  if (jobs > 1) return RunInWorkers(options, batch, jobs, progress);
+  return std::move(RunSimulationSets({options}, batch, progress).front());
+}
+
+std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>& sets, const SimBatch& batch,
+                                                   const std::function<void(int, double)>& progress) {
+  const std::vector<Play> plays = PlaysOf(sets, batch);
+  // Runs on a data folder build on each other's save: then everything goes one after another.
+  int jobs = std::max(1, std::min(batch.jobs, static_cast<int>(plays.size())));
+  for (const SimOptions& options : sets)
+    if (!options.game.dataDir.empty()) jobs = 1;
   std::vector<SimRun> runs;
-  for (int r = 0; r < batch.runs; ++r)
-    runs.push_back(RunSimulation(options, batch.seed + static_cast<unsigned>(r), [&](double f) {
-      if (progress) progress(r, f);
-    }));
-  return runs;
+  if (jobs > 1) {
+    runs = RunInWorkers(plays, jobs, progress);
+  } else {
+    for (size_t i = 0; i < plays.size(); ++i)
+      runs.push_back(RunSimulation(*plays[i].options, plays[i].seed, [&](double f) {
+        if (progress) progress(static_cast<int>(i), f);
+      }));
+  }
+  std::vector<std::vector<SimRun>> out(sets.size());
+  for (size_t i = 0; i < runs.size(); ++i) out[i / static_cast<size_t>(batch.runs)].push_back(std::move(runs[i]));
+  return out;
 }
 
 Json SimRunToJson(const SimRun& run) {

@@ -24,6 +24,11 @@ struct SimBatch {
 std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
                                    const std::function<void(int, double)>& progress);
 
+// The same batch for each configuration (the same seeds), all played on the one pool of jobs;
+// the runs of each configuration in seed order.
+std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>& sets, const SimBatch& batch,
+                                                   const std::function<void(int, double)>& progress);
+
 // The runs at once for a batch: one when the runs share a data folder, never more than the runs.
 int JobsFor(const SimOptions& options, const SimBatch& batch);
 

@@ -1,5 +1,6 @@
 // The autoplay simulator: runs the main scene headless with a bot policy for a given play time as
 // fast as possible and prints a progression report.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/SimArgs.h"
+#include "app/SimCompare.h"
 #include "app/SimJobs.h"
 #include "app/Simulation.h"
 #include "platform/engine.h"
@@ -22,6 +24,35 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }
 
 bool g_progressLineOpen = false;  // the progress bar's line on stderr awaits its newline
+
+// The report of one configuration's runs, and its chart files. False when a file fails.
+bool Report(const SimArgs& a, const std::vector<SimRun>& runs) {
+  if (a.json)
+    std::printf("%s\n", SimReport::ToJson(runs).dump().c_str());
+  else
+    std::fputs(SimReport::Table(runs).c_str(), stdout);
+  bool ok = true;
+  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs))) ok = false;
+  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs))) ok = false;
+  return ok;
+}
+
+// Both sides of a comparison side by side; --csv has every run of both, A's first.
+bool ReportComparison(const SimArgs& a, const std::vector<std::vector<SimRun>>& sets) {
+  const SimSide sideA{a.CompareLabel(0), sets[0]}, sideB{a.CompareLabel(1), sets[1]};
+  if (a.json)
+    std::printf("%s\n", SimCompare::ToJson(sideA, sideB).dump().c_str());
+  else
+    std::fputs(SimCompare::Table(sideA, sideB).c_str(), stdout);
+  bool ok = true;
+  if (!a.csv.empty()) {
+    std::vector<SimRun> all = sets[0];
+    all.insert(all.end(), sets[1].begin(), sets[1].end());
+    if (!WriteFile(a.csv, SimReport::Csv(all))) ok = false;
+  }
+  if (!a.svg.empty() && !WriteFile(a.svg, SimCompare::Svg(sideA, sideB))) ok = false;
+  return ok;
+}
 }  // namespace
 
 // Whatever goes wrong ends the run with one line and rc 1, never with an abort.
@@ -32,19 +63,21 @@ int main(int argc, char** argv) try {
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
   const SimBatch batch{a.seed, a.runs, a.jobs};
-  const int jobs = JobsFor(a.sim, batch);
+  const bool comparing = !a.compare.empty();
+  const int total = comparing ? 2 * a.runs : a.runs;  // runs to play
+  const int jobs = comparing ? std::min(a.jobs, total) : JobsFor(a.sim, batch);
   // One after another the bar follows each run; in parallel it counts the runs done.
   int shownRun = -1;
   auto progress = [&](int done, double f) {
     if (!bar) return;
     const int width = 40;
     if (jobs > 1) {
-      f = static_cast<double>(done) / a.runs;
-      std::fprintf(stderr, "\r%d/%d runs on %d jobs", done, a.runs, jobs);
+      f = static_cast<double>(done) / total;
+      std::fprintf(stderr, "\r%d/%d runs on %d jobs", done, total, jobs);
     } else {
       if (shownRun >= 0 && done != shownRun) std::fputs("\n", stderr);
       shownRun = done;
-      std::fprintf(stderr, "\rrun %d/%d", done + 1, a.runs);
+      std::fprintf(stderr, "\rrun %d/%d", done + 1, total);
     }
     const int filled = static_cast<int>(f * width);
     std::fprintf(stderr, " [%.*s%*s] %3.0f%%", filled, "########################################", width - filled, "",
@@ -52,18 +85,16 @@ int main(int argc, char** argv) try {
     std::fflush(stderr);
     g_progressLineOpen = true;
   };
-  const std::vector<SimRun> runs = RunSimulations(a.sim, batch, progress);
+  std::vector<std::vector<SimRun>> sets;
+  if (comparing)
+    sets = RunSimulationSets({a.CompareSide(0), a.CompareSide(1)}, batch, progress);
+  else
+    sets.push_back(RunSimulations(a.sim, batch, progress));
   if (g_progressLineOpen) std::fputs("\n", stderr);
   g_progressLineOpen = false;
-  if (a.json)
-    std::printf("%s\n", SimReport::ToJson(runs).dump().c_str());
-  else
-    std::fputs(SimReport::Table(runs).c_str(), stdout);
   // The files were checked writable before the runs; one that still fails makes the run fail.
-  int rc = 0;
-  if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs))) rc = 1;
-  if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs))) rc = 1;
-  return rc;
+  const bool ok = comparing ? ReportComparison(a, sets) : Report(a, sets.front());
+  return ok ? 0 : 1;
 } catch (const std::exception& e) {  // a content file, the remote values, the data folder
   std::fprintf(stderr, "%sfactory-sim: %s\n", g_progressLineOpen ? "\n" : "", e.what());
   return 1;

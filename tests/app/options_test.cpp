@@ -249,6 +249,20 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.sim.game.logLimit, 4096u);
        }},
       {"--policy tapper --minutes 3", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Tapper); }},
+      // Either side may be the authored content, written - or {}.
+      {"--minutes 1 --compare - {DIR}/b.json --runs 4", [this](const SimArgs& a) {
+         EXPECT_EQ(a.compare, (std::vector<std::string>{"-", (dir.path / "b.json").string()}));
+         EXPECT_EQ(a.CompareSide(0).game.remoteConfig, "");
+         EXPECT_EQ(a.CompareLabel(0), "authored");
+         EXPECT_EQ(a.CompareSide(1).game.remoteConfig, (dir.path / "b.json").string());
+         EXPECT_EQ(a.CompareSide(1).minutes, 1);
+         EXPECT_EQ(a.runs, 4);
+       }},
+      {"--minutes 1 --compare {DIR}/a.json {}", [this](const SimArgs& a) {
+         EXPECT_EQ(a.CompareSide(0).game.remoteConfig, (dir.path / "a.json").string());
+         EXPECT_EQ(a.CompareSide(1).game.remoteConfig, "");
+         EXPECT_EQ(a.CompareLabel(1), "authored");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -286,6 +300,10 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --ca-file {DIR}/absent.pem", "cannot be read"},
       {"--minutes 1 --log-limit 0", "--log-limit: takes a whole number from 1024 to 1073741824, not \"0\""},
       {"--minutes 1 --frob 2", "The following arguments were not expected:"},
+      {"--minutes 1 --compare a.json", "--compare takes two remote-config documents, A and B, once"},
+      {"--minutes 1 --compare a.json b.json --compare c.json d.json", "--compare takes two remote-config documents"},
+      {"--minutes 1 --compare - - --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
+      {"--minutes 1 --compare - - --data {DIR}/d", "--data cannot be used with it"},
   };
   ExpectAllRefused<SimArgs>(cases, dir, "factory-sim");
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -72,6 +73,28 @@ TEST(SimJobs, AnyNumberOfJobsGivesTheReportOfTheSeedsPlayedOneByOne) {
       EXPECT_EQ(lastDone, c.runs);
     }
   }
+}
+
+TEST(SimJobs, TwoConfigurationsOnOnePoolGiveEachTheRunsItGivesAlone) {
+  SimOptions dear = ShortTapperPlay(), cheap = ShortTapperPlay();
+  cheap.minutes = dear.minutes = 6;
+  const auto file = std::filesystem::temp_directory_path() / ("sim-jobs-cheap-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"EconomySettings0_opPriceVar": "2"})";
+  cheap.game.remoteConfig = file.string();
+  const unsigned seed = 3;
+  for (int jobs : {1, 3, 8}) {
+    SCOPED_TRACE("--jobs " + std::to_string(jobs));
+    const auto sets = RunSimulationSets({dear, cheap}, {seed, 2, jobs}, {});
+    ASSERT_EQ(sets.size(), 2u);
+    const SimOptions* alone[] = {&dear, &cheap};
+    for (size_t s = 0; s < 2; ++s) {
+      const auto expected = RunSimulations(*alone[s], {seed, 2, 1}, {});
+      ASSERT_EQ(sets[s].size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Figures(sets[s][i]), Figures(expected[i])) << s << "/" << i;
+    }
+    EXPECT_NE(Figures(sets[0][0]), Figures(sets[1][0])) << "the two configurations play differently";
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(SimJobs, RunsOnADataFolderGoOneAfterAnotherAndNeverMoreJobsThanRuns) {

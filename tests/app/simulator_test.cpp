@@ -197,6 +197,65 @@ TEST(Simulator, ChartsEveryRunWithTicksAsTheGameWritesMoneyAndUnlockMarkers) {
   }
 }
 
+namespace {
+// The delta's verdict for every row of a comparison.
+std::map<std::string, std::string> Verdicts(const engine::Json& compared) {
+  return compared["delta"]["verdicts"].get<std::map<std::string, std::string>>();
+}
+}  // namespace
+
+TEST(Simulator, AConfigurationComparedWithItselfShowsNoRowOutsideItsSpread) {
+  const auto doc = TempFile("pay-more.json", R"({"EconomySettings0_paymentMultiplier": "1.5"})");
+  const auto r = Report("--minutes 25 --runs 3 --compare " + doc.string() + " " + doc.string());
+  ASSERT_TRUE(r.is_object());
+  for (const auto& [row, verdict] : Verdicts(r)) EXPECT_TRUE(verdict == "same" || verdict == "-") << row << ": " << verdict;
+  EXPECT_EQ(r["delta"]["unlockMinutes"]["factory2"]["median"], 0.0);
+  EXPECT_EQ(r["a"]["seeds"], r["b"]["seeds"]);
+}
+
+TEST(Simulator, HalvingTheSecondWorkerPriceStepOpensFactoryTwoEarlier) {
+  const auto half = TempFile("half-opvar2.json", R"({"EconomySettings0_opVar2": "3"})");
+  for (const char* authored : {"-", "{}"}) {
+    SCOPED_TRACE(authored);
+    const auto r = Report(std::string("--minutes 25 --runs 3 --compare ") + authored + " " + half.string());
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(Verdicts(r)["factory 2 unlocked"], "faster");
+    const auto& a = r["a"]["unlockMinutes"]["factory2"];
+    const auto& b = r["b"]["unlockMinutes"]["factory2"];
+    ASSERT_TRUE(a["median"].is_number() && b["median"].is_number()) << r["delta"];
+    EXPECT_LT(b["max"].get<double>(), a["min"].get<double>()) << "every seed earlier";
+    EXPECT_DOUBLE_EQ(r["delta"]["unlockMinutes"]["factory2"]["median"].get<double>(),
+                     b["median"].get<double>() - a["median"].get<double>());
+    EXPECT_EQ(r["a"]["label"], "authored");
+  }
+}
+
+TEST(Simulator, AComparisonGivesBothReportsTheirDeltaATableAndAnOverlayChart) {
+  const auto half = TempFile("half-opvar2.json", R"({"EconomySettings0_opVar2": "3"})");
+  const std::string args = "--minutes 20 --runs 2 --compare - " + half.string();
+  const auto r = Report(args);
+  ASSERT_TRUE(r.is_object());
+  // Each side is the report the same runs give alone, with its label.
+  auto alone = Report("--minutes 20 --runs 2 --remote-config " + half.string());
+  auto b = r["b"];
+  for (auto* j : {&alone, &b}) j->erase("speedup");
+  b.erase("label");
+  EXPECT_EQ(b.dump(), alone.dump());
+  for (const auto& [key, value] : r["a"].items()) {
+    EXPECT_TRUE(key == "label" || r["delta"].contains(key)) << "the delta has the report's key " << key;
+  }
+
+  const auto svg = TestDir() / "compare.svg";
+  const std::string table = RunSim(args + " --svg " + svg.string());
+  EXPECT_NE(table.find("Comparing A: authored"), std::string::npos) << table;
+  EXPECT_NE(table.find("factory 2 unlocked"), std::string::npos) << table;
+  EXPECT_NE(table.find("faster"), std::string::npos) << table;
+  const std::string chart = ReadFile(svg);
+  EXPECT_NE(chart.find(">A: factory 2</text>"), std::string::npos);
+  EXPECT_NE(chart.find(">B: factory 2</text>"), std::string::npos);
+  EXPECT_NE(chart.find("B: " + half.string()), std::string::npos) << "the legend names the sides";
+}
+
 TEST(Simulator, SeveralRunsReportMedianAndSpread) {
   const auto r = Report("--minutes 30 --runs 3 --seed 3");
   EXPECT_EQ(r["runs"].get<int>(), 3);
