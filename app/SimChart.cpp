@@ -6,6 +6,21 @@
 
 namespace {
 constexpr int W = 960, H = 540, L = 80, R = 20, T = 40, B = 60;
+
+// Text as SVG content: a label may be a file name with any character in it.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 }  // namespace
 
 SimChart::SimChart(const std::string& title, double minutes, double maxValue)
@@ -13,7 +28,7 @@ SimChart::SimChart(const std::string& title, double minutes, double maxValue)
   o_ << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H
      << "' font-family='sans-serif' font-size='12'>\n";
   o_ << "<rect width='100%' height='100%' fill='white'/>\n";
-  o_ << "<text x='" << W / 2 << "' y='22' text-anchor='middle' font-size='16'>" << title << "</text>\n";
+  o_ << "<text x='" << W / 2 << "' y='22' text-anchor='middle' font-size='16'>" << Escaped(title) << "</text>\n";
   o_ << "<line x1='" << L << "' y1='" << H - B << "' x2='" << W - R << "' y2='" << H - B << "' stroke='black'/>\n";
   o_ << "<line x1='" << L << "' y1='" << T << "' x2='" << L << "' y2='" << H - B << "' stroke='black'/>\n";
   for (int d = 0; d <= decades_; ++d) {
@@ -53,14 +68,16 @@ void SimChart::Marker(double minute, const std::string& label, const std::string
   const double x = X(minute);
   o_ << "<line x1='" << x << "' y1='" << T << "' x2='" << x << "' y2='" << H - B << "' stroke='" << colour
      << "' stroke-dasharray='2 3'/>";
-  o_ << "<text x='" << x + 3 << "' y='" << T + 12 + 14 * row << "' fill='" << colour << "'>" << label << "</text>\n";
+  o_ << "<text x='" << x + 3 << "' y='" << T + 12 + 14 * row << "' fill='" << colour << "'>" << Escaped(label)
+     << "</text>\n";
 }
 
 void SimChart::Legend(const std::string& label, const std::string& colour, int row, bool dashed) {
-  const int y = T + 16 * (row + 1);
-  o_ << "<line x1='" << W - R - 150 << "' y1='" << y - 4 << "' x2='" << W - R - 126 << "' y2='" << y - 4
-     << "' stroke='" << colour << "' stroke-width='2'" << (dashed ? " stroke-dasharray='6 4'" : "") << "/>";
-  o_ << "<text x='" << W - R - 120 << "' y='" << y << "' fill='" << colour << "'>" << label << "</text>\n";
+  // Bottom right, where income that grows over time leaves the chart empty.
+  const int x = W - R - 300, y = H - B - 12 - 16 * (3 - row);
+  o_ << "<line x1='" << x << "' y1='" << y - 4 << "' x2='" << x + 24 << "' y2='" << y - 4 << "' stroke='" << colour
+     << "' stroke-width='2'" << (dashed ? " stroke-dasharray='6 4'" : "") << "/>";
+  o_ << "<text x='" << x + 30 << "' y='" << y << "' fill='" << colour << "'>" << Escaped(label) << "</text>\n";
 }
 
 std::string SimChart::Finish() {

@@ -87,3 +87,11 @@ TEST(SimCompare, TheDeltaIsBLessANumberByNumberWithTheReportsKeys) {
   const auto b = engine::Json::parse(R"({"runs":3,"unlock":{"median":8.0,"min":7},"list":[4,2],"name":"y"})");
   EXPECT_EQ(SimCompare::Delta(a, b), engine::Json::parse(R"({"runs":0,"unlock":{"median":-2.5,"min":null},"list":[3,0],"name":null})"));
 }
+
+TEST(SimCompare, TheOverlayChartNamesBothSidesAsTextWhateverTheirFileNames) {
+  const std::string svg = SimCompare::Svg({"authored", Runs({10}, {5})}, {"tuned & <new>.json", Runs({8}, {6})});
+  EXPECT_NE(svg.find(">B: tuned &amp; &lt;new&gt;.json</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<new>"), std::string::npos);
+  EXPECT_NE(svg.find(">A: factory 2</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">B: factory 2</text>"), std::string::npos);
+}
