@@ -85,14 +85,22 @@ std::string SimChart::Finish() {
   return o_.str();
 }
 
-std::string SimReport::Csv(const std::vector<SimRun>& runs) {
-  const bool several = runs.size() > 1;
+std::string SimReport::Csv(const std::vector<SimRun>& runs) { return Csv(runs, "", runs.size() > 1); }
+
+std::string SimReport::Csv(const std::vector<SimRun>& runs, const std::string& side, bool withSeed) {
   std::ostringstream o;
-  o << (several ? "seed," : "")
+  o << (side.empty() ? "" : "side,") << (withSeed ? "seed," : "")
     << "minute,factory,money,income_per_second,factory1_income,factory2_income,factory3_income,factory4_income\n";
+  o << CsvRows(runs, side, withSeed);
+  return o.str();
+}
+
+std::string SimReport::CsvRows(const std::vector<SimRun>& runs, const std::string& side, bool withSeed) {
+  std::ostringstream o;
   for (const SimRun& r : runs)
     for (const auto& s : r.samples) {
-      if (several) o << r.seed << ",";
+      if (!side.empty()) o << side << ",";
+      if (withSeed) o << r.seed << ",";
       o << s.minute << "," << s.factory + 1 << "," << s.money << "," << s.incomePerSecond;
       for (double f : s.factoryIncome) o << "," << f;
       o << "\n";

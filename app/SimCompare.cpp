@@ -109,7 +109,8 @@ std::string SimCompare::Table(const SimSide& a, const SimSide& b) {
     char line[256];
     std::snprintf(line, sizeof line, "  %-28s %8s   %8s   %8s %8s  %s\n", r.name.c_str(), Figure(r.a.median, minutes).c_str(),
                   Figure(r.b.median, minutes).c_str(), Signed(r.delta, minutes).c_str(),
-                  Figure(r.spread, minutes).c_str(), VerdictName(r.verdict));
+                  Figure(r.a.median || r.b.median ? std::optional<double>(r.spread) : std::nullopt, minutes).c_str(),
+                  VerdictName(r.verdict));
     o << line;
   }
   return o.str();
@@ -150,6 +151,10 @@ engine::Json SimCompare::ToJson(const SimSide& a, const SimSide& b) {
   for (const SimComparedRow& r : Rows(a, b)) verdicts[r.name] = VerdictName(r.verdict);
   delta["verdicts"] = verdicts;
   return {{"a", ja}, {"b", jb}, {"delta", delta}};
+}
+
+std::string SimCompare::Csv(const SimSide& a, const SimSide& b) {
+  return SimReport::Csv(a.runs, "A", true) + SimReport::CsvRows(b.runs, "B", true);
 }
 
 std::string SimCompare::Svg(const SimSide& a, const SimSide& b) {

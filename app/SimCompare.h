@@ -35,6 +35,8 @@ class SimCompare {
   static engine::Json ToJson(const SimSide& a, const SimSide& b);
   // Both sides' income per second over time with their unlock markers.
   static std::string Svg(const SimSide& a, const SimSide& b);
+  // Every run's samples, A's then B's, each row with its side and seed.
+  static std::string Csv(const SimSide& a, const SimSide& b);
   static const char* VerdictName(SimVerdict v);
   // Every number of b less the same number of a, with a report's keys; null where either has none.
   static engine::Json Delta(const engine::Json& a, const engine::Json& b);

@@ -64,6 +64,9 @@ class SimReport {
   static engine::Json ToJson(const std::vector<SimRun>& runs);
   // Every run's samples; several runs gain a leading seed column.
   static std::string Csv(const std::vector<SimRun>& runs);
+  // The same with a first column naming the side (none when empty) and a seed column or not.
+  static std::string Csv(const std::vector<SimRun>& runs, const std::string& side, bool withSeed);
+  static std::string CsvRows(const std::vector<SimRun>& runs, const std::string& side, bool withSeed);
   // Each factory's income over time on a log scale, with unlock markers; over several runs the
   // median line with a band from the lowest to the highest run.
   static std::string Svg(const std::vector<SimRun>& runs);

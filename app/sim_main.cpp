@@ -37,7 +37,7 @@ bool Report(const SimArgs& a, const std::vector<SimRun>& runs) {
   return ok;
 }
 
-// Both sides of a comparison side by side; --csv has every run of both, A's first.
+// Both sides of a comparison side by side; --csv has every run of both, A's first, by side.
 bool ReportComparison(const SimArgs& a, const std::vector<std::vector<SimRun>>& sets) {
   const SimSide sideA{a.CompareLabel(0), sets[0]}, sideB{a.CompareLabel(1), sets[1]};
   if (a.json)
@@ -45,11 +45,7 @@ bool ReportComparison(const SimArgs& a, const std::vector<std::vector<SimRun>>& 
   else
     std::fputs(SimCompare::Table(sideA, sideB).c_str(), stdout);
   bool ok = true;
-  if (!a.csv.empty()) {
-    std::vector<SimRun> all = sets[0];
-    all.insert(all.end(), sets[1].begin(), sets[1].end());
-    if (!WriteFile(a.csv, SimReport::Csv(all))) ok = false;
-  }
+  if (!a.csv.empty() && !WriteFile(a.csv, SimCompare::Csv(sideA, sideB))) ok = false;
   if (!a.svg.empty() && !WriteFile(a.svg, SimCompare::Svg(sideA, sideB))) ok = false;
   return ok;
 }

@@ -127,8 +127,10 @@ bool RemoteConfigClient::FetchDue() {
     engine::Log::Write("Remote config fetch skipped: the server asked for no fetch within the next " +
                        Seconds(next.retryEndMs - now) + " s");
   } else {
+    // Whoever just changed the served document learns how to try it now.
     engine::Log::Write("Remote config fetch skipped: the last fetch was " + std::to_string(sinceLast) +
-                       " s ago, within the minimum interval of " + std::to_string(interval / 1000) + " s");
+                       " s ago, within the minimum interval of " + std::to_string(interval / 1000) +
+                       " s (--refetch fetches at once)");
   }
   return false;
 }

@@ -95,3 +95,12 @@ TEST(SimCompare, TheOverlayChartNamesBothSidesAsTextWhateverTheirFileNames) {
   EXPECT_NE(svg.find(">A: factory 2</text>"), std::string::npos);
   EXPECT_NE(svg.find(">B: factory 2</text>"), std::string::npos);
 }
+
+TEST(SimCompare, TheCurvesNameTheSideAndSeedOfEveryRow) {
+  // One seed each: without the side, A's and B's rows would read alike.
+  const std::string csv = SimCompare::Csv({"A", Runs({10}, {5})}, {"B", Runs({8}, {6})});
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "side,seed,minute,factory,money,income_per_second,factory1_income,"
+                                           "factory2_income,factory3_income,factory4_income");
+  EXPECT_NE(csv.find("\nA,1,1,1,0,5,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nB,1,1,1,0,6,"), std::string::npos) << csv;
+}

@@ -75,7 +75,9 @@ TEST_F(RemoteConfigClientTest, TheMinimumIntervalHoldsAcrossRuns) {
   const auto skipped = client->FetchAndActivate();
   EXPECT_TRUE(skipped.IsCompleted());
   EXPECT_FALSE(skipped.Result());
-  EXPECT_EQ(log.Count("Remote config fetch skipped: the last fetch was 1740 s ago"), 1u);
+  EXPECT_EQ(log.Count("Remote config fetch skipped: the last fetch was 1740 s ago, within the minimum interval of "
+                      "1800 s (--refetch fetches at once)"),
+            1u);
 
   nowMs += 1 * kMinute;
   StartRun(server.url());
