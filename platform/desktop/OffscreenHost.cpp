@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/desktop/DesktopHost.h"
+#include "platform/engine/World.h"
 
 namespace desktop {
 
 OffscreenHost::OffscreenHost(DesktopHost& window, engine::World& world, int64_t frames, double dt)
     : window_(window), world_(world), clock_(world, dt) {
   clock_.StopAfterFrames(std::max<int64_t>(1, frames));
+  world_.effects().SetShown(true);
 }
 
 void OffscreenHost::Render() {

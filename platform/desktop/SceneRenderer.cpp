@@ -5,10 +5,12 @@
 
 #include "platform/desktop/AnimatorMotion.h"
 #include "platform/desktop/CameraView.h"
+#include "platform/desktop/EffectMotion.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/SceneRoots.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 
 namespace desktop {
 namespace {
@@ -65,6 +67,7 @@ void SceneRenderer::Collect(engine::World& world) {
   camera_ = nullptr;
   video_ = nullptr;
   dt_ = engine::Time::deltaTime();
+  effects_ = &world.effects();
   particles_.Advance(dt_);
   trails_.Advance(dt_);
   ForEachActiveRoot(world, [this](engine::GameObject& go) { Visit(go, nullptr); });
@@ -104,13 +107,19 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       correction = &moved;
     }
   }
+  engine::Mat4 squashed;
+  if (const engine::Effects::Squash* s = effects_->squashes().empty() ? nullptr : effects_->SquashOf(go)) {
+    squashed = world * SquashScale(*s) * glm::inverse(world);
+    if (correction) squashed = *correction * squashed;
+    correction = &squashed;
+  }
   if (mesh || particles || trail) {
     const engine::Mat4 model = correction ? *correction * world : world;
     if (mesh) {
       const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
       MeshInstance& m = Bucket(static_cast<int>(mesh->shape), mesh->color.a < 0.999f, mirrored).emplace_back();
       m.model = model;
-      m.color = mesh->color;
+      m.color = mesh->boosted ? BoostedColor(mesh->color) : mesh->color;
       m.stripeShift = mesh->textureOffset.x + mesh->textureOffset.y;
     }
     const engine::Vec3 position(model[3]);

@@ -17,6 +17,7 @@
 
 namespace engine {
 class Camera;
+class Effects;
 class GameObject;
 class VideoPlayer;
 class World;
@@ -80,6 +81,7 @@ class SceneRenderer {
   const engine::Camera* camera_ = nullptr;
   const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;
+  const engine::Effects* effects_ = nullptr;  // the collected world's, for squashed objects
   Stats stats_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/World.h"
 
 namespace desktop {
 namespace {
@@ -38,7 +39,11 @@ in vec2 vLocal;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 oColor;
-void main() { oColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vLocal).a); }
+void main() {
+  // Texts are white pictures and take their colour from the quad; sprites bring their own colours.
+  vec4 t = texture(uTexture, vLocal);
+  oColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a);
+}
 )";
 
 const char* kPanelFragment = R"(#version 330 core
@@ -111,7 +116,7 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   for (const WidgetBox& box : layout_.widgets()) {
     if (box.image && box.image->color.a > 0) {
       const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
-      AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
+      if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
     }
     if (box.slider) {
       const engine::Slider& s = *box.slider;
@@ -122,6 +127,7 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
     }
     if (box.text) AddText(box, view);
   }
+  AddEffects(world.effects(), view);
   texts_.EndFrame();
   Flush(width, height);
 }

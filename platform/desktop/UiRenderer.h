@@ -1,19 +1,21 @@
-// Draws the widgets over the scene in hierarchy order: images as rounded panels (filled from the
-// left by their fill amount), sliders as bars, buttons greyed while they cannot be pressed (not
-// interactable, or disabled with their image still shown), and
-// texts from the text cache. Quads are gathered for the frame and drawn in as few calls as the
-// order allows.
+// Draws the widgets over the scene in hierarchy order: images as their sprite pictures or as
+// rounded panels (filled from the left by their fill amount), sliders as bars, buttons greyed
+// while they cannot be pressed (not interactable, or disabled with their image still shown), and
+// texts from the text cache; then the world's presentation effects. Quads are gathered for the
+// frame and drawn in as few calls as the order allows.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/desktop/ShaderProgram.h"
+#include "platform/desktop/SpriteCache.h"
 #include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TextCache.h"
 #include "platform/desktop/UiLayout.h"
 
 namespace engine {
+class Effects;
 class Image;
 class VideoPlayer;
 class World;
@@ -58,10 +60,16 @@ class UiRenderer {
   void AddText(const WidgetBox& box, const CameraView& view);
   void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture);
   bool Greyed(const engine::Image* image) const;
+  // The image's sprite picture fitted inside rect, keeping its proportions; false without one.
+  bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);
+  // The world's presentation effects over the widgets: rising labels and flying sprites (UiEffects.cpp).
+  void AddEffects(const engine::Effects& effects, const CameraView& view);
+  void AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, engine::Color color);
   void Flush(int width, int height);
 
   UiLayout layout_;
   TextCache texts_;
+  SpriteCache sprites_;
   ShaderProgram panelShader_, textShader_;
   int panelScreen_ = -1, textScreen_ = -1, sampler_ = -1;
   unsigned vao_ = 0;

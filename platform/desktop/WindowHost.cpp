@@ -6,7 +6,9 @@
 namespace desktop {
 
 WindowHost::WindowHost(DesktopHost& window, engine::World& world, double stopAfterSeconds)
-    : window_(window), world_(world), stopAfterSeconds_(stopAfterSeconds), last_(std::chrono::steady_clock::now()) {}
+    : window_(window), world_(world), stopAfterSeconds_(stopAfterSeconds), last_(std::chrono::steady_clock::now()) {
+  world_.effects().SetShown(true);
+}
 
 void WindowHost::PumpInput() { window_.PumpEvents(world_); }
 

@@ -30,6 +30,7 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
   Shape shape = Shape::Box;
   Color color{0.8f, 0.8f, 0.8f, 1};
   Vec2 textureOffset{0, 0};  // scrolls the stripes of a belt
+  bool boosted = false;      // drawn as boosted: a belt while the player's taps speed it up
 };
 
 // Records the triggers set on it; the renderer plays the matching motion. The trigger before the

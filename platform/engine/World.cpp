@@ -67,6 +67,7 @@ void World::Step(double realSeconds) {
   scenes_.ApplyPendingLoad();
   objects_.Compact();
   prefs().CommitFrame();
+  effects_.Advance(static_cast<float>(realSeconds));
 }
 
 void World::RunPendingStarts() {

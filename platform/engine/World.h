@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Effects.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThread.h"
@@ -40,7 +41,7 @@ class World {
 
   // One frame of realSeconds of real time, in the order: time, posted work, input, triggers,
   // pending Starts, Updates, routines, tweens, routines that awaited a tween ended this frame,
-  // destruction, scene load, preference commit.
+  // destruction, scene load, preference commit, presentation effects.
   void Step(double realSeconds);
 
   // objects
@@ -92,6 +93,8 @@ class World {
   SceneManager& scenes() { return scenes_; }
   MainThread& mainThread() { return mainThread_; }
   ObjectSpace& objects() { return objects_; }
+  // What a renderer draws over the world for a moment; aged by real time at the end of each frame.
+  Effects& effects() { return effects_; }
   // The preference store; a world without one set uses an in-memory store.
   PreferenceStore& prefs();
   void SetPrefs(std::unique_ptr<PreferenceStore> store);
@@ -141,6 +144,7 @@ class World {
   TriggerPass triggers_;
   SceneManager scenes_;
   MainThread mainThread_;
+  Effects effects_;
   std::unique_ptr<PreferenceStore> prefs_;
 
   std::vector<Component*> updates_;  // entries become null when they leave; compacted per frame
