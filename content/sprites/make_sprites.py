@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Draws the game's small UI pictures (hand.png, coin.png) from signed-distance shapes.
+
+Run it from anywhere: python3 content/sprites/make_sprites.py. It uses only the standard
+library, writes 8-bit RGBA PNGs next to itself and is the source of truth for both pictures.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLES = 3  # per axis, for smooth edges
+
+
+def png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) floats 0..1, top row first."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes(max(0, min(255, round(v * 255))) for v in (r, g, b, a))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def capsule(px, py, ax, ay, bx, by, r):
+    """Distance to a capsule from (ax, ay) to (bx, by) of radius r."""
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy or 1)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy) - r
+
+
+def rounded_box(px, py, cx, cy, hw, hh, r):
+    qx, qy = abs(px - cx) - hw + r, abs(py - cy) - hh + r
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def render(size, shade):
+    """shade(x, y) -> (r, g, b, a) at a point of the unit square (y down); supersampled."""
+    rows = []
+    for j in range(size):
+        row = []
+        for i in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sj in range(SAMPLES):
+                for si in range(SAMPLES):
+                    x = (i + (si + 0.5) / SAMPLES) / size
+                    y = (j + (sj + 0.5) / SAMPLES) / size
+                    r, g, b, a = shade(x, y)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = SAMPLES * SAMPLES
+            a = acc[3] / n
+            row.append((acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], a) if acc[3] else OUTLINE + (0.0,))
+        rows.append(row)
+    return rows
+
+
+OUTLINE = (0.22, 0.13, 0.10)
+
+
+def hand(x, y):
+    """A pointing hand, index finger up, as the tutorial shows where to press."""
+    skin, shadow, nail = (1.0, 0.82, 0.66), (0.93, 0.68, 0.52), (1.0, 0.93, 0.88)
+    parts = [
+        capsule(x, y, 0.44, 0.10, 0.44, 0.50, 0.085),    # index finger
+        capsule(x, y, 0.58, 0.47, 0.58, 0.58, 0.075),    # folded fingers
+        capsule(x, y, 0.70, 0.51, 0.70, 0.61, 0.07),
+        capsule(x, y, 0.80, 0.56, 0.80, 0.65, 0.06),
+        rounded_box(x, y, 0.60, 0.72, 0.23, 0.17, 0.12),  # palm
+        capsule(x, y, 0.40, 0.70, 0.27, 0.55, 0.07),     # thumb
+        rounded_box(x, y, 0.62, 0.92, 0.17, 0.07, 0.03),  # cuff
+    ]
+    d = min(parts)
+    edge = 0.028
+    if d > edge:
+        return OUTLINE + (0.0,)
+    if d > 0:
+        return OUTLINE + (1.0,)
+    cuff = rounded_box(x, y, 0.62, 0.92, 0.17, 0.07, 0.03)
+    if cuff < 0 and y > 0.86:
+        return (0.25, 0.55, 0.95, 1.0) if cuff < -0.02 else OUTLINE + (1.0,)
+    # creases between the folded fingers and a nail on the pointing one
+    for cx in (0.64, 0.75):
+        if abs(x - cx) < 0.008 and 0.50 < y < 0.62:
+            return OUTLINE + (1.0,)
+    if capsule(x, y, 0.44, 0.08, 0.44, 0.14, 0.045) < 0:
+        return nail + (1.0,)
+    # a soft shade on the right side reads as volume
+    return (shadow if x > 0.72 and y > 0.62 else skin) + (1.0,)
+
+
+def coin(x, y):
+    """A gold coin with a rim, a raised face and a light from the top left."""
+    r = math.hypot(x - 0.5, y - 0.5)
+    if r > 0.47:
+        return (0.55, 0.35, 0.05, 0.0)
+    if r > 0.44:
+        return (0.55, 0.35, 0.05, 1.0)
+    light = 1 - 0.35 * ((x - 0.3) ** 2 + (y - 0.3) ** 2) ** 0.5
+    if r > 0.36:
+        return (0.96 * light, 0.66 * light, 0.12 * light, 1.0)
+    if abs(r - 0.30) < 0.012:
+        return (0.85, 0.55, 0.08, 1.0)
+    # a dollar sign: an S of two arcs and a bar
+    s_upper = abs(math.hypot(x - 0.5, y - 0.41) - 0.085) < 0.03 and not (x > 0.5 and 0.38 < y < 0.45)
+    s_lower = abs(math.hypot(x - 0.5, y - 0.59) - 0.085) < 0.03 and not (x < 0.5 and 0.55 < y < 0.62)
+    bar = abs(x - 0.5) < 0.018 and 0.26 < y < 0.74
+    if s_upper or s_lower or bar:
+        return (0.80, 0.50, 0.05, 1.0)
+    return (1.0 * light, 0.82 * light, 0.25 * light, 1.0)
+
+
+if __name__ == "__main__":
+    png(os.path.join(HERE, "hand.png"), 128, 128, render(128, hand))
+    png(os.path.join(HERE, "coin.png"), 64, 64, render(64, coin))
