@@ -64,6 +64,9 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   engine::Camera* MainCamera() const override { return _mainCam; }
   void SlotFoundEmpty(SlotManager& slot) override;
   engine::Component& FloorComponent() override { return *this; }
+  // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
+  void ShowWorkerPay(engine::Vec3 at, double pay) override;
+  void ShowBoxPay(engine::Vec3 at, double pay) override;
 
   void VisitRefs(engine::CloneMap& map) override;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/factory/FactoryManager.h"
+#include "game/factory/FloorFeedback.h"
 #include "game/factory/FloorHost.h"
 #include "game/factory/MergeAnimation.h"
 #include "game/factory/MoneyText.h"
@@ -322,6 +323,7 @@ engine::Routine FactoryManager::AddingOperator() {
   co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
 
   co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(1), kWorkerSettle);
+  floor_feedback::ShowPurchased(EmptySlot[0]->Operator->gameObject());
 
   SlotManager* slot = EmptySlot[0];
   slot->type = SlotCode(Tier::Operator);
@@ -344,6 +346,7 @@ engine::Routine FactoryManager::AddingStand() {
   co_await ScaleThenWait(&stand->transform(), engine::Vec3(kPopScale), kStandPop);
 
   co_await ScaleThenWait(&stand->transform(), engine::Vec3(1), kStandSettle);
+  floor_feedback::ShowPurchased(stand->gameObject());
 
   if (stand->Stands)
     for (engine::Transform* piece : stand->Stands->children())

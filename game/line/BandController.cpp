@@ -6,6 +6,7 @@ void BandController::Start() { gameManager = LineHost::Current(); }
 void BandController::Update() {
   LineFloor* f = FloorOf(gameManager);
   multp = f && f->LineState().tapSpeed > 1 ? 2 : 1;
+  if (mesh) mesh->boosted = multp > 1;
   const float step = engine::Time::deltaTime() * speed * static_cast<float>(multp);
   if (rotX) {
     x += step;

@@ -96,6 +96,7 @@ engine::Routine BoxController::Fill() {
     const double pay = static_cast<double>(f.boxCapacity) * static_cast<double>(f.boxMultp);
     f.money = AddMoney(f.money, pay);
     RunTally::Earned(pay, RunTally::Source::Boxes);
+    floor->ShowBoxPay(transform().position(), pay);
   }
   co_await engine::WaitSeconds(kAfterPayout);
   SetActive(filled, false);

@@ -59,6 +59,10 @@ class LineFloor {
   virtual void SlotFoundEmpty(SlotManager& slot) = 0;
   // The floor's own component; the box's payout runs on it.
   virtual engine::Component& FloorComponent() = 0;
+  // Shows a payment where it happened: a worker at `at` was paid `pay`, or a closed box at `at`
+  // paid `pay`. Presentation only; a floor that shows nothing leaves them empty.
+  virtual void ShowWorkerPay(engine::Vec3 at, double pay) { (void)at, (void)pay; }
+  virtual void ShowBoxPay(engine::Vec3 at, double pay) { (void)at, (void)pay; }
 
  protected:
   ~LineFloor() = default;

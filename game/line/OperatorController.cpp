@@ -1,6 +1,8 @@
 // Worker start (model, animator, money effects) and the work reaction to a processed product.
 #include "game/line/OperatorController.h"
 
+#include "game/line/TierIntroduction.h"
+
 namespace {
 constexpr float kParticleScalePerCameraSize = 0.06f;  // effect scale per unit of camera size
 constexpr int kAlternativeModelFactory = 3;           // the factory that shows OpObj1
@@ -29,6 +31,7 @@ void OperatorController::Start() {
   }
   SwitchParticle();
   ScaleParticles();
+  IntroduceTier(TierOfTag(gameObject().tag()), transform().position());
 }
 
 void OperatorController::SwitchParticle() {
@@ -78,7 +81,10 @@ void OperatorController::Product() {
   }
   ScaleParticles();
   if (engine::ParticleSystem* p = doublePay ? moneyParticle2 : moneyParticle) p->Play();
-  if (LineFloor* f = FloorOf(LineHost::Current())) f->MoneyInflate();
+  if (LineFloor* f = FloorOf(LineHost::Current())) {
+    f->MoneyInflate();
+    f->ShowWorkerPay(transform().position(), currentPayment);
+  }
 }
 
 void OperatorController::VisitRefs(engine::CloneMap& map) {

@@ -58,6 +58,7 @@ inline void ResetProcess() {
 struct MainSceneFixture : ::testing::Test {
   std::shared_ptr<engine::PreferenceStore> store = engine::MakeMemoryPreferenceStore();
   std::unique_ptr<engine::World> world;
+  bool drawn = false;  // as under a renderer: the world keeps the presentation effects raised
 
   MainSceneFixture() { ResetProcess(); }
   ~MainSceneFixture() override {
@@ -77,6 +78,7 @@ struct MainSceneFixture : ::testing::Test {
   void Boot() {
     world = std::make_unique<engine::World>();
     world->SetPrefs(std::make_unique<SharedStore>(store));
+    world->effects().SetShown(drawn);
     MainSceneBuilder::Register(world->scenes(), 2);
     world->scenes().LoadSceneNow(MainSceneBuilder::kName);
     Frames(1);
