@@ -1,0 +1,174 @@
+// What the floor shows of its payments and purchases while a renderer draws it: "+$N" over a paid
+// worker, coins from a paying box to the money icon, a squash of what was bought, each tier's name
+// over its first worker. None of it changes the game or what it saves.
+#include <string>
+#include <vector>
+
+#include "game/line/BoxController.h"
+#include "tests/game/MainSceneFixture.h"
+
+namespace gametest {
+namespace {
+
+struct Feedback : MainSceneFixture {
+  Feedback() { drawn = true; }
+  engine::Effects& fx() { return world->effects(); }
+  std::vector<std::string> LabelTexts() {
+    std::vector<std::string> out;
+    for (const auto& l : fx().labels()) out.push_back(l.text);
+    return out;
+  }
+  int LabelsReading(const std::string& text) {
+    const auto texts = LabelTexts();
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+  }
+  // Steps frames until a label starting with "+$" is raised; the first such label, or nullptr.
+  const engine::Effects::Label* StepUntilPayLabel(int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      Frames(1);
+      for (const auto& l : fx().labels())
+        if (l.text.starts_with("+$")) return &l;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(Feedback, APaidWorkerFloatsItsOwnPayAboveItself) {
+  Boot();
+  ClearWorkers();
+  Place(Tier::Laser, {0});
+  OperatorController* laser = factory().Slot[0]->TierObject(Tier::Laser);
+  const engine::Effects::Label* label = StepUntilPayLabel(60 * 30);
+  ASSERT_NE(label, nullptr) << "no worker paid in 30 s";
+  EXPECT_GT(laser->currentPayment, 0);
+  EXPECT_EQ(label->text, "+" + FactoryManager::PriceLabel(laser->currentPayment));
+  const engine::Vec3 at = laser->transform().position();
+  EXPECT_NEAR(label->position.x, at.x, 1e-3);
+  EXPECT_NEAR(label->position.z, at.z, 1e-3);
+  EXPECT_GT(label->position.y, at.y) << "the label starts above the worker";
+}
+
+TEST_F(Feedback, APayingBoxSendsCoinsToTheMoneyIconAndShowsWhatItPaid) {
+  Boot();
+  ClearWorkers();  // no worker pays: the box's pay is the only change of the wallet
+  FactoryManager& f = factory();
+  f.boxMultp = 3;
+  auto* box = world->FindObjectOfType<BoxController>();
+  ASSERT_NE(box, nullptr);
+  box->Filled();
+  double paid = 0;
+  for (int i = 0; i < 60 * 3 && fx().flights().empty(); ++i) {
+    const double before = f.money;
+    Frames(1);
+    paid = f.money - before;
+  }
+  ASSERT_EQ(fx().flights().size(), 1u) << "the box paid no coins";
+  const engine::Effects::Flight& coins = fx().flights()[0];
+  EXPECT_EQ(coins.target.get(), &gm().moneyImage->gameObject());
+  EXPECT_EQ(coins.sprite, "coin");
+  EXPECT_GT(coins.count, 1);
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(LabelsReading("+" + FactoryManager::PriceLabel(paid)), 1) << "labels: " << ::testing::PrintToString(LabelTexts());
+  Seconds(2);
+  EXPECT_TRUE(fx().flights().empty()) << "the coins land and are gone";
+}
+
+struct Purchase {
+  const char* what;
+  void (*buy)(FactoryManager&);
+  engine::GameObject* (*bought)(FactoryManager&, SlotManager* firstEmpty);
+};
+
+class Purchased : public Feedback, public ::testing::WithParamInterface<Purchase> {};
+
+TEST_P(Purchased, WhatWasBoughtSquashesAsItLandsAndThenRests) {
+  Boot();
+  FactoryManager& f = factory();
+  f.money = 1e6;
+  SlotManager* firstEmpty = f.EmptySlot.empty() ? nullptr : f.EmptySlot[0];
+  GetParam().buy(f);
+  SettlePurchases();
+  engine::GameObject* bought = GetParam().bought(f, firstEmpty);
+  ASSERT_NE(bought, nullptr) << GetParam().what;
+  EXPECT_NE(fx().SquashOf(*bought), nullptr) << GetParam().what;
+  EXPECT_EQ(bought->transform().localScale(), engine::Vec3(1)) << GetParam().what << ": the transform is left alone";
+  Seconds(1);
+  EXPECT_EQ(fx().SquashOf(*bought), nullptr) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Purchases, Purchased,
+    ::testing::Values(
+        Purchase{"a worker", [](FactoryManager& f) { f.AddOperator(); },
+                 [](FactoryManager&, SlotManager* s) { return s ? &s->Operator->gameObject() : nullptr; }},
+        Purchase{"a stand", [](FactoryManager& f) { f.AddStand(); },
+                 [](FactoryManager& f, SlotManager*) { return &f.Stand[static_cast<size_t>(f.StandValue)]->gameObject(); }}),
+    [](const auto& info) { return info.index == 0 ? std::string("Worker") : std::string("Stand"); });
+
+TEST_F(Feedback, EachTierIsNamedOverItsFirstWorkerOnly) {
+  Boot();
+  ClearWorkers();
+  Place(Tier::Hexa, {0, 1});
+  Frames(1);
+  EXPECT_EQ(LabelsReading("Hexa"), 1) << "two workers appeared together: one name";
+  Place(Tier::Press, {2});
+  Frames(1);
+  EXPECT_EQ(LabelsReading("Press"), 1);
+  Seconds(5);
+  EXPECT_EQ(LabelsReading("Hexa"), 0) << "the name goes after a while";
+  Place(Tier::Hexa, {3});
+  Frames(1);
+  EXPECT_EQ(LabelsReading("Hexa"), 0) << "a later worker of a named tier is not named again";
+}
+
+// Forwards to a memory store and writes down every change made to it, in order.
+class RecordingStore : public SharedStore {
+ public:
+  RecordingStore() : SharedStore(engine::MakeMemoryPreferenceStore()) {}
+  void SetInt(const std::string& k, int v) override { Log(k, std::to_string(v)), SharedStore::SetInt(k, v); }
+  void SetFloat(const std::string& k, double v) override { Log(k, std::to_string(v)), SharedStore::SetFloat(k, v); }
+  void SetString(const std::string& k, const std::string& v) override { Log(k, v), SharedStore::SetString(k, v); }
+  void DeleteKey(const std::string& k) override { Log(k, "deleted"), SharedStore::DeleteKey(k); }
+  std::vector<std::string> writes;
+
+ private:
+  void Log(const std::string& k, const std::string& v) { writes.push_back(k + "=" + v); }
+};
+
+struct Played {
+  std::vector<std::string> writes;
+  FloorSnapshot floor;
+};
+
+struct FeedbackLeavesTheGameAlone : MainSceneFixture {
+  // Plays a fixed minute with purchases, payouts and taps, drawn or not.
+  Played Play(bool drawnRun) {
+    world.reset();
+    ResetProcess();
+    auto recording = std::make_shared<RecordingStore>();
+    store = recording;
+    drawn = drawnRun;
+    Boot();
+    factory().money = 5000;
+    gm().AddOperator();
+    Seconds(10);
+    factory().AddStand();
+    Seconds(20);
+    factory().LineState().tapSpeed += 3;
+    Seconds(30);
+    return {recording->writes, factory().Snapshot()};
+  }
+};
+
+TEST_F(FeedbackLeavesTheGameAlone, ADrawnRunPlaysAndSavesExactlyAsAHeadlessOne) {
+  const Played headless = Play(false);
+  const Played drawnRun = Play(true);
+  EXPECT_FALSE(world->effects().labels().empty()) << "the drawn run showed its payments";
+  EXPECT_EQ(drawnRun.writes, headless.writes);
+  EXPECT_EQ(drawnRun.floor.money, headless.floor.money);
+  EXPECT_EQ(drawnRun.floor.workers, headless.floor.workers);
+  EXPECT_EQ(drawnRun.floor.paid, headless.floor.paid);
+}
+
+}  // namespace
+}  // namespace gametest
