@@ -2,6 +2,9 @@
 // and the look of a boosted belt.
 #pragma once
 
+#include <vector>
+
+#include "platform/desktop/MeshLibrary.h"
 #include "platform/engine/Effects.h"
 #include "platform/engine/Math.h"
 
@@ -13,5 +16,9 @@ engine::Mat4 SquashScale(const engine::Effects::Squash& squash);
 
 // A belt's colour while it is boosted: lighter and warmer, so the tap boost reads at a glance.
 engine::Color BoostedColor(engine::Color color);
+
+// Speed lines on a boosted belt: thin glowing streaks along its local Z (the way it runs) on its
+// top face, as boxes appended to out.
+void AddSpeedLines(const engine::Mat4& beltModel, std::vector<MeshInstance>& out);
 
 }  // namespace desktop

@@ -121,6 +121,7 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       m.model = model;
       m.color = mesh->boosted ? BoostedColor(mesh->color) : mesh->color;
       m.stripeShift = mesh->textureOffset.x + mesh->textureOffset.y;
+      if (mesh->boosted) AddSpeedLines(model, Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false, mirrored));
     }
     const engine::Vec3 position(model[3]);
     if (particles) particles_.Observe(*particles, position);
