@@ -303,6 +303,7 @@ engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, Sl
     slot2->SaveType();
   });
 
+  if (OperatorController* merged = slot2->TierObject(target)) floor_feedback::ShowPurchased(merged->gameObject());
   floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
   progress = progress2 = false;
   Save();

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr float kNameLife = 4.0f;     // real seconds the name stays up
-constexpr float kNameHeight = 2.4f;   // world units above the worker, over its pay labels
+constexpr float kNameHeight = 1.7f;   // world units above the worker: just over its top
 constexpr float kLighten = 0.45f;     // share of white mixed in: dark tier colours stay readable
 }  // namespace
 

@@ -13,7 +13,8 @@ namespace desktop {
 namespace {
 // reference pixels and shares of an effect's life
 constexpr float kLabelFontSize = 36;
-constexpr float kLabelRise = 90;        // a label climbs this far over its life
+constexpr float kLabelRise = 70;        // a label climbs this far, most of it in its first second
+constexpr float kLabelRiseRate = 3;     // per second: a long-lived label rises, then hovers
 constexpr float kLabelFadeFrom = 0.55f;  // it fades out over the rest of its life
 constexpr float kLabelPop = 0.12f;       // it swells in over this share of its life
 constexpr float kCoinSize = 46;
@@ -59,7 +60,7 @@ void UiRenderer::AddEffects(const engine::Effects& effects, const CameraView& vi
     engine::Vec2 at;
     if (!view.WorldToScreen(label.position, at)) continue;
     const float p = engine::Effects::Progress(label.age, label.life);
-    at.y += kLabelRise * s * (1 - (1 - p) * (1 - p));
+    at.y += kLabelRise * s * (1 - std::exp(-kLabelRiseRate * label.age));
     const float fade = p < kLabelFadeFrom ? 1 : 1 - (p - kLabelFadeFrom) / (1 - kLabelFadeFrom);
     const float pop = 0.7f + 0.3f * Smooth(std::min(p / kLabelPop, 1.0f));
     const int size = static_cast<int>(std::lround(kLabelFontSize * s * pop));

@@ -75,20 +75,16 @@ TEST_F(Feedback, APayingBoxSendsCoinsToTheMoneyIconAndShowsWhatItPaid) {
 
 struct Purchase {
   const char* what;
-  void (*buy)(FactoryManager&);
-  engine::GameObject* (*bought)(FactoryManager&, SlotManager* firstEmpty);
+  // Makes the purchase and lets it play out; what was bought.
+  engine::GameObject* (*buy)(MainSceneFixture&);
 };
 
 class Purchased : public Feedback, public ::testing::WithParamInterface<Purchase> {};
 
 TEST_P(Purchased, WhatWasBoughtSquashesAsItLandsAndThenRests) {
   Boot();
-  FactoryManager& f = factory();
-  f.money = 1e6;
-  SlotManager* firstEmpty = f.EmptySlot.empty() ? nullptr : f.EmptySlot[0];
-  GetParam().buy(f);
-  SettlePurchases();
-  engine::GameObject* bought = GetParam().bought(f, firstEmpty);
+  factory().money = 1e6;
+  engine::GameObject* bought = GetParam().buy(*this);
   ASSERT_NE(bought, nullptr) << GetParam().what;
   EXPECT_NE(fx().SquashOf(*bought), nullptr) << GetParam().what;
   EXPECT_EQ(bought->transform().localScale(), engine::Vec3(1)) << GetParam().what << ": the transform is left alone";
@@ -98,12 +94,29 @@ TEST_P(Purchased, WhatWasBoughtSquashesAsItLandsAndThenRests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Purchases, Purchased,
-    ::testing::Values(
-        Purchase{"a worker", [](FactoryManager& f) { f.AddOperator(); },
-                 [](FactoryManager&, SlotManager* s) { return s ? &s->Operator->gameObject() : nullptr; }},
-        Purchase{"a stand", [](FactoryManager& f) { f.AddStand(); },
-                 [](FactoryManager& f, SlotManager*) { return &f.Stand[static_cast<size_t>(f.StandValue)]->gameObject(); }}),
-    [](const auto& info) { return info.index == 0 ? std::string("Worker") : std::string("Stand"); });
+    ::testing::Values(Purchase{"a worker",
+                               [](MainSceneFixture& t) -> engine::GameObject* {
+                                 SlotManager* slot = t.factory().EmptySlot.at(0);
+                                 t.factory().AddOperator();
+                                 t.SettlePurchases();
+                                 return &slot->Operator->gameObject();
+                               }},
+                      Purchase{"a stand",
+                               [](MainSceneFixture& t) -> engine::GameObject* {
+                                 t.factory().AddStand();
+                                 t.SettlePurchases();
+                                 return &t.factory().Stand.at(static_cast<size_t>(t.factory().StandValue))->gameObject();
+                               }},
+                      Purchase{"a merge",
+                               [](MainSceneFixture& t) -> engine::GameObject* {
+                                 t.ClearWorkers();
+                                 t.Place(Tier::Machine, {0, 1, 2});
+                                 t.factory().Upgrade();
+                                 t.SettlePurchases();
+                                 for (SlotManager* s : t.factory().OpLaserActiveSlot) return &s->TierObject(Tier::Laser)->gameObject();
+                                 return nullptr;
+                               }}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Feedback, EachTierIsNamedOverItsFirstWorkerOnly) {
   Boot();
