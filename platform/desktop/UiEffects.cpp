@@ -41,10 +41,11 @@ bool UiRenderer::AddSprite(const UiRect& rect, const engine::Image& image, engin
   return true;
 }
 
-void UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, engine::Color color) {
+void UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale,
+                               engine::Color color) {
   const TextCache::Texture* tex = texts_.Get(text, pixelSize);
   if (!tex) return;
-  const float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+  const float w = static_cast<float>(tex->width) * scale, h = static_cast<float>(tex->height) * scale;
   const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
   // A dark rim all round, so the text reads over the light floor and the dark belt alike.
   const float rim = std::max(1.0f, std::round(2 * layout_.scale()));
@@ -63,8 +64,9 @@ void UiRenderer::AddEffects(const engine::Effects& effects, const CameraView& vi
     at.y += kLabelRise * s * (1 - std::exp(-kLabelRiseRate * label.age));
     const float fade = p < kLabelFadeFrom ? 1 : 1 - (p - kLabelFadeFrom) / (1 - kLabelFadeFrom);
     const float pop = 0.7f + 0.3f * Smooth(std::min(p / kLabelPop, 1.0f));
-    const int size = static_cast<int>(std::lround(kLabelFontSize * s * pop));
-    AddEffectText(label.text, at, std::max(size, 1), {label.color.r, label.color.g, label.color.b, label.color.a * fade});
+    // One font size per text, the pop drawn by scaling its quad: a new label renders its text once.
+    const int size = std::max(1, static_cast<int>(std::lround(kLabelFontSize * s)));
+    AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
   }
   for (const engine::Effects::Flight& flight : effects.flights()) {
     const engine::GameObject* target = flight.target.get();

@@ -64,7 +64,7 @@ class UiRenderer {
   bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);
   // The world's presentation effects over the widgets: rising labels and flying sprites (UiEffects.cpp).
   void AddEffects(const engine::Effects& effects, const CameraView& view);
-  void AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, engine::Color color);
+  void AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale, engine::Color color);
   void Flush(int width, int height);
 
   UiLayout layout_;
