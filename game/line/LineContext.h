@@ -61,8 +61,8 @@ class LineFloor {
   virtual engine::Component& FloorComponent() = 0;
   // Shows a payment where it happened: a worker at `at` was paid `pay`, or a closed box at `at`
   // paid `pay`. Presentation only; a floor that shows nothing leaves them empty.
-  virtual void ShowWorkerPay(engine::Vec3 at, double pay) { (void)at, (void)pay; }
-  virtual void ShowBoxPay(engine::Vec3 at, double pay) { (void)at, (void)pay; }
+  virtual void ShowWorkerPay(engine::Vec3 /*at*/, double /*pay*/) {}
+  virtual void ShowBoxPay(engine::Vec3 /*at*/, double /*pay*/) {}
 
  protected:
   ~LineFloor() = default;
