@@ -79,6 +79,8 @@ struct Purchase {
   engine::GameObject* (*buy)(MainSceneFixture&);
 };
 
+void PrintTo(const Purchase& p, std::ostream* os) { *os << p.what; }
+
 class Purchased : public Feedback, public ::testing::WithParamInterface<Purchase> {};
 
 TEST_P(Purchased, WhatWasBoughtSquashesAsItLandsAndThenRests) {
@@ -94,20 +96,20 @@ TEST_P(Purchased, WhatWasBoughtSquashesAsItLandsAndThenRests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Purchases, Purchased,
-    ::testing::Values(Purchase{"a worker",
+    ::testing::Values(Purchase{"Worker",
                                [](MainSceneFixture& t) -> engine::GameObject* {
                                  SlotManager* slot = t.factory().EmptySlot.at(0);
                                  t.factory().AddOperator();
                                  t.SettlePurchases();
                                  return &slot->Operator->gameObject();
                                }},
-                      Purchase{"a stand",
+                      Purchase{"Stand",
                                [](MainSceneFixture& t) -> engine::GameObject* {
                                  t.factory().AddStand();
                                  t.SettlePurchases();
                                  return &t.factory().Stand.at(static_cast<size_t>(t.factory().StandValue))->gameObject();
                                }},
-                      Purchase{"a merge",
+                      Purchase{"Merge",
                                [](MainSceneFixture& t) -> engine::GameObject* {
                                  t.ClearWorkers();
                                  t.Place(Tier::Machine, {0, 1, 2});
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  for (SlotManager* s : t.factory().OpLaserActiveSlot) return &s->TierObject(Tier::Laser)->gameObject();
                                  return nullptr;
                                }}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Feedback, EachTierIsNamedOverItsFirstWorkerOnly) {
   Boot();
