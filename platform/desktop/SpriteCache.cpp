@@ -1,8 +1,10 @@
-// Sprite pictures from content/sprites through SDL2_image.
+// Sprite pictures from content/sprites through stb_image, so the browser build reads them too.
 #include "platform/desktop/SpriteCache.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
 
 #include "platform/desktop/Gl.h"
 #include "platform/engine/Log.h"
@@ -10,24 +12,23 @@
 
 namespace desktop {
 namespace {
-bool Upload(SDL_Surface* loaded, SpriteCache::Texture& out) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return false;
+bool Upload(const std::string& path, SpriteCache::Texture& out) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return false;
   glGenTextures(1, &out.id);
   glBindTexture(GL_TEXTURE_2D, out.id);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   // Icons are drawn much smaller than authored: the smaller levels keep their edges smooth.
   glGenerateMipmap(GL_TEXTURE_2D);
-  out.width = rgba->w;
-  out.height = rgba->h;
-  SDL_FreeSurface(rgba);
+  out.width = w;
+  out.height = h;
+  stbi_image_free(pixels);
   return true;
 }
 }  // namespace
@@ -43,10 +44,7 @@ const SpriteCache::Texture* SpriteCache::Get(const std::string& name) {
   if (found == textures_.end()) {
     Texture& t = textures_[name];
     const std::string path = (engine::Resources::contentRoot() / "sprites" / (name + ".png")).string();
-    if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-      if (!Upload(loaded, t)) t = {};
-      SDL_FreeSurface(loaded);
-    }
+    if (!Upload(path, t)) t = {};
     if (!t.id) engine::Log::Write("Sprite " + name + " not readable at " + path + "; drawn as a panel");
     found = textures_.find(name);
   }
