@@ -48,6 +48,9 @@ class RemoteConfigService {
   // Drops key's active value, also from what is kept for later runs; defaults stay. For a value
   // the framework cannot use. False when key has no active value.
   virtual bool ForgetActiveValue(const std::string& key) = 0;
+  // True when key's active value was kept from a fetch of an earlier run (no fetch of this run has
+  // activated values yet), so a tool can tell a designer which values are stale.
+  virtual bool KeptFromEarlierRun(const std::string& key) const { (void)key; return false; }
 };
 
 }  // namespace services

@@ -9,6 +9,7 @@
 #include "framework/remoteconfig/RemoteConfigTracker.h"
 #include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Tuning.h"
 
 namespace Velmora::GameOps {
 
@@ -29,29 +30,11 @@ const engine::FieldTable& RemoteConfig::Fields() const {
 }
 
 namespace {
-// One key's value text checked on its own: one JSON literal (so that no value can add members of
-// its own to the text the group is overwritten from: 1,"other":2 would set another field), and,
-// when it names a field, a value that field accepts from the remote-config service.
-bool ValueIsAccepted(VariableGroup& v, const std::string& key, const std::string& value, std::string& why) {
-  if (value.size() > services::kMaxRemoteValueBytes)
-    return why = "the value of " + key + " is longer than " + std::to_string(services::kMaxRemoteValueBytes) + " bytes",
-           false;
-  if (!engine::Json::accept(value)) return why = "the value of " + key + " is not a JSON literal", false;
-  engine::Json j;
-  std::string reason;
-  if (!engine::JsonUtility::ParseValue(value, j, &reason))
-    return why = "the value of " + key + " is not accepted (" + reason + ")", false;
-  const engine::FieldInfo* field = v.Fields().Find(key.substr(v.name.size() + 1));
-  if (!field) return true;  // names no field: ignored
-  if (!field->remote) return why = "the key " + key + " is not remotely writable", false;
-  if (!field->Accepts(v, j, reason)) return why = "the value of " + key + " " + reason, false;
-  return true;
-}
-
 // What the service holds for one group: {"field":<value>,...}, or the keys it cannot take.
 struct GroupValues {
   std::string text = "{";
   std::vector<std::string> badKeys;  // keys whose value (or name) fails the group's load
+  std::vector<std::string> fieldKeys;  // keys that name a field of the group
   std::string why;                   // every reason, for one log line
   bool serviceFailed = false;
 
@@ -84,11 +67,15 @@ GroupValues ReadGroupValues(VariableGroup& v) {
     }
     std::string value(bytes->begin(), bytes->end());
     if (value == "True" || value == "False") value = value == "True" ? "true" : "false";
+    // One literal its field accepts from the remote-config service, checked on its own; a key
+    // that names no field is ignored.
     std::string why;
-    if (!ValueIsAccepted(v, key, value, why)) {
+    bool named = false;
+    if (!engine::Tuning::CheckRemoteValue(v, key, value, why, &named)) {
       out.Refuse(key, why);
       continue;
     }
+    if (named) out.fieldKeys.push_back(key);
     out.text += "\"" + key.substr(v.name.size() + 1) + "\":" + value + ",";
   }
   if (out.text.size() > 1) out.text.pop_back();
@@ -120,11 +107,15 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
     const std::string dropped = DropKeptValues(values.badKeys);
     engine::Log::Write("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
                        (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
+    engine::Tuning::Instance().AfterRemoteLoad(v);
     // The caller's continuation still runs: the main scene opens its factory from it.
     if (onLoaded) onLoaded();
     return;
   }
   _authored[v.name] = before;
+  auto& service = RemoteConfigService::DefaultInstance();
+  for (const std::string& key : values.fieldKeys) engine::Tuning::Instance().NoteRemote(key, service.KeptFromEarlierRun(key));
+  engine::Tuning::Instance().AfterRemoteLoad(v);
   RemoteConfigTracker::TrackLoad(v);
   _loaded.push_back(v.name);
   if (onLoaded) onLoaded();

@@ -161,6 +161,7 @@ void RemoteConfigClient::OnFetched(FetchedDocument doc) {
   if (doc.ok) values = RemoteConfigDocument::Parse(doc.body, why);
   if (!values) return OnFailed(doc, why);
   active_ = std::move(*values);
+  fetchedThisRun_ = true;
   validatorsMatch_ = true;
   StoreFetch(doc, true);
   engine::Log::Write("Remote config fetched " + std::to_string(active_.size()) + " values from " + Where(doc) +
@@ -169,6 +170,7 @@ void RemoteConfigClient::OnFetched(FetchedDocument doc) {
 }
 
 void RemoteConfigClient::OnUnchanged(const FetchedDocument& doc) {
+  fetchedThisRun_ = true;
   StoreFetch(doc, false);
   const size_t n = active_.size();
   engine::Log::Write("Remote config from " + Where(doc) + " is unchanged since the last fetch (HTTP 304); the " +
@@ -263,6 +265,10 @@ void RemoteConfigClient::StoreFetch(const FetchedDocument& doc, bool withValues)
   store->SetString(kLastFetchSourceKey, source_);
   store->DeleteKey(kRetryNotBeforeKey);
   store->DeleteKey(kRetrySourceKey);
+}
+
+bool RemoteConfigClient::KeptFromEarlierRun(const std::string& key) const {
+  return !fetchedThisRun_ && active_.count(key) > 0;
 }
 
 void InstallRemoteConfigClient(const std::string& source, const std::string& caFile, bool refetch) {

@@ -41,6 +41,7 @@ class RemoteConfigClient : public RemoteConfigService {
   std::optional<std::vector<uint8_t>> ValueBytes(const std::string& key) override;
   // Also rewrites the kept values; the time and source of the last fetch stay as they are.
   bool ForgetActiveValue(const std::string& key) override;
+  bool KeptFromEarlierRun(const std::string& key) const override;
 
   // The clock time from which FetchAndActivate reads the source again: the last successful fetch
   // from it plus the minimum interval, or later when the server asked for a longer wait (429 or
@@ -91,6 +92,7 @@ class RemoteConfigClient : public RemoteConfigService {
   // values
   std::map<std::string, std::string> active_;
   std::map<std::string, std::string> defaults_;
+  bool fetchedThisRun_ = false;   // a fetch of this run activated values (or found the kept ones current)
   bool validatorsMatch_ = false;  // the kept ETag and Last-Modified describe active_
   // the fetch in flight, or the last one (kept so the main thread never waits for its thread)
   std::unique_ptr<RemoteDocumentFetch> fetch_;

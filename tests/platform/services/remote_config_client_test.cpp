@@ -65,6 +65,20 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreSeenByTheNextRunBeforeAnyFetch)
   EXPECT_EQ(Keys("LevelSettings").size(), 2u);
 }
 
+TEST_F(RemoteConfigClientTest, ValuesFromAnEarlierRunCountAsKeptUntilAFetchOfThisRunActivatesValues) {
+  const std::string file = TempFile("kept-source.json", kTwoValues);
+  StartRun(file);
+  EXPECT_FALSE(client->KeptFromEarlierRun("LevelSettings_LevelOrder")) << "nothing active yet";
+  ASSERT_TRUE(Fetch().Result());
+  EXPECT_FALSE(client->KeptFromEarlierRun("LevelSettings_LevelOrder")) << "fetched in this run";
+  nowMs += 31 * kMinute;
+  StartRun(file);
+  EXPECT_TRUE(client->KeptFromEarlierRun("LevelSettings_LevelOrder"));
+  EXPECT_FALSE(client->KeptFromEarlierRun("LevelSettings_unknown")) << "a key with no active value";
+  ASSERT_TRUE(Fetch().Result());
+  EXPECT_FALSE(client->KeptFromEarlierRun("LevelSettings_LevelOrder"));
+}
+
 TEST_F(RemoteConfigClientTest, TheMinimumIntervalHoldsAcrossRuns) {
   LoopbackHttpServer server({200, kTwoValues});
   StartRun(server.url());
