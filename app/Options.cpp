@@ -5,13 +5,14 @@
 #include <tuple>
 
 #include "app/OptionChecks.h"
+#include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
 
 const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
          "               [--ca-file FILE] [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
          "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
-         "               [--refetch]\n"
+         "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
@@ -19,7 +20,12 @@ const char* Options::Usage() {
          "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
          "                     1024 to 1073741824 (default 1048576)\n"
          "  --refetch          fetch the remote config in this run even if the last fetch was less\n"
-         "                     than the minimum interval (30 minutes) ago\n";
+         "                     than the minimum interval (30 minutes) ago\n"
+         "  --set KEY=VALUE    a settings value for this run, KEY as the remote config names it\n"
+         "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
+         "  --export-config FILE  at the end, write every value that differs from the content as a\n"
+         "                     remote-config document\n"
+         "  --panel            open the tuning panel (F1) at start\n";
 }
 
 std::vector<std::string> BotNames() {
@@ -63,6 +69,8 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
   app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
   AddRemoteFetchOptions(app, o);
+  AddTuningOptions(app, o);
+  AddPanelOption(app, o);
   if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
   if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
   if (bot->count() > 0) o.autoplay = true;

@@ -23,6 +23,9 @@ struct Options {
   int width = 1280, height = 720;
   unsigned seed = 1;
   uintmax_t logLimit = engine::RotatingFile::kDefaultLimit;  // factory.log and each .jsonl file, in bytes
+  std::vector<std::string> sets;  // KEY=VALUE settings values tuned for this run, in the remote key form
+  std::string exportConfig;       // at the end, write the fields that differ from the content here
+  bool panel = false;             // open the tuning panel at start (runs that draw)
 
   // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
   // returns nullopt. --help prints the usage to stdout and ends the process with 0.

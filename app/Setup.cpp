@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/TuningOptions.h"
 #include "game/control/AlterSceneBuilder.h"
 #include "game/control/AutoPlayer.h"
 #include "game/control/MainSceneBuilder.h"
@@ -45,6 +46,7 @@ void StartServices(const Options& options) {
   const bool playerCloses = !options.headless && options.screenshot.empty() && !options.autoplay;
   services::InstallSimulatedAdNetwork(options.ads, !playerCloses);
   services::InstallRemoteConfigClient(options.remoteConfig, options.caFile, options.refetch);
+  StartTuning(options.sets);
 }
 
 void AddAdOverlay(engine::World& world) {

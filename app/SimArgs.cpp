@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/OptionChecks.h"
+#include "app/TuningOptions.h"
 
 int DefaultSimJobs() {
   cpu_set_t cpus;
@@ -19,6 +20,7 @@ const char* SimArgs::Usage() {
   return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N] [--jobs J]\n"
          "                   [--remote-config URL|FILE] [--ca-file FILE] [--ads FILE] [--data DIR] [--json]\n"
          "                   [--csv FILE] [--svg FILE] [--log-limit BYTES] [--compare A.json B.json]\n"
+         "                   [--set KEY=VALUE]... [--export-config FILE]\n"
          "  --minutes M        play time of each run, 0 < M <= 14400 (ten days)\n"
          "  --seed S           seed of the first run, 0 to 4294967295 (default 1)\n"
          "  --runs N           runs with seeds S, S+1, ..., 1 to 1000 (default 1)\n"
@@ -30,7 +32,11 @@ const char* SimArgs::Usage() {
          "                     1024 to 1073741824 (default 1048576)\n"
          "  --compare A B      play two remote-config documents on the same seeds and show each\n"
          "                     milestone and checkpoint side by side with a verdict; - or {} is the\n"
-         "                     authored content; --json and --svg then give both sides\n";
+         "                     authored content; --json and --svg then give both sides\n"
+         "  --set KEY=VALUE    a settings value for every run, KEY as the remote config names it\n"
+         "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
+         "  --export-config FILE  write every value that differs from the content as a\n"
+         "                     remote-config document\n";
 }
 
 namespace {
@@ -85,6 +91,7 @@ std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
   app.add_option("--svg", a.svg)->check(WritableFile());
   app.add_option("--log-limit", game.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
   AddCompareOptions(app, a);
+  AddTuningOptions(app, game);
   if (!option_check::Parse(app, argc, argv, "factory-sim", Usage())) return std::nullopt;
   if (!CheckCompareOptions(a)) return std::nullopt;
   // The seeds of the runs count up from S; they must not wrap around to 0.

@@ -1,9 +1,11 @@
 #include "app/Simulation.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "app/Setup.h"
+#include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
 #include "game/control/OpenFloor.h"
 #include "game/control/ProcessState.h"
@@ -172,5 +174,8 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   run.earnedIdle = RunTally::earnedBy(RunTally::Source::Idle);
   run.spawned = RunTally::spawned();
   run.boxes = RunTally::boxes();
+  // Every run writes the same document (one configuration); each replaces the file whole.
+  if (std::string why; !game.exportConfig.empty() && !WriteExportedConfig(game.exportConfig, why))
+    throw std::runtime_error(why);
   return run;
 }

@@ -9,6 +9,8 @@
 
 #include "app/Options.h"
 #include "app/Setup.h"
+#include "app/TuningOptions.h"
+#include "app/TuningTools.h"
 #include "game/control/AutoPlayPolicy.h"
 #include "platform/engine.h"
 #include "platform/engine/SqlitePreferenceStore.h"
@@ -17,7 +19,9 @@
 #ifdef FACTORY_DESKTOP_BACKEND
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/OffscreenHost.h"
+#include "platform/desktop/TuningPanel.h"
 #include "platform/desktop/WindowHost.h"
+#include "platform/engine/Tuning.h"
 #endif
 
 namespace {
@@ -53,10 +57,24 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
   return window;
 }
 
+// The tuning panel over the game in the window or the picture: open at start with --panel, F1
+// opens and closes it. It goes before its window.
+struct TuningOverlay {
+  TuningOverlay(desktop::DesktopHost& window, const Options& options)
+      : window(window), actions(options), panel(window, engine::Tuning::Instance(), &actions, options.panel) {
+    window.SetOverlay(&panel);
+  }
+  ~TuningOverlay() { window.SetOverlay(nullptr); }
+  desktop::DesktopHost& window;
+  GameTuningActions actions;
+  desktop::TuningPanel panel;
+};
+
 // The real clock, until the window is closed or --seconds of game time have passed.
 int RunWindow(engine::World& world, const Options& options) {
   auto window = OpenWindow(options, false);
   if (!window) return 1;
+  const TuningOverlay tuning(*window, options);
   desktop::WindowHost host(*window, world, options.seconds);
   engine::RunLoop(host);
   return 0;
@@ -66,6 +84,7 @@ int RunWindow(engine::World& world, const Options& options) {
 int RunScreenshot(engine::World& world, const Options& options) {
   auto window = OpenWindow(options, true);
   if (!window) return 1;
+  const TuningOverlay tuning(*window, options);
   desktop::OffscreenHost host(*window, world, FixedClockFrames(options, engine::HeadlessRunner::kDefaultDt));
   const DateTimeFollowsWorld clock(world);
   engine::RunLoop(host);
@@ -104,8 +123,12 @@ int main(int argc, char** argv) try {
     const auto style = AutoPlayPolicy::StyleNamed(options->bot).value_or(AutoPlayPolicy::Style::Greedy);
     AddAutoPlayer(world, AutoPlayPolicy::Of(style, options->seed));
   }
-  const int rc = Run(world, *options);
+  int rc = Run(world, *options);
   world.prefs().CommitFrame();
+  if (std::string why; !options->exportConfig.empty() && !WriteExportedConfig(options->exportConfig, why)) {
+    std::fprintf(stderr, "factory: %s\n", why.c_str());
+    rc = 1;
+  }
   std::printf("%s\n", SummaryLine(world).c_str());
   return rc;
 } catch (const std::exception& e) {

@@ -46,6 +46,11 @@ void EconomyManager::SelectAndCopy() {
   _keyCurrentStandPrice = g._keyCurrentStandPrice;
 }
 
+void EconomyManager::Recopy() {
+  copied_ = false;
+  SelectAndCopy();
+}
+
 void EconomyManager::SpeedUp() {
   productSpeedUp *= 0.8f;
   productSpeedDown *= 0.8f;

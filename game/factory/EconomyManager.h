@@ -16,6 +16,8 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
   void Start() override;
   // Picks EconomySettings[FactoryValue] and copies it; does the work once per holder.
   void SelectAndCopy();
+  // Copies the group again, so that a value tuned while the factory runs reaches its line.
+  void Recopy();
   // Speeds the line up one step (bound in the scene).
   void SpeedUp();
   // Puts the speed fields back to their fixed resting values (bound in the scene).

@@ -70,6 +70,7 @@ struct DesktopHost::Impl {
   std::unique_ptr<OffscreenTarget> offscreen;  // null: the window's own back buffer
   FramePacer pacer;
   bool closeRequested = false;
+  WindowOverlay* overlay = nullptr;
 
   ~Impl() {
     // GL objects go while their context is still current.
@@ -145,6 +146,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
 void DesktopHost::PumpEvents(engine::World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (impl_->overlay && e.type != SDL_QUIT && impl_->overlay->TakeEvent(e)) continue;
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       impl_->closeRequested = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
@@ -173,7 +175,12 @@ void DesktopHost::Render(engine::World& world) {
   if (!impl_->BindTarget(w, h)) return;
   impl_->scene->Draw(w, h);
   impl_->ui->Draw(world, CameraView::Of(impl_->scene->camera(), w, h), w, h, impl_->scene->playingVideo());
+  if (impl_->overlay) impl_->overlay->Draw(w, h);
 }
+
+void DesktopHost::SetOverlay(WindowOverlay* overlay) { impl_->overlay = overlay; }
+SDL_Window* DesktopHost::sdlWindow() const { return impl_->window; }
+void* DesktopHost::glContext() const { return impl_->context; }
 
 FrameImage DesktopHost::ReadFrame() const {
   FrameImage f;

@@ -15,6 +15,8 @@
 namespace engine {
 class World;
 }
+union SDL_Event;
+struct SDL_Window;
 
 namespace desktop {
 
@@ -31,6 +33,17 @@ struct FrameImage {
   std::vector<uint8_t> rgba;
   // The colour at pixel (x, y) from the top left, each channel 0 to 1.
   engine::Color At(int x, int y) const;
+};
+
+// Something drawn over the game in the window, such as a tool panel: it sees each window event
+// before the game and may keep it, and draws after the world in every rendered frame.
+class WindowOverlay {
+ public:
+  virtual ~WindowOverlay() = default;
+  // True keeps the event from the game (a click on the panel, a key typed into it).
+  virtual bool TakeEvent(const SDL_Event& event) = 0;
+  // Draws into the frame being built, width x height pixels.
+  virtual void Draw(int width, int height) = 0;
 };
 
 class DesktopHost {
@@ -71,6 +84,12 @@ class DesktopHost {
   void SimulateClick(int x, int y);
   void SimulateKey(engine::Key key);
   void SimulateClose();
+
+  // Puts overlay over the game from now on (nullptr: none); it must outlive its use here.
+  void SetOverlay(WindowOverlay* overlay);
+  // The SDL window and its GL context, for an overlay that draws with its own library.
+  SDL_Window* sdlWindow() const;
+  void* glContext() const;
 
   struct Stats {
     int meshes = 0, particles = 0, trails = 0, widgets = 0, drawCalls = 0;

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Tuning.h"
 
 namespace engine {
 
@@ -192,7 +193,10 @@ std::vector<SettingsAsset*> Assets::All() {
   return out;
 }
 
-void Assets::Clear() { Registry().clear(); }
+void Assets::Clear() {
+  Tuning::Clear();  // it points into the assets
+  Registry().clear();
+}
 
 void Assets::LoadFromContent(SettingsAsset& asset) {
   const std::string path = "settings/" + asset.name + ".json";

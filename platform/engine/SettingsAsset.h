@@ -148,7 +148,7 @@ class Assets {
   static void Put(std::unique_ptr<SettingsAsset> asset);
   // Every asset held, in the order they were made.
   static std::vector<SettingsAsset*> All();
-  // Forgets every asset (tests; a fresh process).
+  // Forgets every asset (tests; a fresh process), and so what the tuning model knew of them.
   static void Clear();
 
  private:

@@ -137,6 +137,13 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.logLimit, 1024u);
        }},
       {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
+      {"--set EconomySettings1_opVar2=40 --set LevelSettings_vibrationOn=False --export-config {DIR}/tuned.json --panel",
+       [this](const Options& o) {
+         EXPECT_EQ(o.sets, (std::vector<std::string>{"EconomySettings1_opVar2=40", "LevelSettings_vibrationOn=False"}))
+             << "every --set is kept, in order";
+         EXPECT_EQ(o.exportConfig, (dir.path / "tuned.json").string());
+         EXPECT_TRUE(o.panel);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -200,6 +207,14 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--screenshot {DIR}/folder", "cannot be written"},
       {"--ca-file {DIR}/absent.pem", "--ca-file: \""},
       {"--ca-file {DIR}/folder", "is a folder, not a file"},
+      {"--set opVar2", "--set: opVar2 is not KEY=VALUE"},
+      {"--set =5", "--set: =5 is not KEY=VALUE"},
+      {"--set EconomySettings9_opVar2=5", "the key EconomySettings9_opVar2 names no field of a settings group"},
+      {"--set EconomySettings0_nothing=5", "names no field"},
+      {"--set EconomySettings0_opVar2=5,\"opVar1\":2", "the value of EconomySettings0_opVar2 is not a JSON literal"},
+      {"--set EconomySettings0_opVar2=", "is not a JSON literal"},
+      {"--set EconomySettings0_opVar2=40 --set EconomySettings0_opVar1=-1", "EconomySettings0_opVar1 is -1"},
+      {"--export-config {DIR}/missing/tuned.json", "--export-config: \""},
       {"--frob", "The following argument was not expected: --frob"},
       {"stray", "The following argument was not expected: stray"},
   };
@@ -299,6 +314,8 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --csv {DIR}/folder", "cannot be written"},
       {"--minutes 1 --ca-file {DIR}/absent.pem", "cannot be read"},
       {"--minutes 1 --log-limit 0", "--log-limit: takes a whole number from 1024 to 1073741824, not \"0\""},
+      {"--minutes 1 --set EconomySettings0_opVar2=-6", "--set: the value of EconomySettings0_opVar2 is -6"},
+      {"--minutes 1 --export-config {DIR}/blocker/tuned.json", "cannot be written"},
       {"--minutes 1 --frob 2", "The following arguments were not expected:"},
       {"--minutes 1 --compare a.json", "--compare takes two remote-config documents, A and B, once"},
       {"--minutes 1 --compare a.json b.json --compare c.json d.json", "--compare takes two remote-config documents"},
@@ -340,6 +357,8 @@ TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnS
   };
   for (const Case c : {Case{"factory", "--headless --seconds nan", "factory: --seconds: "},
                        Case{"factory", "--headless --scene Nope", "factory: --scene: "},
+                       Case{"factory", "--headless --set EconomySettings0_opVar2=-6", "factory: --set: the value of"},
+                       Case{"factory-sim", "--minutes 1 --set LevelSettings_vibrationOn=yes", "factory-sim: --set: "},
                        Case{"factory-sim", "--minutes inf", "factory-sim: --minutes: "},
                        Case{"factory-sim", "--minutes 1 --csv /nonexistent-folder/run.csv", "factory-sim: --csv: "}}) {
     SCOPED_TRACE(std::string(c.exe) + " " + c.args);

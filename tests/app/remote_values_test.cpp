@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/Options.h"
+#include "app/SimArgs.h"
 #include "framework/ads/BannerSettings.h"
 #include "framework/ads/InterstitialSettings.h"
 #include "platform/engine/SqlitePreferenceStore.h"
@@ -124,6 +126,37 @@ TEST_P(BadRemoteInProcess, LeavesTheMainSceneWithItsAuthoredFactoryAndSaneMoney)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, BadRemoteInProcess, ::testing::ValuesIn(kBadRemotes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the same values given on the command line ---------------------------------------------
+
+// Parses program's line with one --set KEY=VALUE and keeps what it printed on stderr.
+template <typename Parsed>
+std::string RefusalOf(std::vector<std::string> words, const BadRemote& bad) {
+  words.push_back("--set");
+  words.push_back(std::string(bad.key) + "=" + bad.value);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  testing::internal::CaptureStderr();
+  const bool parsed = Parsed::Parse(static_cast<int>(argv.size()), argv.data()).has_value();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(parsed);
+  return err;
+}
+
+struct BadRemoteAsSet : ::testing::TestWithParam<BadRemote> {};
+
+TEST_P(BadRemoteAsSet, IsRefusedByBothExecutablesWithTheReasonARemoteValueGets) {
+  const BadRemote& bad = GetParam();
+  const std::string game = RefusalOf<Options>({"factory", "--headless"}, bad);
+  EXPECT_EQ(game.rfind("factory: --set: ", 0), 0u) << game;
+  EXPECT_NE(game.find(bad.reason), std::string::npos) << game;
+  const std::string sim = RefusalOf<SimArgs>({"factory-sim", "--minutes", "1"}, bad);
+  EXPECT_EQ(sim.rfind("factory-sim: --set: ", 0), 0u) << sim;
+  EXPECT_NE(sim.find(bad.reason), std::string::npos) << sim;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, BadRemoteAsSet, ::testing::ValuesIn(kBadRemotes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the authored groups and the example remote values -------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 
@@ -28,6 +29,16 @@ struct Picture {
     const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
     return std::max({r, g, b}) - std::min({r, g, b}) < 25 && std::min({r, g, b}) > 70 && std::max({r, g, b}) < 180;
   }
+  // Of every second pixel in a rectangle, how many are dark (each channel below 90).
+  double DarkShare(int x0, int y0, int x1, int y1) const {
+    int dark = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = x0; x < x1; x += 2, ++all) {
+        const uint32_t c = At(x, y);
+        dark += (c >> 16 & 0xff) < 90 && (c >> 8 & 0xff) < 90 && (c & 0xff) < 90;
+      }
+    return all ? static_cast<double>(dark) / all : 0;
+  }
   // Distinct colours inside a rectangle (x, y from the top left of a 1280x720 picture).
   size_t Colours(int x0, int y0, int x1, int y1) const {
     std::set<uint32_t> seen;
@@ -38,10 +49,12 @@ struct Picture {
 };
 
 // Plays seconds from a fresh save, by default with the bot straight in the main scene, and loads
-// the screenshot.
-void Shoot(double seconds, Picture& out, const std::string& args = "--autoplay --scene MainScene") {
+// the screenshot, which must be width x height (--size in args).
+void Shoot(double seconds, Picture& out, const std::string& args = "--autoplay --scene MainScene", int width = 1280,
+           int height = 720) {
   const auto dir = std::filesystem::temp_directory_path() / ("factory-shot-" + std::to_string(static_cast<int>(seconds)) + "-" +
-                                                             std::to_string(std::hash<std::string>{}(args) % 100000));
+                                                             std::to_string(std::hash<std::string>{}(args) % 100000) +
+                                                             "-" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "shot.png").string();
@@ -50,12 +63,13 @@ void Shoot(double seconds, Picture& out, const std::string& args = "--autoplay -
                           " " + args + " --data " + dir.string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   SDL_Surface* loaded = IMG_Load(png.c_str());
+  std::filesystem::remove_all(dir);  // each shot has a folder of its own: tests run at once
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
   out.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   ASSERT_NE(out.surface, nullptr);
-  ASSERT_EQ(out.surface->w, 1280);
-  ASSERT_EQ(out.surface->h, 720);
+  ASSERT_EQ(out.surface->w, width);
+  ASSERT_EQ(out.surface->h, height);
 }
 }  // namespace
 
@@ -110,4 +124,28 @@ TEST(GameScreenshot, AFactoryWithMoreStandsLooksDifferent) {
   for (int y = 240; y < 500; y += 4)
     for (int x = 100; x < 1180; x += 4) changed += early.At(x, y) != late.At(x, y);
   EXPECT_GT(changed, 500u) << "the factory floor looks the same with more stands";
+}
+
+TEST(GameScreenshot, TheTuningPanelOpensOverTheLeftOfTheGameWhichGoesOnBeingDrawnBesideIt) {
+  Picture plain, panel;
+  Shoot(20, plain);
+  Shoot(20, panel, "--autoplay --scene MainScene --panel --set EconomySettings0_opVar2=40");
+  if (HasFatalFailure()) return;
+  // The panel's dark, nearly opaque face with its lines of text, from the top left down.
+  EXPECT_LT(plain.DarkShare(20, 40, 450, 700), 0.3);
+  EXPECT_GT(panel.DarkShare(20, 40, 450, 700), 0.5) << "no panel over the left of the game";
+  EXPECT_GT(panel.Colours(20, 40, 450, 700), 30u) << "the panel shows no text";
+  // To its right the game is drawn as without it: the money counter and the stand button.
+  EXPECT_GT(panel.Colours(490, 10, 790, 70), 4u) << "no money counter beside the panel";
+  EXPECT_LT(panel.DarkShare(800, 240, 1180, 500), 0.3) << "the panel covers the whole game";
+}
+
+TEST(GameScreenshot, OnAPortraitScreenThePanelFitsItsWidthAndLeavesTheButtonsBelowIt) {
+  Picture shot;
+  Shoot(20, shot, "--autoplay --scene MainScene --panel --size 480x854", 480, 854);
+  if (HasFatalFailure()) return;
+  EXPECT_GT(shot.DarkShare(20, 60, 460, 480), 0.5) << "no panel at the top";
+  EXPECT_LT(shot.DarkShare(0, 40, 6, 480), 0.5) << "the panel runs off the left edge";
+  EXPECT_LT(shot.DarkShare(474, 40, 480, 480), 0.5) << "the panel runs off the right edge";
+  EXPECT_LT(shot.DarkShare(20, 560, 460, 850), 0.3) << "the panel covers the lower part of the screen";
 }

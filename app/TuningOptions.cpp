@@ -1,0 +1,87 @@
+#include "app/TuningOptions.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/OptionChecks.h"
+#include "app/Options.h"
+#include "framework/ads/BannerSettings.h"
+#include "framework/ads/InterstitialSettings.h"
+#include "game/control/LevelSettings.h"
+#include "game/factory/EconomySettings.h"
+#include "platform/engine/Tuning.h"
+
+namespace {
+// KEY=VALUE at its first '='; false when there is none or the key is empty.
+bool SplitSet(const std::string& text, std::string& key, std::string& value) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  key = text.substr(0, eq);
+  value = text.substr(eq + 1);
+  // A remote value may write a flag capitalised; so may a designer.
+  if (value == "True" || value == "False") value = value == "True" ? "true" : "false";
+  return true;
+}
+
+CLI::Validator TunableValue() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::string key, value, why;
+        if (!SplitSet(text, key, value)) return text + " is not KEY=VALUE";
+        TrackTunableGroups();
+        if (!engine::Tuning::Instance().Check(key, value, why)) return why;
+        return "";
+      },
+      "KEY=VALUE");
+}
+}  // namespace
+
+void AddTuningOptions(CLI::App& app, Options& options) {
+  app.add_option("--set", options.sets)
+      ->check(TunableValue())
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+  app.add_option("--export-config", options.exportConfig)->check(option_check::WritableFile());
+}
+
+void AddPanelOption(CLI::App& app, Options& options) { app.add_flag("--panel", options.panel); }
+
+void TrackTunableGroups() {
+  auto& model = engine::Tuning::Instance();
+  model.Track(engine::Assets::Get<LevelSettings>("LevelSettings"));
+  for (int i = 0; i < 4; ++i) model.Track(engine::Assets::Get<EconomySettings>("EconomySettings" + std::to_string(i)));
+  model.Track(engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings"));
+  model.Track(engine::Assets::Get<Velmora::Ads::BannerSettings>("BannerSettings"));
+}
+
+void StartTuning(const std::vector<std::string>& sets) {
+  engine::Tuning::Clear();
+  TrackTunableGroups();
+  for (const std::string& text : sets) {
+    std::string key, value, why;
+    if (!SplitSet(text, key, value) || !engine::Tuning::Instance().Set(key, value, why))
+      throw std::runtime_error("--set " + text + ": " + (why.empty() ? "is not KEY=VALUE" : why));
+  }
+}
+
+bool WriteExportedConfig(const std::string& path, std::string& why) {
+  const std::string temp = path + ".part" + std::to_string(::getpid());
+  std::error_code error;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << engine::Tuning::Instance().Export();
+    if (!out.flush()) {
+      std::filesystem::remove(temp, error);
+      return why = "cannot write " + path, false;
+    }
+  }
+  std::filesystem::rename(temp, path, error);
+  if (!error) return true;
+  why = "cannot write " + path + " (" + error.message() + ")";
+  std::filesystem::remove(temp, error);
+  return false;
+}

@@ -1,0 +1,26 @@
+// The tuning options both executables take: --set KEY=VALUE (a settings field in the remote key
+// form, checked as a remote value is), --export-config FILE, and the game's --panel.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+struct Options;
+
+// Adds --set and --export-config to app, filling options.sets and options.exportConfig.
+void AddTuningOptions(CLI::App& app, Options& options);
+// Adds --panel (the game's window only).
+void AddPanelOption(CLI::App& app, Options& options);
+
+// Makes the settings groups the game tunes known to the tuning model (their current values count
+// as authored, so this comes before any remote value). Does nothing for groups already known.
+void TrackTunableGroups();
+// Starts this run's tuning afresh: tracks the groups, then sets each KEY=VALUE. The values were
+// checked when the options were read; one that fails now ends the run with its reason.
+void StartTuning(const std::vector<std::string>& sets);
+// Writes the tuning model's document (every field that differs from the authored content) to
+// path, replacing it whole, so that runs writing it at once leave one complete document. False,
+// with the reason in why, when it cannot.
+bool WriteExportedConfig(const std::string& path, std::string& why);
