@@ -57,8 +57,16 @@ bool TuningPanel::TakeEvent(const SDL_Event& event) {
   if (!open_) return false;
   ImGui_ImplSDL2_ProcessEvent(&event);
   const ImGuiIO& io = ImGui::GetIO();
-  // What the panel was last drawn under or is typing into is its own; the rest goes to the game.
-  return (IsMouse(event) && io.WantCaptureMouse) || (IsKeyboard(event) && io.WantCaptureKeyboard);
+  // A click on the panel as last drawn, and keys while a field is being typed into, are its own;
+  // the rest goes to the game.
+  if (IsMouse(event)) return io.WantCaptureMouse || Covers(event);
+  return IsKeyboard(event) && io.WantCaptureKeyboard;
+}
+
+bool TuningPanel::Covers(const SDL_Event& event) const {
+  if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
+  const float x = static_cast<float>(event.button.x), y = static_cast<float>(event.button.y);
+  return x >= area_[0] && y >= area_[1] && x < area_[2] && y < area_[3];
 }
 
 void TuningPanel::Draw(int width, int height) {
@@ -88,8 +96,11 @@ void TuningPanel::BuildFrame() {
   const float h = (display.y > display.x ? 0.6f * display.y : display.y) - 2 * kMargin;
   ImGui::SetNextWindowSize({std::max(w, 120.0f), std::max(h, 120.0f)}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.88f);
-  if (ImGui::Begin("Tuning (F1)", &open_, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse))
-    DrawContents();
+  const bool shown =
+      ImGui::Begin("Tuning (F1)", &open_, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  area_ = {at.x, at.y, at.x + size.x, at.y + size.y};
+  if (shown) DrawContents();
   ImGui::End();
 }
 

@@ -4,6 +4,7 @@
 // "Forecast" and "Export" hand over to the actions the executable gives. F1 opens and closes it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ class TuningPanel : public WindowOverlay {
 
  private:
   void BuildFrame();
+  // Whether a mouse press lands on the panel as it was last drawn, in window coordinates.
+  bool Covers(const SDL_Event& event) const;
   void DrawContents();
   void DrawGroup(engine::SettingsAsset& group);
   void Apply(engine::SettingsAsset& group, const std::string& key, const std::string& text);
@@ -59,6 +62,7 @@ class TuningPanel : public WindowOverlay {
   std::map<std::string, std::string> refused_; // key to why its last edit was refused
   std::string exportMessage_;
   bool measured_ = false;
+  std::array<float, 4> area_{0, 0, 0, 0};  // left, top, right, bottom, as last drawn
 };
 
 }  // namespace desktop
