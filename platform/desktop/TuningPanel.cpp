@@ -159,8 +159,11 @@ void TuningPanel::DrawGroup(engine::SettingsAsset& group) {
       ImGui::SetNextItemWidth(-1);
       const bool entered = ImGui::InputText("##value", &text, ImGuiInputTextFlags_EnterReturnsTrue);
       if (ImGui::IsItemActive() || it != edits_.end()) edits_[f.key] = text;
-      // Enter, or leaving the field, applies what was typed.
-      if (entered || ImGui::IsItemDeactivatedAfterEdit()) Apply(group, f.key, text);
+      // Enter, or leaving the field, applies what was typed; leaving it untouched shows the value again.
+      if (entered || ImGui::IsItemDeactivatedAfterEdit())
+        Apply(group, f.key, text);
+      else if (ImGui::IsItemDeactivated() && !refused_.count(f.key))
+        edits_.erase(f.key);
     }
     if (const auto r = refused_.find(f.key); r != refused_.end())
       ImGui::TextColored({1, 0.45f, 0.4f, 1}, "Refused: %s", r->second.c_str());

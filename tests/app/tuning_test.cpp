@@ -1,6 +1,7 @@
 // Tuning from the command line end to end: values given with --set play as the same values served
 // as remote config do, --export-config writes what differs from the content (and nothing for the
-// content itself), and the panel's forecast reads the simulator's report.
+// content itself), the panel's forecast plays a copy of the save and reads the simulator's report,
+// and a value tuned while a factory runs reaches its line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,11 @@
 
 #include "app/Options.h"
 #include "app/TuningTools.h"
+#include "app/TuningOptions.h"
+#include "game/factory/EconomyManager.h"
+#include "game/factory/FactoryManager.h"
+#include "platform/engine/Tuning.h"
+#include "tests/game/MainSceneFixture.h"
 #include "platform/engine/SettingsAsset.h"
 #include "tests/support/CommandRun.h"
 
@@ -99,5 +105,28 @@ TEST_F(TuningRuns, AForecastPlaysACopyOfTheSaveInTheBackgroundAndLeavesTheSaveAs
   const std::string text = actions.ForecastText();
   EXPECT_EQ(text.rfind("Forecast (60 game minutes from now):\nfactory 2 at minute ", 0), 0u) << text;
   EXPECT_EQ(Read(options.dataDir + "/prefs.db"), save) << "the forecast played on the save itself";
+}
+
+struct LiveTuning : gametest::MainSceneFixture {};
+
+TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsResetTakesItBack) {
+  StartTuning({});  // as a run starts: the groups are known before the scene loads them
+  Boot();
+  Seconds(1);
+  Options options;
+  GameTuningActions actions(options);
+  auto& model = engine::Tuning::Instance();
+  engine::SettingsAsset& group = *model.Group("EconomySettings0");
+  std::string why;
+  ASSERT_TRUE(model.Set("EconomySettings0_paymentMultiplier", "3", why)) << why;
+  EXPECT_EQ(factory().economy->paymentMultiplier, 1) << "the line works from its copy until it is told";
+  actions.Changed(group);
+  EXPECT_EQ(factory().economy->paymentMultiplier, 3);
+  ASSERT_TRUE(model.Set("EconomySettings1_paymentMultiplier", "5", why)) << why;
+  actions.Changed(*model.Group("EconomySettings1"));
+  EXPECT_EQ(factory().economy->paymentMultiplier, 3) << "another factory's group reached this line";
+  model.Reset("EconomySettings0_paymentMultiplier");
+  actions.Changed(group);
+  EXPECT_EQ(factory().economy->paymentMultiplier, 1);
 }
 #endif
