@@ -59,8 +59,8 @@ std::string ForecastFromReport(const std::string& reportJson) {
 }
 
 #ifdef FACTORY_DESKTOP_BACKEND
-GameTuningActions::GameTuningActions(const Options& options, std::string simulator)
-    : options_(options), simulator_(std::move(simulator)) {
+GameTuningActions::GameTuningActions(const Options& options, engine::PreferenceStore& save, std::string simulator)
+    : options_(options), save_(save), simulator_(std::move(simulator)) {
   std::error_code error;
   if (simulator_.empty())
     simulator_ = (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "factory-sim").string();
@@ -104,10 +104,13 @@ void GameTuningActions::StartForecast() {
     return;
   }
   folder_ = pattern;
-  // The save as the last frame committed it; the store's journal files go along when there are any.
-  for (const char* file : {"prefs.db", "prefs.db-wal", "prefs.db-journal"})
-    if (fs::exists(options_.dataDir + "/" + file))
-      fs::copy_file(options_.dataDir + "/" + file, folder_ + "/" + file, error);
+  // The save as the last frame committed it.
+  if (std::string why; !save_.CopyCommittedTo(folder_ + "/prefs.db", why)) {
+    forecastText_ = "Forecast failed: the save cannot be copied (" + why + ")";
+    fs::remove_all(folder_, error);
+    folder_.clear();
+    return;
+  }
   const std::string& sim = simulator_;
   std::vector<std::string> args = {sim, "--minutes", kForecastMinutes, "--data", folder_, "--json", "--jobs", "1"};
   // Every value that differs from the content, so the forecast plays what this run plays.

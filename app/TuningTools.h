@@ -8,14 +8,16 @@
 #include <string>
 
 #include "app/Options.h"
+#include "platform/engine/PreferenceStore.h"
 
 #ifdef FACTORY_DESKTOP_BACKEND
 #include "platform/desktop/TuningPanel.h"
 
 class GameTuningActions : public desktop::TuningActions {
  public:
-  // simulator: the factory-sim to run; empty: the one next to this executable.
-  explicit GameTuningActions(const Options& options, std::string simulator = {});
+  // save: the store the forecast copies. simulator: the factory-sim to run; empty: the one next
+  // to this executable.
+  GameTuningActions(const Options& options, engine::PreferenceStore& save, std::string simulator = {});
   // Stops a forecast still running and removes its folder.
   ~GameTuningActions() override;
   GameTuningActions(const GameTuningActions&) = delete;
@@ -34,6 +36,7 @@ class GameTuningActions : public desktop::TuningActions {
   void Finish(int status);
 
   const Options& options_;
+  engine::PreferenceStore& save_;
   std::string simulator_;
   pid_t child_ = -1;
   std::string folder_;  // the forecast's copy of the save and its report

@@ -60,8 +60,8 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
 // The tuning panel over the game in the window or the picture: open at start with --panel, F1
 // opens and closes it. It goes before its window.
 struct TuningOverlay {
-  TuningOverlay(desktop::DesktopHost& window, const Options& options)
-      : window(window), actions(options), panel(window, engine::Tuning::Instance(), &actions, options.panel) {
+  TuningOverlay(desktop::DesktopHost& window, engine::World& world, const Options& options)
+      : window(window), actions(options, world.prefs()), panel(window, engine::Tuning::Instance(), &actions, options.panel) {
     window.SetOverlay(&panel);
   }
   ~TuningOverlay() { window.SetOverlay(nullptr); }
@@ -74,7 +74,7 @@ struct TuningOverlay {
 int RunWindow(engine::World& world, const Options& options) {
   auto window = OpenWindow(options, false);
   if (!window) return 1;
-  const TuningOverlay tuning(*window, options);
+  const TuningOverlay tuning(*window, world, options);
   desktop::WindowHost host(*window, world, options.seconds);
   engine::RunLoop(host);
   return 0;
@@ -84,7 +84,7 @@ int RunWindow(engine::World& world, const Options& options) {
 int RunScreenshot(engine::World& world, const Options& options) {
   auto window = OpenWindow(options, true);
   if (!window) return 1;
-  const TuningOverlay tuning(*window, options);
+  const TuningOverlay tuning(*window, world, options);
   desktop::OffscreenHost host(*window, world, FixedClockFrames(options, engine::HeadlessRunner::kDefaultDt));
   const DateTimeFollowsWorld clock(world);
   engine::RunLoop(host);

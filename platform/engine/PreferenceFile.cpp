@@ -505,6 +505,16 @@ bool PreferenceFile::Write(const std::vector<CachedPreferenceStore::Change>& cha
   return false;
 }
 
+bool PreferenceFile::CopyTo(const std::string& path, std::string& why) {
+  sqlite3_stmt* copy = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &copy, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_text(copy, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK) rc = sqlite3_step(copy);
+  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db_);
+  sqlite3_finalize(copy);
+  return rc == SQLITE_DONE;
+}
+
 bool PreferenceFile::Execute(const std::string& sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);

@@ -53,6 +53,9 @@ class PreferenceFile {
 
   // Writes the changes in one transaction. On failure nothing of them is on disk, `error` says why.
   bool Write(const std::vector<CachedPreferenceStore::Change>& changes, std::string& error);
+  // Writes what is committed as a new database file at path (which must not exist yet), read as one
+  // snapshot, so a checkpoint running meanwhile cannot tear it. False, with the reason, when not.
+  bool CopyTo(const std::string& path, std::string& why);
   // Runs SQL text on this connection; false (with a log line) when it fails.
   bool Execute(const std::string& sql);
   // Moves the checkpoints to a thread of their own (the file at path is this one). Without it, or

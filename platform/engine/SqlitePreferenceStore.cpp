@@ -71,6 +71,11 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, std::unique_ptr<P
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
+bool SqlitePreferenceStore::CopyCommittedTo(const std::string& path, std::string& why) {
+  if (!file_) return why = "the save could not be opened for writing in this run", false;
+  return file_->CopyTo(path, why);
+}
+
 bool SqlitePreferenceStore::ExecuteForTest(const std::string& sql) { return file_ && file_->Execute(sql); }
 
 void SqlitePreferenceStore::SetCheckpointPagesForTest(int pages) {

@@ -28,6 +28,7 @@ class SqlitePreferenceStore : public CachedPreferenceStore {
   // False when the file could not be opened for writing and nothing of this run reaches the disk.
   bool persistent() const { return file_ != nullptr; }
   bool savingUnavailable() const override { return !file_ || failing_; }
+  bool CopyCommittedTo(const std::string& path, std::string& why) override;
   // Runs SQL on the store's own connection; tests cause real faults with it (PRAGMA
   // max_page_count, PRAGMA query_only). The game never calls it.
   bool ExecuteForTest(const std::string& sql);

@@ -17,6 +17,7 @@
 #include "app/TuningOptions.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
+#include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/engine/Tuning.h"
 #include "tests/game/MainSceneFixture.h"
 #include "platform/engine/SettingsAsset.h"
@@ -92,19 +93,33 @@ TEST(Forecast, ListsTheFactoriesAndTiersReachedAfterTheStartFromEitherReportForm
 TEST_F(TuningRuns, AForecastPlaysACopyOfTheSaveInTheBackgroundAndLeavesTheSaveAsItWas) {
   Options options;
   options.dataDir = Path("data");
-  const auto made = testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --autoplay --seconds 30 --data " +
+  // Ten minutes of play: a fresh game reaches factory 2 after about 18 minutes, this save sooner.
+  const auto made = testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --autoplay --seconds 600 --data " +
                                             options.dataDir + " >/dev/null 2>&1");
   ASSERT_EQ(made.status, 0);
   const std::string save = Read(options.dataDir + "/prefs.db");
-  GameTuningActions actions(options, testsupport::AppExe("factory-sim"));
+  auto store = engine::SqlitePreferenceStore::Open(options.dataDir + "/prefs.db");
+  GameTuningActions actions(options, *store, testsupport::AppExe("factory-sim"));
   actions.StartForecast();
   EXPECT_TRUE(actions.ForecastRunning()) << actions.ForecastText();
   // A bound for a stuck child, not a speed check: the simulator plays an hour in a few seconds.
   for (int i = 0; i < 6000 && actions.ForecastRunning(); ++i) usleep(10000);
   ASSERT_FALSE(actions.ForecastRunning());
   const std::string text = actions.ForecastText();
-  EXPECT_EQ(text.rfind("Forecast (60 game minutes from now):\nfactory 2 at minute ", 0), 0u) << text;
+  const std::string head = "Forecast (60 game minutes from now):\nfactory 2 at minute ";
+  ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_LT(std::stod(text.substr(head.size())), 12) << "the forecast did not play on from the save: " << text;
+  store.reset();
   EXPECT_EQ(Read(options.dataDir + "/prefs.db"), save) << "the forecast played on the save itself";
+}
+
+TEST_F(TuningRuns, AForecastWithoutASaveFileSaysWhyAndStartsNothing) {
+  Options options;
+  auto store = engine::MakeMemoryPreferenceStore();
+  GameTuningActions actions(options, *store, testsupport::AppExe("factory-sim"));
+  actions.StartForecast();
+  EXPECT_FALSE(actions.ForecastRunning());
+  EXPECT_EQ(actions.ForecastText(), "Forecast failed: the save cannot be copied (the save is kept in memory only)");
 }
 
 struct LiveTuning : gametest::MainSceneFixture {};
@@ -114,7 +129,7 @@ TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsRes
   Boot();
   Seconds(1);
   Options options;
-  GameTuningActions actions(options);
+  GameTuningActions actions(options, world->prefs());
   auto& model = engine::Tuning::Instance();
   engine::SettingsAsset& group = *model.Group("EconomySettings0");
   std::string why;
