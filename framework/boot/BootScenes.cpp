@@ -113,7 +113,7 @@ void BuildVersionScene() {
     root.AddComponent<SceneLoadScript>();
     return;
   }
-  root.AddComponent<engine::RectTransform>().size = {1280, 720};
+  root.AddComponent<engine::RectTransform>().stretch = true;
   engine::Ref<VersionManager> versions(root.AddComponent<VersionManager>());
   AddButton(root.transform(), "Version 1", -200, [versions] {
     if (versions) versions->Version1();

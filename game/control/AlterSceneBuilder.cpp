@@ -59,9 +59,7 @@ void AlterSceneBuilder::BuildController() {
   gm_ = &controller.AddComponent<GameManager>();
   gm_->_mainCam = camera_;
   GameObject& canvas = engine::CreateObject("GameCanvas");
-  auto& r = canvas.AddComponent<engine::RectTransform>();
-  r.anchor = {0.5f, 0.5f};
-  r.size = {1280, 720};
+  canvas.AddComponent<engine::RectTransform>().stretch = true;
   gm_->_gameCanvas = &canvas;
   gm_->AddOpButton = &BuildButton(canvas.transform(), "AddOpButton");
   gm_->UpgradeButton = &BuildButton(canvas.transform(), "UpgradeButton");

@@ -122,7 +122,7 @@ engine::Text& LinePartsBuilder::BoxVisuals(Transform& box, Color color) {
   GameObject& holder = Make("LabelHolder", &root, {0, kLabelHeight, 0});
   auto& text = Make("Label", &holder.transform()).AddComponent<engine::Text>();
   text.text = "0/10";
-  text.fontSize = 22;
+  text.fontSize = 34;
   return text;
 }
 

@@ -21,6 +21,7 @@ using engine::Vec3;
 namespace {
 const char* const kSceneFile = "scenes/MainScene.json";
 const engine::Json kNoPlacement = engine::Json::object();
+constexpr int kLabelFontSize = 36;  // reference pixels, unless a placement says otherwise
 
 Vec2 Vec2From(const engine::Json& j, Vec2 fallback) {
   return j.is_array() && j.size() == 2 ? Vec2(j[0].get<float>(), j[1].get<float>()) : fallback;
@@ -31,10 +32,14 @@ Color ColorFrom(const engine::Json& j, Color fallback) {
 }
 engine::RectTransform& Rect(engine::Component& c) { return *c.gameObject().GetComponent<engine::RectTransform>(); }
 // A widget that fills its parent.
-void Fill(GameObject& o) {
-  auto& r = o.AddComponent<engine::RectTransform>();
-  r.anchor = {0.5f, 0.5f};
-  r.size = {1280, 720};
+void Fill(GameObject& o) { o.AddComponent<engine::RectTransform>().stretch = true; }
+engine::Placement PlacementFrom(const engine::Json& p, engine::Placement fallback) {
+  return {Vec2From(p.value("anchor", engine::Json()), fallback.anchor), Vec2From(p.value("pivot", engine::Json()), fallback.pivot),
+          Vec2From(p.value("offset", engine::Json()), fallback.offset), Vec2From(p.value("size", engine::Json()), fallback.size)};
+}
+engine::Vec4 MarginsFrom(const engine::Json& j) {
+  return j.is_array() && j.size() == 4 ? engine::Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>())
+                                       : engine::Vec4(0);
 }
 }  // namespace
 
@@ -95,6 +100,12 @@ void MainSceneBuilder::BuildCamera() {
   const auto& rot = c.at("rotation");
   cam.transform().SetLocalEulerAngles({rot[0].get<float>(), rot[1].get<float>(), rot[2].get<float>()});
   camera.background = ColorFrom(c.value("background", engine::Json()), camera.background);
+  // The share of each stand's camera size the line needs; the renderer fits it between the HUD.
+  const engine::Json framing = c.value("framing", engine::Json());
+  camera.framingWidth = framing.is_array() && framing.size() == 2 ? framing[0].get<float>() : 0;
+  camera.framingHeight = framing.is_array() && framing.size() == 2 ? framing[1].get<float>() : 0;
+  camera.portraitMargins = MarginsFrom(c.value("portraitMargins", engine::Json()));
+  camera.landscapeMargins = MarginsFrom(c.value("landscapeMargins", engine::Json()));
   gm_->_mainCam = &camera;
   // Child 1 is the screen anchor that filled boxes fly to: in front of the camera, up and left.
   engine::CreateObject("CameraRig", &cam.transform());
@@ -126,6 +137,9 @@ void MainSceneBuilder::BuildHud() {
   Fill(canvas);
   gm_->_gameCanvas = &canvas;
   screen_ = &canvas.transform();
+  // Two shaded bands behind the HUD, first so that every widget draws over them.
+  Panel("TopBar", &canvas.transform(), "TopBar");
+  Panel("BottomTray", &canvas.transform(), "BottomTray");
   BuildMoney(canvas.transform());
   BuildIncomeRows(canvas.transform());
   BuildMapButtons(canvas.transform());
@@ -157,7 +171,7 @@ void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
     engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
     Rect(row).offset.y += step * static_cast<float>(i);
     engine::Text& text = Label("Income", &row.transform(), "", "$0/sec");
-    text.fontSize = p.value("fontSize", 22);
+    text.fontSize = p.value("fontSize", 33);
     text.color = {0.1f, 0.1f, 0.12f, 1};
     row.gameObject().SetActive(false);
     gm_->MoneyPerText.push_back(&text);
@@ -169,7 +183,9 @@ void MainSceneBuilder::BuildMapButtons(Transform& canvas) {
   GameObject& lock = Widget("Lock", &gm_->NextMapButton->transform(), "Lock");
   lock.AddComponent<engine::Image>().color = ColorFrom(Placement("Lock").value("color", engine::Json()), {0, 0, 0, 0.9f});
   gm_->_lock = &lock;
-  gm_->_mapMoneyText = &Label("MapMoneyText", &lock.transform(), "", "");
+  // The lock covers the arrow whole and says where it leads and what it costs ("MAX" on the last).
+  Label("LockCaption", &lock.transform(), "LockCaption", "NEXT >");
+  gm_->_mapMoneyText = &Label("MapMoneyText", &lock.transform(), "MapMoneyText", "");
   gm_->PreviousMapButton = &ButtonWidget("PreviousMapButton", &canvas, "PreviousMapButton", "< BACK");
 }
 
@@ -182,24 +198,24 @@ void MainSceneBuilder::BuildPurchaseButtons(Transform& canvas) {
   engine::Button& op = ButtonWidget("AddOpButton", &canvas, "AddOpButton", "WORKER");
   gm_->AddOpButton = &op;
   gm_->_opText = &Label("Price", &op.transform(), "", "");
-  Rect(*gm_->_opText).offset = {0, -22};
+  Rect(*gm_->_opText).offset = {0, -33};
   engine::Button& merge = ButtonWidget("UpgradeButton", &canvas, "UpgradeButton", "MERGE");
   gm_->UpgradeButton = &merge;
   GameObject& back = Widget("UpBack", &merge.transform(), "");
-  back.GetComponent<engine::RectTransform>()->offset = {0, -22};
-  back.GetComponent<engine::RectTransform>()->size = {150, 34};
+  back.GetComponent<engine::RectTransform>()->offset = {0, -33};
+  back.GetComponent<engine::RectTransform>()->size = {225, 50};
   gm_->UpBack = &back.AddComponent<engine::Image>();
   gm_->UpBack->color = {0, 0, 0, 0.25f};
   GameObject& upText = Widget("UpText", &merge.transform(), "");
-  upText.GetComponent<engine::RectTransform>()->offset = {0, -22};
+  upText.GetComponent<engine::RectTransform>()->offset = {0, -33};
   gm_->UpTextObj = &upText;
   gm_->_mergeText = &Label("Price", &upText.transform(), "", "");
   engine::Button& stand = ButtonWidget("AddStandButton", &canvas, "AddStandButton", "STAND");
   gm_->AddStandButton = &stand;
   gm_->_standText = &Label("Price", &stand.transform(), "", "");
-  Rect(*gm_->_standText).offset = {0, -22};
+  Rect(*gm_->_standText).offset = {0, -33};
   for (engine::Button* b : {&op, &merge, &stand})
-    b->transform().GetChild(0)->gameObject().GetComponent<engine::RectTransform>()->offset = {0, 18};
+    b->transform().GetChild(0)->gameObject().GetComponent<engine::RectTransform>()->offset = {0, 27};
 }
 
 void MainSceneBuilder::BuildRewardButtons() {
@@ -243,14 +259,14 @@ GameObject& MainSceneBuilder::BuildOfferTab(const std::string& name, const std::
   GameObject& tab = engine::CreateObject(name);
   Fill(tab);
   engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
-  Rect(Label("Title", &panel.transform(), "", title)).offset = {0, 80};
+  Rect(Label("Title", &panel.transform(), "", title)).offset = {0, 120};
   engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
-  Rect(accept).offset = {-110, -80};
-  Rect(accept).size = {180, 64};
+  Rect(accept).offset = {-165, -120};
+  Rect(accept).size = {270, 96};
   accept.image->color = {0.25f, 0.7f, 0.35f, 1};
   engine::Button& decline = ButtonWidget("Decline", &panel.transform(), "", "NO THANKS");
-  Rect(decline).offset = {110, -80};
-  Rect(decline).size = {180, 64};
+  Rect(decline).offset = {165, -120};
+  Rect(decline).size = {270, 96};
   decline.image->color = {0.5f, 0.5f, 0.55f, 1};
   (name == "X4Tab" ? x4Accept_ : x2Accept_) = &accept;
   (name == "X4Tab" ? x4Decline_ : x2Decline_) = &decline;
@@ -274,7 +290,7 @@ void MainSceneBuilder::BuildTutorial() {
 Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& name, const std::string& caption, bool open) {
   GameObject& hint = Widget(name, &parent, name);
   engine::Text& text = Label("Caption", &hint.transform(), "", caption);
-  Rect(text).offset = {0, 60};
+  Rect(text).offset = {0, 90};
   text.gameObject().SetActive(open);
   engine::Image& hand = Panel("Hand", &hint.transform(), name);
   Rect(hand).offset = {0, 0};
@@ -354,9 +370,12 @@ GameObject& MainSceneBuilder::Widget(const std::string& name, Transform* parent,
   GameObject& o = engine::CreateObject(name, parent);
   auto& r = o.AddComponent<engine::RectTransform>();
   const engine::Json& p = Placement(placement);
-  r.anchor = Vec2From(p.value("anchor", engine::Json()), {0.5f, 0.5f});
-  r.offset = Vec2From(p.value("offset", engine::Json()), {0, 0});
-  r.size = Vec2From(p.value("size", engine::Json()), {180, 40});
+  const engine::Placement portrait = PlacementFrom(p, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
+  r.anchor = portrait.anchor;
+  r.pivot = portrait.pivot;
+  r.offset = portrait.offset;
+  r.size = portrait.size;
+  if (p.contains("landscape")) r.SetLandscape(PlacementFrom(p.at("landscape"), portrait));
   return o;
 }
 
@@ -373,9 +392,9 @@ engine::Text& MainSceneBuilder::Label(const std::string& name, Transform* parent
   auto& t = o.AddComponent<engine::Text>();
   t.text = text;
   const engine::Json& p = Placement(placement);
-  t.fontSize = p.value("fontSize", t.fontSize);
+  t.fontSize = p.value("fontSize", kLabelFontSize);
   t.color = ColorFrom(p.value("textColor", engine::Json()), t.color);
-  if (!placement.empty() && !p.contains("size")) o.GetComponent<engine::RectTransform>()->size = {220, 40};
+  if (!placement.empty() && !p.contains("size")) o.GetComponent<engine::RectTransform>()->size = {330, 60};
   if (p.contains("color") && !o.GetComponent<engine::Image>()) t.color = ColorFrom(p["color"], t.color);
   return t;
 }

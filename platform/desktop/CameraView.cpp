@@ -4,10 +4,38 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/desktop/UiLayout.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
 
 namespace desktop {
+
+namespace {
+
+// The orthographic projection that puts the camera's framing, whole and undistorted, in the
+// middle of free: world units per pixel are whatever the tighter direction needs, and the
+// camera's axis lands on free's centre.
+engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float width, float height, float& halfHeight) {
+  const float size = std::max(camera.orthographicSize, 1e-3f);
+  const float frameW = 2 * size * camera.framingWidth, frameH = 2 * size * camera.framingHeight;
+  const float unitsPerPixel = std::max(frameW / std::max(free.width, 1.0f), frameH / std::max(free.height, 1.0f));
+  const engine::Vec2 c = free.center();
+  halfHeight = 0.5f * height * unitsPerPixel;
+  return glm::ortho(-c.x * unitsPerPixel, (width - c.x) * unitsPerPixel, -c.y * unitsPerPixel,
+                    (height - c.y) * unitsPerPixel, CameraView::kNear, CameraView::kFar);
+}
+
+}  // namespace
+
+UiRect CameraView::FreeRect(const engine::Camera& camera, int width, int height) {
+  const bool wide = UiLayout::Landscape(width, height);
+  const engine::Vec4 m = (wide ? camera.landscapeMargins : camera.portraitMargins) * UiLayout::ScaleFor(width, height);
+  const UiRect safe = UiLayout::SafeRect(width, height, SafeArea::Current());
+  // Margins that leave nothing fall back to the whole safe area.
+  const float w = safe.width - m[2] - m[3], h = safe.height - m[0] - m[1];
+  if (w < 1 || h < 1) return safe;
+  return {safe.x + m[2], safe.y + m[1], w, h};
+}
 
 CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
   CameraView v;
@@ -29,7 +57,10 @@ CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
   const engine::Mat4 cameraToWorld = glm::translate(engine::Mat4(1.0f), v.eye_) * glm::mat4_cast(rotation);
   const engine::Mat4 view = glm::scale(engine::Mat4(1.0f), engine::Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
   engine::Mat4 projection;
-  if (v.orthographic_) {
+  if (v.orthographic_ && camera && camera->framingWidth > 0 && camera->framingHeight > 0) {
+    projection = FittedOrtho(*camera, FreeRect(*camera, v.width_, v.height_), static_cast<float>(v.width_),
+                             static_cast<float>(v.height_), v.orthographicSize_);
+  } else if (v.orthographic_) {
     const float h = v.orthographicSize_, w = h * aspect;
     projection = glm::ortho(-w, w, -h, h, kNear, kFar);
   } else {

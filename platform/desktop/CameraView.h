@@ -1,6 +1,7 @@
 // The view of the main camera on a screen of a given size: the matrices the renderer draws
 // with, and the mapping between screen pixels and world rays or points. The camera looks along
-// its local +Z with +Y up, as the scenes are authored.
+// its local +Z with +Y up, as the scenes are authored. An orthographic camera with a framing is
+// fitted to the screen: its framing, whole, in the part of the screen the HUD leaves free.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -11,6 +12,8 @@ class Camera;
 
 namespace desktop {
 
+struct UiRect;
+
 class CameraView {
  public:
   // Clip planes of every camera: the distances the scenes are authored for.
@@ -20,6 +23,9 @@ class CameraView {
   // The view of camera (a default orthographic view at the origin when null) on a screen of
   // width x height pixels.
   static CameraView Of(const engine::Camera* camera, int width, int height);
+  // The pixels (from the bottom left) a camera's framing is fitted into on that screen: the safe
+  // area less the HUD margins for the screen's shape.
+  static UiRect FreeRect(const engine::Camera& camera, int width, int height);
 
   // A ray from the near plane through pixel (x, y), measured from the bottom left corner.
   struct Ray {
@@ -42,7 +48,7 @@ class CameraView {
   engine::Vec3 eye_{0, 0, 0};
   engine::Vec3 forward_{0, 0, 1};
   bool orthographic_ = true;
-  float orthographicSize_ = 5;
+  float orthographicSize_ = 5;  // half the screen height in world units
   float tanHalfFov_ = 0.577f;
   int width_ = 1, height_ = 1;
 };

@@ -2,28 +2,52 @@
 #include "platform/desktop/UiLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/desktop/SceneRoots.h"
 #include "platform/engine/Ui.h"
 
 namespace desktop {
 
+SafeArea& SafeArea::Current() {
+  static SafeArea area;
+  return area;
+}
+
 float UiLayout::ScaleFor(int width, int height) {
-  return std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
+  const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+  const bool wide = Landscape(width, height);
+  const float refW = wide ? kReferenceHeight : kReferenceWidth, refH = wide ? kReferenceWidth : kReferenceHeight;
+  const float matched = std::exp((1 - kMatch) * std::log(w / refW) + kMatch * std::log(h / refH));
+  return std::min(matched, std::min(w, h) / kReferenceWidth);
+}
+
+UiRect UiLayout::SafeRect(int width, int height, const SafeArea& safe) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  // A widget's corner touching the inset rectangle's corner stays inside a rounded corner.
+  const float corner = std::max(0.0f, safe.cornerRadius) * (1 - 1 / std::sqrt(2.0f));
+  const float notch = std::max(0.0f, safe.notch);
+  const bool wide = Landscape(width, height);
+  const float left = wide ? std::max(notch, corner) : corner, top = wide ? corner : std::max(notch, corner);
+  const UiRect r{left, corner, w - left - corner, h - top - corner};
+  return {r.x, r.y, std::max(r.width, 0.0f), std::max(r.height, 0.0f)};
 }
 
 UiRect UiLayout::Place(const engine::RectTransform& rt, const UiRect& parent, engine::Vec2 parentScale,
-                       engine::Vec2 ownScale, float pixelsPerUnit) {
-  const engine::Vec2 anchorPoint{parent.x + rt.anchor.x * parent.width, parent.y + rt.anchor.y * parent.height};
-  const engine::Vec2 pivotPoint = anchorPoint + rt.offset * parentScale * pixelsPerUnit;
-  const engine::Vec2 size = rt.size * parentScale * ownScale * pixelsPerUnit;
-  return {pivotPoint.x - rt.pivot.x * size.x, pivotPoint.y - rt.pivot.y * size.y, size.x, size.y};
+                       engine::Vec2 ownScale, float pixelsPerUnit, bool landscape) {
+  if (rt.stretch) return parent;
+  const engine::Placement p = rt.For(landscape);
+  const engine::Vec2 anchorPoint{parent.x + p.anchor.x * parent.width, parent.y + p.anchor.y * parent.height};
+  const engine::Vec2 pivotPoint = anchorPoint + p.offset * parentScale * pixelsPerUnit;
+  const engine::Vec2 size = p.size * parentScale * ownScale * pixelsPerUnit;
+  return {pivotPoint.x - p.pivot.x * size.x, pivotPoint.y - p.pivot.y * size.y, size.x, size.y};
 }
 
 void UiLayout::Compute(engine::World& world, int width, int height) {
   widgets_.clear();
   scale_ = ScaleFor(width, height);
-  const UiRect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  landscape_ = Landscape(width, height);
+  const UiRect screen = SafeRect(width, height, SafeArea::Current());
   roots_.clear();
   ForEachActiveRoot(world, [&](engine::GameObject& go) { roots_.emplace_back(SortingOrder(go), &go); });
   std::stable_sort(roots_.begin(), roots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -55,7 +79,7 @@ void UiLayout::Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 
   const engine::Vec3 s3 = go.transform().localScale();
   const engine::Vec2 ownScale{s3.x, s3.y};
   // An object without a RectTransform takes its parent's rectangle.
-  box.rect = rt ? Place(*rt, parent, parentScale, ownScale, scale_) : parent;
+  box.rect = rt ? Place(*rt, parent, parentScale, ownScale, scale_, landscape_) : parent;
   box.scale = parentScale * ownScale;
   box.inWorld = !rt && !underRect;
   const bool isWidget = box.image || box.text || box.button || box.slider;

@@ -167,7 +167,9 @@ void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   const float h = static_cast<float>(tex->height) * std::abs(box.scale.y);
   engine::Vec2 center = box.rect.center();
   if (box.inWorld) {
+    // A label of a scene object sits above its point, clear of the object under it.
     if (!view.WorldToScreen(box.object->transform().position(), center)) return;
+    center.y += h / 2;
   } else if (t.align == engine::Text::Align::Left) {
     center.x = box.rect.x + w / 2;
   } else if (t.align == engine::Text::Align::Right) {

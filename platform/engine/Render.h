@@ -17,6 +17,13 @@ class Camera : public ComponentOf<Camera> {
   float orthographicSize = 5;  // half the view height in world units
   float fieldOfView = 60;
   Color background{0.55f, 0.75f, 0.95f, 1};
+  // What an orthographic camera must show, as shares of orthographicSize: a framing of
+  // framingWidth x framingHeight half-extents around the camera's axis. The renderer fits it,
+  // whole, into the part of the screen the HUD leaves free (these margins, in the widgets'
+  // reference pixels, from the safe area's top, bottom, left and right edges). A framing of 0
+  // keeps the plain view: orthographicSize is half the screen height.
+  float framingWidth = 0, framingHeight = 0;
+  Vec4 portraitMargins{0, 0, 0, 0}, landscapeMargins{0, 0, 0, 0};
 
   // The camera tagged "MainCamera" in the world, or nullptr.
   static Camera* main();

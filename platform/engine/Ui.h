@@ -12,14 +12,35 @@
 
 namespace engine {
 
-// Placement of a widget: the anchor is a point of the parent rectangle (0,0 bottom left, 1,1 top
-// right), offset and size are in reference pixels (1280 x 720 layout, scaled to the window).
+// Where a widget sits in its parent: the anchor is a point of the parent rectangle (0,0 bottom
+// left, 1,1 top right), the pivot the point of the widget put there, offset and size are in
+// reference pixels (a 1080 x 1920 portrait canvas, scaled to the screen).
+struct Placement {
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset{0, 0};
+  Vec2 size{100, 40};
+};
+
+// Placement of a widget. The fields are its placement on a portrait screen, and on a landscape
+// one unless it has a placement of its own there. A stretched widget fills its parent.
 class RectTransform : public ComponentOf<RectTransform> {
  public:
   Vec2 anchor{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 offset{0, 0};
   Vec2 size{100, 40};
+  bool stretch = false;
+  bool hasLandscape = false;
+  Placement landscape;
+
+  Placement portrait() const { return {anchor, pivot, offset, size}; }
+  // The placement used on a screen of that shape.
+  Placement For(bool landscapeScreen) const { return landscapeScreen && hasLandscape ? landscape : portrait(); }
+  void SetLandscape(const Placement& p) {
+    landscape = p;
+    hasLandscape = true;
+  }
 };
 
 // On a top-level object: its widgets form one layer. Layers with a higher sortingOrder are drawn

@@ -22,6 +22,9 @@ const engine::Color kCloseColour{0.2f, 0.55f, 0.9f, 1};
 const engine::Color kMuted{0.72f, 0.76f, 0.85f, 1};
 const engine::Color kGranted{0.45f, 0.9f, 0.5f, 1};
 const engine::Vec2 kBannerSize{320, 50};
+// The figures here are pixels of a 1280 x 720 screen; the widgets' reference canvas has a short
+// side of 1080, one and a half times as many.
+constexpr float kToReference = 1.5f;
 constexpr float kCountdownY = 10, kLoneCountdownY = -20;  // reference pixels above the card's middle  // the standard phone banner, in reference pixels
 
 engine::GameObject& Widget(engine::Transform& parent, const std::string& name, engine::Vec2 anchor,
@@ -30,15 +33,15 @@ engine::GameObject& Widget(engine::Transform& parent, const std::string& name, e
   auto& rt = o.AddComponent<engine::RectTransform>();
   rt.anchor = anchor;
   rt.pivot = anchor;
-  rt.offset = offset;
-  rt.size = size;
+  rt.offset = offset * kToReference;
+  rt.size = size * kToReference;
   return o;
 }
 
 engine::Text& Label(engine::Transform& parent, const std::string& name, float y, int fontSize,
                     engine::Color colour = {1, 1, 1, 1}) {
   auto& text = Widget(parent, name, {0.5f, 0.5f}, {0, y}, {640, 60}).AddComponent<engine::Text>();
-  text.fontSize = fontSize;
+  text.fontSize = static_cast<int>(static_cast<float>(fontSize) * kToReference);
   text.color = colour;
   return text;
 }
@@ -107,7 +110,7 @@ void AdOverlay::ShowOpenAd(const SimulatedAdNetwork::OpenAd& ad) {
   // With a window the ad waits for its Close button once it has played its length.
   countdown_->text = ad.secondsLeft > 0 ? "Ends in " + Seconds(ad.secondsLeft) : "Ad over";
   // Alone, the countdown takes the middle of the card; a rewarded ad's reward line goes under it.
-  countdown_->gameObject().GetComponent<engine::RectTransform>()->offset.y = rewarded ? kCountdownY : kLoneCountdownY;
+  countdown_->gameObject().GetComponent<engine::RectTransform>()->offset.y = (rewarded ? kCountdownY : kLoneCountdownY) * kToReference;
   reward_->gameObject().SetActive(rewarded);
   if (!rewarded) return;
   if (ad.rewardGranted) {
@@ -141,7 +144,7 @@ AdOverlay::BannerStrip& AdOverlay::StripFor(const std::string& adUnitId) {
   // A click on the banner is the ad's, as a native banner view takes it, not the game's.
   o.AddComponent<engine::Button>().image = strip.image;
   strip.label = &Label(o.transform(), "Label", 0, 18);
-  strip.label->gameObject().GetComponent<engine::RectTransform>()->size = kBannerSize;
+  strip.label->gameObject().GetComponent<engine::RectTransform>()->size = kBannerSize * kToReference;
   o.SetActive(false);
   strips_.push_back(strip);
   return strips_.back();

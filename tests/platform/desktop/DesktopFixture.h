@@ -12,7 +12,10 @@
 
 namespace desktoptest {
 
-constexpr int kWidth = 640, kHeight = 360;  // half the reference layout: one reference pixel is half a pixel
+constexpr int kWidth = 640, kHeight = 360;
+// The widget figures of these tests are pixels of a 1280 x 720 screen, so one of them is half a
+// pixel of this window; the reference canvas (short side 1080) has 1.5 of its pixels to each.
+constexpr float kUnit = 1.5f;
 constexpr engine::Color kBackground{0.1f, 0.1f, 0.6f, 1};
 
 inline bool Near(engine::Color a, engine::Color b, float tolerance = 0.03f) {
@@ -87,8 +90,8 @@ struct DesktopFixture : ::testing::Test {
     auto& rt = go.AddComponent<engine::RectTransform>();
     rt.anchor = anchor;
     rt.pivot = pivot;
-    rt.offset = offset;
-    rt.size = size;
+    rt.offset = offset * kUnit;
+    rt.size = size * kUnit;
     go.AddComponent<engine::Image>().color = color;
     return go;
   }

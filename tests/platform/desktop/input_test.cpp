@@ -92,8 +92,8 @@ struct RoutingTest : ::testing::Test {
     engine::GameObject& go = world.CreateObject("Button");
     auto& rt = go.AddComponent<engine::RectTransform>();
     rt.anchor = {0, 0};
-    rt.offset = offset;
-    rt.size = {200, 200};
+    rt.offset = offset * kUnit;
+    rt.size = engine::Vec2(200, 200) * kUnit;
     auto& b = go.AddComponent<engine::Button>();
     b.image = &go.AddComponent<engine::Image>();
     b.AddListener([clicks] { ++*clicks; });

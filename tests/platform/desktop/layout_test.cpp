@@ -47,12 +47,57 @@ INSTANTIATE_TEST_SUITE_P(
                 {150, 100, 50, 20}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(ReferenceLayout, FitsTheWindowWithoutStretching) {
-  EXPECT_FLOAT_EQ(UiLayout::ScaleFor(1280, 720), 1);
-  EXPECT_FLOAT_EQ(UiLayout::ScaleFor(1920, 1080), 1.5f);
-  EXPECT_FLOAT_EQ(UiLayout::ScaleFor(800, 600), 0.625f) << "narrower than 16:9: width decides";
-  EXPECT_FLOAT_EQ(UiLayout::ScaleFor(2560, 720), 1) << "wider: height decides";
+struct Scaling {
+  const char* what;
+  int width, height;
+  float scale;
+};
+
+class ReferenceLayout : public ::testing::TestWithParam<Scaling> {};
+
+TEST_P(ReferenceLayout, ScalesTheCanvasByTheMatchOfWidthAndHeight) {
+  const Scaling& s = GetParam();
+  EXPECT_NEAR(UiLayout::ScaleFor(s.width, s.height), s.scale, 1e-4f) << s.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ReferenceLayout,
+    ::testing::Values(Scaling{"the reference phone", 1080, 1920, 1}, Scaling{"a smaller phone, same shape", 720, 1280, 2.0f / 3},
+                      Scaling{"turned landscape: the reference turns too", 1920, 1080, 1},
+                      Scaling{"landscape 16:9", 1280, 720, 2.0f / 3},
+                      Scaling{"4:3, between width and height", 800, 600, 0.4811252f},
+                      Scaling{"a tall phone: the short side caps the match", 1080, 2340, 1},
+                      Scaling{"a shorter window: the match of both", 1080, 1600, 0.9128709f}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct SafeCase {
+  const char* what;
+  int width, height;
+  desktop::SafeArea safe;
+  UiRect expected;
+};
+
+class SafeRect : public ::testing::TestWithParam<SafeCase> {};
+
+TEST_P(SafeRect, LeavesOutTheNotchAndTheRoundedCorners) {
+  const SafeCase& c = GetParam();
+  const UiRect r = UiLayout::SafeRect(c.width, c.height, c.safe);
+  EXPECT_NEAR(r.x, c.expected.x, 0.01f) << c.what;
+  EXPECT_NEAR(r.y, c.expected.y, 0.01f) << c.what;
+  EXPECT_NEAR(r.width, c.expected.width, 0.01f) << c.what;
+  EXPECT_NEAR(r.height, c.expected.height, 0.01f) << c.what;
+}
+
+// A corner radius of 100 keeps 29.29 pixels from each edge.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SafeRect,
+    ::testing::Values(SafeCase{"no safe area: the whole screen", 720, 1280, {}, {0, 0, 720, 1280}},
+                      SafeCase{"a notch upright: off the top", 720, 1280, {80, 0}, {0, 0, 720, 1200}},
+                      SafeCase{"a notch turned landscape: off the left", 1280, 720, {80, 0}, {80, 0, 1200, 720}},
+                      SafeCase{"rounded corners: every edge", 720, 1280, {0, 100}, {29.29f, 29.29f, 661.42f, 1221.42f}},
+                      SafeCase{"a notch deeper than the corners wins at the top", 720, 1280, {80, 100},
+                               {29.29f, 29.29f, 661.42f, 1170.71f}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct LayoutWorld : ::testing::Test {
   engine::World world;
@@ -104,10 +149,10 @@ TEST_F(LayoutWorld, AParentsScaleCarriesItsChildren) {
   engine::GameObject& icon = Widget("Icon", {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, &hint.transform());
   hint.transform().SetLocalScale({0.8f, 0.8f, 0.8f});
   UiLayout layout;
-  layout.Compute(world, 1280, 720);
+  layout.Compute(world, 1080, 1920);
   EXPECT_FLOAT_EQ(Find(layout, hint)->rect.width, 80);
   EXPECT_FLOAT_EQ(Find(layout, icon)->rect.width, 40);
-  EXPECT_FLOAT_EQ(Find(layout, icon)->rect.center().x, 640);
+  EXPECT_FLOAT_EQ(Find(layout, icon)->rect.center().x, 540);
 }
 
 TEST_F(LayoutWorld, ATextWithoutRectTransformIsALabelOfItsSceneObject) {
@@ -120,6 +165,93 @@ TEST_F(LayoutWorld, ATextWithoutRectTransformIsALabelOfItsSceneObject) {
   ASSERT_EQ(layout.widgets().size(), 1u) << "an image outside the layout has nowhere to go";
   EXPECT_TRUE(layout.widgets()[0].inWorld);
 }
+
+TEST_F(LayoutWorld, AWidgetTakesItsLandscapePlacementOnAWideScreenOnly) {
+  engine::GameObject& arrow = Widget("Arrow", {1, 1}, {1, 1}, {100, 50});
+  arrow.GetComponent<engine::RectTransform>()->SetLandscape({{1, 0.5f}, {1, 0.5f}, {0, 0}, {120, 60}});
+  UiLayout portrait, landscape;
+  portrait.Compute(world, 1080, 1920);
+  landscape.Compute(world, 1920, 1080);
+  EXPECT_FLOAT_EQ(Find(portrait, arrow)->rect.y, 1870) << "upright: in the top right corner";
+  EXPECT_FLOAT_EQ(Find(portrait, arrow)->rect.width, 100);
+  EXPECT_FLOAT_EQ(Find(landscape, arrow)->rect.y, 510) << "turned: at the middle of the right edge";
+  EXPECT_FLOAT_EQ(Find(landscape, arrow)->rect.width, 120);
+}
+
+TEST_F(LayoutWorld, StretchedCanvasesFillTheSafeAreaAndTheirWidgetsKeepClearOfTheNotch) {
+  engine::GameObject& canvas = world.CreateObject("Canvas");
+  canvas.AddComponent<engine::RectTransform>().stretch = true;
+  engine::GameObject& money = Widget("Money", {0.5f, 1}, {0.5f, 1}, {300, 100}, &canvas.transform());
+  desktop::SafeArea::Current() = {90, 0};
+  UiLayout layout;
+  layout.Compute(world, 1080, 1920);
+  desktop::SafeArea::Current() = {};
+  const auto& widgets = layout.widgets();
+  ASSERT_EQ(widgets.size(), 1u);
+  const UiRect r = Find(layout, money)->rect;
+  EXPECT_FLOAT_EQ(r.y + r.height, 1830) << "the money counter sits under the notch";
+  EXPECT_FLOAT_EQ(r.center().x, 540);
+}
+
+// The main camera's fitting: a framing of framingWidth x framingHeight halves of the camera size
+// around its axis lands whole inside the free part of the screen, centred there, on any shape.
+struct Fitting {
+  const char* what;
+  int width, height;
+  engine::Vec4 margins;  // top, bottom, left, right in reference pixels
+};
+
+class CameraFit : public ::testing::TestWithParam<Fitting> {};
+
+TEST_P(CameraFit, TheFramingFitsWholeAndCentredBetweenTheMargins) {
+  const Fitting& f = GetParam();
+  engine::World world;
+  engine::GameObject& go = world.CreateObject("Camera");
+  go.transform().SetPosition({-20, 14, 0});
+  go.transform().SetLocalEulerAngles({35, 90, 0});
+  auto& cam = go.AddComponent<engine::Camera>();
+  cam.orthographicSize = 8;
+  cam.framingWidth = 1.4f;
+  cam.framingHeight = 0.5f;
+  cam.portraitMargins = cam.landscapeMargins = f.margins;
+  const auto view = desktop::CameraView::Of(&cam, f.width, f.height);
+  const UiRect free = desktop::CameraView::FreeRect(cam, f.width, f.height);
+  const float s = UiLayout::ScaleFor(f.width, f.height);
+  EXPECT_NEAR(free.y, f.margins[1] * s, 0.01f) << f.what;
+  EXPECT_NEAR(free.height, static_cast<float>(f.height) - (f.margins[0] + f.margins[1]) * s, 0.01f) << f.what;
+  // The framing's corners, in the camera's right and up directions from its axis.
+  const engine::Quat q = go.transform().rotation();
+  const engine::Vec3 right = q * engine::Vec3(1, 0, 0), up = q * engine::Vec3(0, 1, 0);
+  const engine::Vec3 centre = go.transform().position() + 10.0f * view.forward();
+  float left = 1e9f, rightEdge = -1e9f, bottom = 1e9f, top = -1e9f;
+  for (float sx : {-1.0f, 1.0f})
+    for (float sy : {-1.0f, 1.0f}) {
+      Vec2 p;
+      ASSERT_TRUE(view.WorldToScreen(centre + right * (sx * 8 * 1.4f) + up * (sy * 8 * 0.5f), p));
+      left = std::min(left, p.x), rightEdge = std::max(rightEdge, p.x);
+      bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+    }
+  const float slack = 0.5f;
+  EXPECT_GE(left, free.x - slack) << f.what;
+  EXPECT_LE(rightEdge, free.x + free.width + slack) << f.what;
+  EXPECT_GE(bottom, free.y - slack) << f.what;
+  EXPECT_LE(top, free.y + free.height + slack) << f.what;
+  // Fitted, not merely inside: one direction of the framing touches the free area's edges.
+  const bool widthTouches = std::abs((rightEdge - left) - free.width) < 1;
+  const bool heightTouches = std::abs((top - bottom) - free.height) < 1;
+  EXPECT_TRUE(widthTouches || heightTouches) << f.what;
+  EXPECT_NEAR((left + rightEdge) / 2, free.center().x, 0.5f) << f.what;
+  EXPECT_NEAR((bottom + top) / 2, free.center().y, 0.5f) << f.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CameraFit,
+    ::testing::Values(Fitting{"portrait: the width decides", 720, 1280, {440, 530, 0, 0}},
+                      Fitting{"a tall phone", 1080, 2340, {440, 530, 0, 0}},
+                      Fitting{"landscape with side columns", 1280, 720, {150, 370, 345, 345}},
+                      Fitting{"4:3", 800, 600, {150, 370, 345, 345}},
+                      Fitting{"no margins", 1280, 720, {0, 0, 0, 0}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct Viewing {
   const char* what;

@@ -114,7 +114,7 @@ TEST_F(SceneRenderTest, EachOfManyFramesShowsTheSceneAsItIsThen) {
   for (int i = 0; i < 7; ++i) {
     const float wx = -6.0f + 2.0f * static_cast<float>(i);
     box.transform().SetLocalPosition({wx, 0, 0});
-    panel.GetComponent<engine::RectTransform>()->offset = {160.0f + 160.0f * static_cast<float>(i), 100};
+    panel.GetComponent<engine::RectTransform>()->offset = engine::Vec2(160.0f + 160.0f * static_cast<float>(i), 100) * kUnit;
     Frame();
     const int x = static_cast<int>((wx / 8.889f + 1) * 320), panelX = 80 + 80 * i;
     EXPECT_TRUE(Reddish(Pixel(x, 180))) << "frame " << i << ": the box is not where it is now";
