@@ -80,6 +80,14 @@ std::optional<double> ParseNumber(std::string_view text) {
   return value;
 }
 
+std::optional<std::pair<int, int>> ParsePair(std::string_view text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto a = ParseWhole(text.substr(0, comma)), b = ParseWhole(text.substr(comma + 1));
+  if (!a || !b || *a > 1'000'000 || *b > 1'000'000) return std::nullopt;
+  return std::pair{static_cast<int>(*a), static_cast<int>(*b)};
+}
+
 std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
@@ -119,6 +127,18 @@ CLI::Validator OneOf(std::vector<std::string> names) {
         return wanted + ", not " + Quoted(value);
       },
       "NAME");
+}
+
+CLI::Validator Pair(int min, int max) {
+  const std::string wanted = "takes NOTCH,CORNER, each from " + std::to_string(min) + " to " + std::to_string(max);
+  return CLI::Validator(
+      [=](std::string& value) {
+        const auto pair = ParsePair(value);
+        if (pair && pair->first >= min && pair->first <= max && pair->second >= min && pair->second <= max)
+          return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "N,C");
 }
 
 CLI::Validator Size(int minSide, int maxSide) {

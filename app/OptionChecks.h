@@ -22,6 +22,8 @@ CLI::Validator WholeNumber(uintmax_t min, uintmax_t max);
 CLI::Validator OneOf(std::vector<std::string> names);
 // WIDTHxHEIGHT, each side from minSide to maxSide, nothing before or after.
 CLI::Validator Size(int minSide, int maxSide);
+// NUMBER,NUMBER, each a whole number from min to max.
+CLI::Validator Pair(int min, int max);
 // A file this process can create or append to; asked now, so a long run does not end in an
 // unwritable path. A file the check creates is removed again.
 CLI::Validator WritableFile();
@@ -32,6 +34,9 @@ CLI::Validator ReadableFile();
 std::optional<double> ParseNumber(std::string_view text);
 // "640x480" as {640, 480}; nullopt for anything else, "640x480junk" included.
 std::optional<std::pair<int, int>> ParseSize(std::string_view text);
+
+// "80,40" as {80, 40}; nullopt for anything else.
+std::optional<std::pair<int, int>> ParsePair(std::string_view text);
 
 // Parses argv with app. -h and --help print usage on stdout and end the process with 0. A bad
 // option prints "program: reason" and the usage on stderr and gives false.

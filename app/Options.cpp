@@ -11,11 +11,15 @@
 const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
          "               [--ca-file FILE] [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
-         "               [--size WxH] [--seed S] [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
+         "               [--size WxH] [--safe-area NOTCH,CORNER] [--layout-report FILE.json] [--seed S]\n"
+         "               [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
          "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
+         "  --safe-area N,C    keep widgets off a notch N pixels deep (top edge upright, left edge\n"
+         "                     turned) and corners rounded by C pixels, each 0 to 1024\n"
+         "  --layout-report F  with --screenshot: write the frame's widget and scene rectangles as JSON\n"
          "  --seed S           the bot's seed, 0 to 4294967295 (default 1)\n"
          "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
          "                     1024 to 1073741824 (default 1048576)\n"
@@ -65,6 +69,9 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   app.add_option("--screenshot", o.screenshot)->check(WritableFile());
   app.add_option("--scene", o.scene)->check(OneOf({"MainScene", "AlterScene"}));
   app.add_option("--size", size)->check(Size(kMinSide, kMaxSide));
+  std::string safeArea;
+  app.add_option("--safe-area", safeArea)->check(Pair(0, kMaxInset));
+  app.add_option("--layout-report", o.layoutReport)->check(WritableFile());
   app.add_option("--seed", o.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
   auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
   app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
@@ -73,6 +80,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   AddPanelOption(app, o);
   if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
   if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
+  if (const auto nc = ParsePair(safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;
   if (bot->count() > 0) o.autoplay = true;
   return o;
 }

@@ -21,6 +21,8 @@ struct Options {
   std::string bot = "greedy";   // the autoplay bot's policy (--bot implies --autoplay)
   std::string scene;             // start straight in this scene (MainScene, AlterScene)
   int width = 1280, height = 720;
+  int notch = 0, cornerRadius = 0;  // --safe-area: the screen's notch and corner radius, in pixels
+  std::string layoutReport;          // with --screenshot: the frame's widget and scene rectangles as JSON
   unsigned seed = 1;
   uintmax_t logLimit = engine::RotatingFile::kDefaultLimit;  // factory.log and each .jsonl file, in bytes
   std::vector<std::string> sets;  // KEY=VALUE settings values tuned for this run, in the remote key form
@@ -36,6 +38,7 @@ struct Options {
 // What the options accept; the usage texts state the same figures.
 inline constexpr double kMaxSeconds = 864000;          // ten days of game time
 inline constexpr int kMinSide = 64, kMaxSide = 8192;   // --size, each side
+inline constexpr int kMaxInset = 1024;                 // --safe-area, each figure
 inline constexpr uintmax_t kMinLogLimit = 1024, kMaxLogLimit = uintmax_t{1} << 30;
 
 // The bot styles by name, in the order the usage lists them.

@@ -51,6 +51,8 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
   o.width = options.width;
   o.height = options.height;
   o.offscreen = offscreen;
+  o.notch = static_cast<float>(options.notch);
+  o.cornerRadius = static_cast<float>(options.cornerRadius);
   std::string error;
   auto window = desktop::DesktopHost::Open(o, &error);
   if (!window) std::fprintf(stderr, "factory: no window: %s\n", error.c_str());
@@ -88,7 +90,8 @@ int RunScreenshot(engine::World& world, const Options& options) {
   desktop::OffscreenHost host(*window, world, FixedClockFrames(options, engine::HeadlessRunner::kDefaultDt));
   const DateTimeFollowsWorld clock(world);
   engine::RunLoop(host);
-  return window->SaveScreenshot(options.screenshot) ? 0 : 1;
+  if (!window->SaveScreenshot(options.screenshot)) return 1;
+  return options.layoutReport.empty() || window->WriteLayoutReport(world, options.layoutReport) ? 0 : 1;
 }
 #else
 int RunWindow(engine::World&, const Options&) {

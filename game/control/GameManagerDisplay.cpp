@@ -121,9 +121,10 @@ void GameManager::UpdateLock() {
     lockNext(locked);
     if (locked && _mapMoneyText && lockShown_.Changed(price)) _mapMoneyText->text = UnlockPriceText(price);
   }
+  // Both arrows stay on the screen; in the first factory the way back is shown greyed.
   if (PreviousMapButton) {
     PreviousMapButton->SetEnabled(FactoryValue != 0);
-    PreviousMapButton->gameObject().SetActive(FactoryValue != 0);
+    PreviousMapButton->gameObject().SetActive(true);
   }
 }
 

@@ -15,14 +15,19 @@ namespace {
 // The orthographic projection that puts the camera's framing, whole and undistorted, in the
 // middle of free: world units per pixel are whatever the tighter direction needs, and the
 // camera's axis lands on free's centre.
-engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float width, float height, float& halfHeight) {
+engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float width, float height, float& halfHeight,
+                         UiRect& framed) {
   const float size = std::max(camera.orthographicSize, 1e-3f);
   const float frameW = 2 * size * camera.framingWidth, frameH = 2 * size * camera.framingHeight;
   const float unitsPerPixel = std::max(frameW / std::max(free.width, 1.0f), frameH / std::max(free.height, 1.0f));
   const engine::Vec2 c = free.center();
   halfHeight = 0.5f * height * unitsPerPixel;
+  const float w = frameW / unitsPerPixel, h = frameH / unitsPerPixel;
+  framed = {c.x - w / 2, c.y - h / 2, w, h};
+  // A fitted view reaches further down the screen than the authored one, to ground that lies
+  // behind the camera's position: the near plane moves back so that nothing there is cut off.
   return glm::ortho(-c.x * unitsPerPixel, (width - c.x) * unitsPerPixel, -c.y * unitsPerPixel,
-                    (height - c.y) * unitsPerPixel, CameraView::kNear, CameraView::kFar);
+                    (height - c.y) * unitsPerPixel, CameraView::kFittedNear, CameraView::kFar);
 }
 
 }  // namespace
@@ -58,8 +63,11 @@ CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
   const engine::Mat4 view = glm::scale(engine::Mat4(1.0f), engine::Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
   engine::Mat4 projection;
   if (v.orthographic_ && camera && camera->framingWidth > 0 && camera->framingHeight > 0) {
+    UiRect framed;
     projection = FittedOrtho(*camera, FreeRect(*camera, v.width_, v.height_), static_cast<float>(v.width_),
-                             static_cast<float>(v.height_), v.orthographicSize_);
+                             static_cast<float>(v.height_), v.orthographicSize_, framed);
+    v.fitted_ = true;
+    v.framed_[0] = framed.x, v.framed_[1] = framed.y, v.framed_[2] = framed.width, v.framed_[3] = framed.height;
   } else if (v.orthographic_) {
     const float h = v.orthographicSize_, w = h * aspect;
     projection = glm::ortho(-w, w, -h, h, kNear, kFar);
@@ -69,6 +77,11 @@ CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
   v.viewProjection_ = projection * view;
   v.inverse_ = glm::inverse(v.viewProjection_);
   return v;
+}
+
+bool CameraView::framed(UiRect& rect) const {
+  if (fitted_) rect = {framed_[0], framed_[1], framed_[2], framed_[3]};
+  return fitted_;
 }
 
 CameraView::Ray CameraView::ScreenPointToRay(float x, float y) const {

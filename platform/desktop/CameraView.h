@@ -19,6 +19,7 @@ class CameraView {
   // Clip planes of every camera: the distances the scenes are authored for.
   static constexpr float kNear = 0.3f;
   static constexpr float kFar = 1000.0f;
+  static constexpr float kFittedNear = -100.0f;  // a fitted orthographic view's
 
   // The view of camera (a default orthographic view at the origin when null) on a screen of
   // width x height pixels.
@@ -41,6 +42,9 @@ class CameraView {
   engine::Vec3 eye() const { return eye_; }
   engine::Vec3 forward() const { return forward_; }
   bool orthographic() const { return orthographic_; }
+  // A fitted camera's framing on the screen, in pixels from the bottom left; false when the view
+  // is not fitted.
+  bool framed(UiRect& rect) const;
 
  private:
   engine::Mat4 viewProjection_{1.0f};
@@ -48,6 +52,8 @@ class CameraView {
   engine::Vec3 eye_{0, 0, 0};
   engine::Vec3 forward_{0, 0, 1};
   bool orthographic_ = true;
+  bool fitted_ = false;
+  float framed_[4] = {0, 0, 0, 0};  // x, y, width, height
   float orthographicSize_ = 5;  // half the screen height in world units
   float tanHalfFov_ = 0.577f;
   int width_ = 1, height_ = 1;

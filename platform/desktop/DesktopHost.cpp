@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/FramePacer.h"
+#include "platform/desktop/LayoutReport.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/OffscreenTarget.h"
 #include "platform/desktop/PointerRouter.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/UiLayout.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -114,6 +117,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
     return nullptr;
   };
   auto impl = std::make_unique<Impl>();
+  SafeArea::Current() = {options.notch, options.cornerRadius};
   ChooseVideoDriver(options);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   impl->videoStarted = true;
@@ -205,6 +209,16 @@ bool DesktopHost::SaveScreenshot(const std::string& path) const {
   if (!ok) engine::Log::Write("Screenshot not written to " + path + ": " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
   return ok;
+}
+
+bool DesktopHost::WriteLayoutReport(engine::World& world, const std::string& path) const {
+  int w, h;
+  impl_->Drawable(w, h);
+  std::ofstream out(path, std::ios::trunc);
+  out << LayoutReport(world, impl_->ui->layout(), CameraView::Of(impl_->scene->camera(), w, h), w, h) << "\n";
+  out.flush();
+  if (!out) engine::Log::Write("Layout report not written to " + path);
+  return static_cast<bool>(out);
 }
 
 void DesktopHost::Finish() { glFinish(); }

@@ -25,6 +25,7 @@ struct HostOptions {
   bool offscreen = false;     // no visible window; needs no display (Mesa's software renderer)
   std::string title = "Factory";
   std::string videoDriver;    // forces an SDL video driver by name; empty: offscreen or the system's
+  float notch = 0, cornerRadius = 0;  // the screen's safe area, in pixels (a phone's notch and corners)
 };
 
 // A drawn frame, top row first, four bytes (red, green, blue, alpha) per pixel.
@@ -68,6 +69,9 @@ class DesktopHost {
   FrameImage ReadFrame() const;
   // Writes the frame being built as a PNG; false (and one log line) when it cannot.
   bool SaveScreenshot(const std::string& path) const;
+  // Writes what the frame being built is made of (widget rectangles, the screen rectangles of the
+  // scene's shapes) as JSON; false (and one log line) when it cannot.
+  bool WriteLayoutReport(engine::World& world, const std::string& path) const;
   // Waits until the GL has finished drawing the frame (benchmarks measure the whole cost).
   void Finish();
   // Shows the frame, then waits out the rest of its slot at the world's target frame rate (60

@@ -71,6 +71,8 @@ const engine::Color kTextShadow{0, 0, 0, 0.4f};
 const engine::Color kSplashBackdrop{0.08f, 0.09f, 0.14f, 1};
 const engine::Color kSplashMarkColour{0.98f, 0.62f, 0.18f, 1};
 constexpr float kSplashMark = 160, kSplashBar = 520;  // reference pixels
+const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};   // at the screen's edge
+constexpr float kShadeGap = 40;                              // reference pixels clear of the framing
 
 engine::Color GreyedOut(engine::Color c) {
   const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -110,6 +112,7 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   batches_.clear();
   greyed_.clear();
   if (playing) AddSplash(*playing);
+  else AddSceneShade(view);
   for (const WidgetBox& box : layout_.widgets())
     if (box.button && (!box.button->interactable || !box.button->enabled()))
       greyed_.push_back(box.button->image ? box.button->image : box.image);
@@ -142,6 +145,19 @@ void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
   const UiRect bar{(w - kSplashBar * s) / 2, h / 2 - 120 * s, kSplashBar * s, 14 * s};
   AddPanel(bar, kSliderTrack, 1);
   AddPanel(bar, kSplashMarkColour, played);
+}
+
+void UiRenderer::AddSceneShade(const CameraView& view) {
+  // Above and below a fitted camera's framing the scene darkens gradually toward the HUD, so
+  // that the eye goes to the line and the widgets stand out from the ground around them.
+  UiRect framed;
+  if (!view.framed(framed)) return;
+  const float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
+  const float gap = kShadeGap * layout_.scale();
+  const float top = std::min(framed.y + framed.height + gap, h), bottom = std::max(framed.y - gap, 0.0f);
+  const engine::Color clear{kShade.r, kShade.g, kShade.b, 0};
+  if (h > top) AddQuad({0, top, w, h - top}, clear, 0, 1, 0, &kShade);
+  if (bottom > 0) AddQuad({0, 0, w, bottom}, kShade, 0, 1, 0, &clear);
 }
 
 bool UiRenderer::Greyed(const engine::Image* image) const {
@@ -183,13 +199,15 @@ void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   AddQuad(r, t.color, 0, 1, tex->id);
 }
 
-void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, float fill, unsigned texture) {
+void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, float fill, unsigned texture,
+                         const engine::Color* topColour) {
   if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({vertices_.size(), 0, texture});
   const bool textured = texture != 0;
   const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
   auto corner = [&](float x, float y, float u, float v) {
     const float lu = textured ? u : u * rect.width, lv = textured ? 1 - v : v * rect.height;
-    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, c.r, c.g, c.b, c.a});
+    const engine::Color& k = topColour && v > 0 ? *topColour : c;
+    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, k.r, k.g, k.b, k.a});
   };
   corner(x0, y0, 0, 0);
   corner(x1, y0, 1, 0);

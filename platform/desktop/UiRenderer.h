@@ -57,8 +57,11 @@ class UiRenderer {
   };
   void AddPanel(const UiRect& rect, engine::Color color, float fill);
   void AddSplash(const engine::VideoPlayer& clip);
+  void AddSceneShade(const CameraView& view);
   void AddText(const WidgetBox& box, const CameraView& view);
-  void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture);
+  // topColour, when given, is the colour of the top edge: the quad blends from color up to it.
+  void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture,
+               const engine::Color* topColour = nullptr);
   bool Greyed(const engine::Image* image) const;
   // The image's sprite picture fitted inside rect, keeping its proportions; false without one.
   bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);

@@ -89,7 +89,7 @@ TEST_F(Display, OnTheFirstFactoryTheLockOpensOnceTheMoneyReachesThePrice) {
   EXPECT_FALSE(gm()._lock->activeSelf());
   EXPECT_TRUE(gm().NextMapButton->enabled());
   EXPECT_FALSE(gm().PreviousMapButton->enabled());
-  EXPECT_FALSE(gm().PreviousMapButton->gameObject().activeSelf());
+  EXPECT_TRUE(gm().PreviousMapButton->gameObject().activeSelf()) << "the way back shows, greyed, in the first factory";
 }
 
 TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {

@@ -101,13 +101,13 @@ TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {
   if (HasFatalFailure()) return;
   struct Button {
     const char* what;
-    int left;  // the button's left edge; its rows run from 552 to 648
+    int left;  // the button's left edge; its rows run from 547 to 647
     bool greyed;
   };
-  for (const Button& b : {Button{"worker", 300, false}, Button{"merge", 540, true}, Button{"stand", 780, true}}) {
+  for (const Button& b : {Button{"worker", 313, false}, Button{"merge", 540, true}, Button{"stand", 767, true}}) {
     // A column inside the button's left edge, clear of its centred caption and price.
     int grey = 0;
-    for (int y = 560; y < 640; y += 4) grey += shot.MidGrey(b.left + 10, y);
+    for (int y = 556; y < 636; y += 4) grey += shot.MidGrey(b.left + 10, y);
     if (b.greyed)
       EXPECT_EQ(grey, 20) << "the " << b.what << " button is not drawn as a grey panel";
     else

@@ -1,0 +1,93 @@
+// The report's walk: widgets as the layout placed them, shapes projected through the camera.
+#include "platform/desktop/LayoutReport.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/desktop/CameraView.h"
+#include "platform/desktop/SceneRoots.h"
+#include "platform/desktop/UiLayout.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/SettingsAsset.h"
+#include "platform/engine/Ui.h"
+
+namespace desktop {
+namespace {
+
+struct Bounds {
+  float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+  int shapes = 0;
+  void Add(engine::Vec2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+};
+
+engine::Json FromTop(const UiRect& r, int height) {
+  return engine::Json::array({r.x, static_cast<float>(height) - r.y - r.height, r.width, r.height});
+}
+
+std::string PathOf(const engine::GameObject& go) {
+  std::string path = go.name();
+  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+  return path;
+}
+
+// Every shape fills the unit cube about its origin: its eight corners bound it on the screen.
+void AddShapes(engine::GameObject& go, const CameraView& view, Bounds& b) {
+  const auto* mesh = go.GetComponent<engine::MeshRenderer>();
+  if (mesh && mesh->enabled()) {
+    const engine::Mat4& m = go.transform().localToWorld();
+    for (int i = 0; i < 8; ++i) {
+      const engine::Vec3 corner{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
+      engine::Vec2 p;
+      if (view.WorldToScreen(engine::Vec3(m * engine::Vec4(corner, 1)), p)) b.Add(p);
+    }
+    ++b.shapes;
+  }
+  for (engine::Transform* child : go.transform().children())
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying()) AddShapes(child->gameObject(), view, b);
+}
+
+}  // namespace
+
+std::string LayoutReport(engine::World& world, const UiLayout& layout, const CameraView& view, int width, int height) {
+  engine::Json report;
+  report["width"] = width;
+  report["height"] = height;
+  report["scale"] = layout.scale();
+  report["safe"] = FromTop(UiLayout::SafeRect(width, height, SafeArea::Current()), height);
+  if (const engine::Camera* cam = engine::Camera::main(); cam && cam->framingWidth > 0 && cam->framingHeight > 0)
+    report["free"] = FromTop(CameraView::FreeRect(*cam, width, height), height);
+  engine::Json widgets = engine::Json::array();
+  for (const WidgetBox& box : layout.widgets()) {
+    if (box.inWorld) continue;
+    engine::Json w;
+    w["path"] = PathOf(*box.object);
+    w["rect"] = FromTop(box.rect, height);
+    if (box.text) w["text"] = box.text->text;
+    if (box.button) w["button"] = true;
+    widgets.push_back(std::move(w));
+  }
+  report["widgets"] = std::move(widgets);
+  engine::Json scene = engine::Json::array();
+  ForEachActiveRoot(world, [&](engine::GameObject& root) {
+    Bounds b;
+    AddShapes(root, view, b);
+    if (b.shapes == 0) return;
+    const UiRect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    engine::Json parts = engine::Json::array();
+    for (engine::Transform* child : root.transform().children()) {
+      engine::GameObject& part = child->gameObject();
+      Bounds pb;
+      if (part.activeInHierarchy() && !part.destroying()) AddShapes(part, view, pb);
+      if (pb.shapes == 0) continue;
+      parts.push_back({{"name", part.name()}, {"rect", FromTop({pb.x0, pb.y0, pb.x1 - pb.x0, pb.y1 - pb.y0}, height)}});
+    }
+    scene.push_back({{"root", root.name()}, {"rect", FromTop(r, height)}, {"shapes", b.shapes}, {"parts", parts}});
+  });
+  report["scene"] = std::move(scene);
+  return report.dump(1);
+}
+
+}  // namespace desktop
