@@ -114,6 +114,16 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.height, 8192);
          EXPECT_EQ(o.seed, 0u);
        }},
+      {"--size 720x1280 --safe-area 88,40", [](const Options& o) {
+         EXPECT_EQ(o.width, 720);
+         EXPECT_EQ(o.height, 1280);
+         EXPECT_EQ(o.notch, 88);
+         EXPECT_EQ(o.cornerRadius, 40);
+       }},
+      {"--safe-area 0,1024", [](const Options& o) {
+         EXPECT_EQ(o.notch, 0);
+         EXPECT_EQ(o.cornerRadius, 1024);
+       }},
       {"--seconds 1e3", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 1000); }},
       {"--seconds=7", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 7); }},
       {"--seconds 5 --seconds 9", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 9); }},
@@ -191,6 +201,12 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--size 63x480", "not \"63x480\""},
       {"--size 640x8193", "not \"640x8193\""},
       {"--size 99999999999x480", "not \"99999999999x480\""},
+      {"--safe-area 88", "--safe-area: takes NOTCH,CORNER, each from 0 to 1024, not \"88\""},
+      {"--safe-area 88,", "not \"88,\""},
+      {"--safe-area 1025,0", "not \"1025,0\""},
+      {"--safe-area -1,0", "not \"-1,0\""},
+      {"--safe-area 8,4,2", "not \"8,4,2\""},
+      {"--layout-report {DIR}/missing/layout.json", "cannot be written"},
       {"--scene Nope", "--scene: takes MainScene or AlterScene, not \"Nope\""},
       {"--scene mainscene", "not \"mainscene\""},
       {"--bot nope", "--bot: takes greedy, tapper, idle or ads, not \"nope\""},
