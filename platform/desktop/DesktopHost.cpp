@@ -144,6 +144,7 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   if (!impl->scene->Create(&why)) return fail(why);
   impl->ui = std::make_unique<UiRenderer>();
   if (!impl->ui->Create(&why)) return fail(why);
+  impl->ui->SetTitle(options.title);
   return std::unique_ptr<DesktopHost>(new DesktopHost(std::move(impl)));
 }
 

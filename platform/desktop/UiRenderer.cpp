@@ -70,7 +70,9 @@ const engine::Color kSliderFill{0.35f, 0.85f, 0.4f, 1};
 const engine::Color kTextShadow{0, 0, 0, 0.4f};
 const engine::Color kSplashBackdrop{0.08f, 0.09f, 0.14f, 1};
 const engine::Color kSplashMarkColour{0.98f, 0.62f, 0.18f, 1};
-constexpr float kSplashMark = 160, kSplashBar = 520;  // reference pixels
+const engine::Color kSplashLid{0.62f, 0.36f, 0.1f, 1};
+const engine::Color kSplashTitleColour{1, 1, 1, 1};
+constexpr float kSplashMark = 240, kSplashBar = 600, kSplashTitle = 150;  // reference pixels
 const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};   // at the screen's edge
 constexpr float kShadeGap = 40;                              // reference pixels clear of the framing
 
@@ -136,13 +138,21 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
 }
 
 void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
-  // The clip itself is a stand-in: a backdrop, a mark that swells in, and the clip's progress.
+  // The clip itself is a stand-in: a backdrop, a crate that swells in, the game's title under it
+  // and the clip's progress.
   const float s = layout_.scale(), w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
   const float played = clip.length > 0 ? static_cast<float>(std::clamp(clip.playedSeconds() / clip.length, 0.0, 1.0)) : 1;
   AddPanel({0, 0, w, h}, kSplashBackdrop, 1);
   const float mark = kSplashMark * s * (0.85f + 0.15f * std::sin(std::min(played * 4, 1.0f) * 1.5707964f));
-  AddPanel({(w - mark) / 2, (h - mark) / 2 + 40 * s, mark, mark}, kSplashMarkColour, 1);
-  const UiRect bar{(w - kSplashBar * s) / 2, h / 2 - 120 * s, kSplashBar * s, 14 * s};
+  const UiRect crate{(w - mark) / 2, h / 2 + 120 * s, mark, mark};
+  AddPanel(crate, kSplashMarkColour, 1);
+  // The seams between a crate's three boards.
+  for (float seam : {0.31f, 0.62f}) AddPanel({crate.x + mark * 0.08f, crate.y + mark * seam, mark * 0.84f, mark * 0.07f}, kSplashLid, 1);
+  if (const TextCache::Texture* tex = title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
+    const float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    AddQuad({std::round((w - tw) / 2), std::round(h / 2 - th / 2), tw, th}, kSplashTitleColour, 0, 1, tex->id);
+  }
+  const UiRect bar{(w - kSplashBar * s) / 2, h / 2 - 160 * s, kSplashBar * s, 20 * s};
   AddPanel(bar, kSliderTrack, 1);
   AddPanel(bar, kSplashMarkColour, played);
 }

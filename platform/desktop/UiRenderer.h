@@ -39,6 +39,9 @@ class UiRenderer {
   void Draw(engine::World& world, const CameraView& view, int width, int height,
             const engine::VideoPlayer* playing = nullptr);
 
+  // The game's title, shown on the splash.
+  void SetTitle(const std::string& title) { title_ = title; }
+
   const UiLayout& layout() const { return layout_; }
   const TextCache& texts() const { return texts_; }
   int drawCalls() const { return drawCalls_; }
@@ -81,6 +84,7 @@ class UiRenderer {
   std::vector<Batch> batches_;
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
   int screenWidth_ = 0, screenHeight_ = 0;
+  std::string title_;
   int drawCalls_ = 0;
 };
 

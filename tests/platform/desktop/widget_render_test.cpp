@@ -157,5 +157,23 @@ TEST_F(WidgetRenderTest, APlayingClipCoversTheScreenUntilItEnds) {
   EXPECT_TRUE(Near(Pixel(5, 5), kBackground));
 }
 
+TEST_F(WidgetRenderTest, TheSplashShowsTheGamesTitleInTheMiddle) {
+  auto& clip = world.CreateObject("Splash").AddComponent<engine::VideoPlayer>();
+  clip.length = 5;
+  clip.Play();
+  Frame();
+  // The window's title ("Factory" by default) in white, across the screen's middle rows.
+  const desktop::FrameImage f = host->ReadFrame();
+  int white = 0, left = kWidth, right = 0;
+  for (int y = kHeight / 2 - 25; y < kHeight / 2 + 25; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (const engine::Color c = f.At(x, y); c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) {
+        ++white;
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  EXPECT_GT(white, 300) << "no title on the splash";
+  EXPECT_NEAR((left + right) / 2, kWidth / 2, 4) << "the title is not centred";
+}
+
 }  // namespace
 }  // namespace desktoptest
