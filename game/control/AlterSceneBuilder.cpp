@@ -4,6 +4,8 @@
 
 #include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
+#include "game/control/WidgetPlacement.h"
+#include "game/factory/AlterFloorLabels.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
 #include "game/factory/FloorEarnings.h"
@@ -50,6 +52,7 @@ void AlterSceneBuilder::BuildCamera() {
   cam.transform().SetLocalEulerAngles(Vec3From(c.at("rotation")));
   if (const auto& bg = c.at("background"); bg.size() >= 3)
     camera_->background = {bg[0].get<float>(), bg[1].get<float>(), bg[2].get<float>(), 1};
+  ApplyFraming(*camera_, c);
 }
 
 void AlterSceneBuilder::BuildController() {
@@ -61,24 +64,54 @@ void AlterSceneBuilder::BuildController() {
   GameObject& canvas = engine::CreateObject("GameCanvas");
   canvas.AddComponent<engine::RectTransform>().stretch = true;
   gm_->_gameCanvas = &canvas;
-  gm_->AddOpButton = &BuildButton(canvas.transform(), "AddOpButton");
-  gm_->UpgradeButton = &BuildButton(canvas.transform(), "UpgradeButton");
-  gm_->AddStandButton = &BuildButton(canvas.transform(), "AddStandButton");
+  Panel(canvas.transform(), "TopBar");
+  Panel(canvas.transform(), "BottomTray");
+  engine::Image& money = Panel(canvas.transform(), "MoneyPanel");
+  Panel(money.transform(), "MoneyIcon");
+  moneyText_ = &Label(money.transform(), "MoneyText", "");
+  // A closed button's image goes off with it; the grey backing under it stays, so the button
+  // reads as greyed out with its caption and price, as on the main floor.
+  for (const char* name : {"AddOpButton", "UpgradeButton", "AddStandButton"})
+    Panel(canvas.transform(), name, std::string(name) + "Back").color = ColorOf(data_.at("widgets").at("PurchaseBack"));
+  gm_->AddOpButton = &BuildButton(canvas.transform(), "AddOpButton", opPrice_);
+  gm_->UpgradeButton = &BuildButton(canvas.transform(), "UpgradeButton", upPrice_);
+  gm_->AddStandButton = &BuildButton(canvas.transform(), "AddStandButton", standPrice_);
 }
 
-engine::Button& AlterSceneBuilder::BuildButton(engine::Transform& canvas, const char* name) {
-  const auto& p = data_.at("buttons").at(name);
-  GameObject& o = engine::CreateObject(name, &canvas);
-  auto& r = o.AddComponent<engine::RectTransform>();
-  r.anchor = {0.5f, 0.5f};
-  r.offset = {p.at("offset").at(0).get<float>(), p.at("offset").at(1).get<float>()};
-  r.size = {180, 64};
-  auto& image = o.AddComponent<engine::Image>();
-  auto& b = o.AddComponent<engine::Button>();
+engine::Color AlterSceneBuilder::ColorOf(const engine::Json& p) {
+  const engine::Json& c = p.at("color");
+  return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c[3].get<float>() : 1.0f};
+}
+
+GameObject& AlterSceneBuilder::Widget(engine::Transform& parent, const std::string& placement, const std::string& name) {
+  GameObject& o = engine::CreateObject(name.empty() ? placement : name, &parent);
+  const auto& widgets = data_.at("widgets");
+  ApplyPlacement(o.AddComponent<engine::RectTransform>(), widgets.contains(placement) ? widgets.at(placement) : engine::Json::object(),
+                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
+  return o;
+}
+
+engine::Image& AlterSceneBuilder::Panel(engine::Transform& parent, const std::string& placement, const std::string& name) {
+  auto& image = Widget(parent, placement, name).AddComponent<engine::Image>();
+  if (data_.at("widgets").at(placement).contains("color")) image.color = ColorOf(data_.at("widgets").at(placement));
+  return image;
+}
+
+engine::Text& AlterSceneBuilder::Label(engine::Transform& parent, const std::string& placement, const std::string& text,
+                                       const std::string& name) {
+  auto& t = Widget(parent, placement, name).AddComponent<engine::Text>();
+  t.text = text;
+  const auto& widgets = data_.at("widgets");
+  t.fontSize = widgets.contains(placement) ? widgets.at(placement).value("fontSize", kFontSize) : kFontSize;
+  return t;
+}
+
+engine::Button& AlterSceneBuilder::BuildButton(engine::Transform& canvas, const char* name, engine::Text*& price) {
+  engine::Image& image = Panel(canvas, name);
+  auto& b = image.gameObject().AddComponent<engine::Button>();
   b.image = &image;
-  GameObject& caption = engine::CreateObject("Caption", &o.transform());
-  caption.AddComponent<engine::RectTransform>().size = {180, 40};
-  caption.AddComponent<engine::Text>().text = p.at("caption").get<std::string>();
+  Label(image.transform(), "Caption", data_.at("buttons").at(name).at("caption").get<std::string>());
+  price = &Label(image.transform(), "Price", "");
   return b;
 }
 
@@ -116,6 +149,12 @@ void AlterSceneBuilder::BuildFloor() {
   floor.economy = line->economy;
   floor.line = line;
   ReadFloorValues(floor);
+  auto& labels = made.AddComponent<AlterFloorLabels>();
+  labels.floor = &floor;
+  labels.money = moneyText_;
+  labels.opPrice = opPrice_;
+  labels.upPrice = upPrice_;
+  labels.standPrice = standPrice_;
   auto& earnings = made.AddComponent<FloorEarnings>();
   earnings.source = line;
   earnings.target = &floor;

@@ -1,5 +1,6 @@
 // Builds the alternate scene "AlterScene" from content/scenes/AlterScene.json: a camera, a game
-// controller holding the three purchase buttons, and one factory template run by FactoryManagerV2.
+// controller holding the three purchase buttons (with their prices and the floor's money shown
+// over them), and one factory template run by FactoryManagerV2.
 #pragma once
 
 #include "platform/engine.h"
@@ -21,7 +22,13 @@ class AlterSceneBuilder {
   void BuildAll();
   void BuildCamera();
   void BuildController();
-  engine::Button& BuildButton(engine::Transform& canvas, const char* name);
+  // The HUD's pieces, placed by the scene file's "widgets" entry of that name.
+  engine::GameObject& Widget(engine::Transform& parent, const std::string& placement, const std::string& name = "");
+  engine::Image& Panel(engine::Transform& parent, const std::string& placement, const std::string& name = "");
+  engine::Text& Label(engine::Transform& parent, const std::string& placement, const std::string& text,
+                      const std::string& name = "");
+  static engine::Color ColorOf(const engine::Json& placement);
+  engine::Button& BuildButton(engine::Transform& canvas, const char* name, engine::Text*& price);
   void BuildFloor();
   void ReadFloorValues(FactoryManagerV2& floor);
   void WireButtons(FactoryManagerV2& floor);
@@ -29,4 +36,6 @@ class AlterSceneBuilder {
   const engine::Json& data_;
   engine::Camera* camera_ = nullptr;
   GameManager* gm_ = nullptr;
+  engine::Text *moneyText_ = nullptr, *opPrice_ = nullptr, *upPrice_ = nullptr, *standPrice_ = nullptr;
+  static constexpr int kFontSize = 36;  // reference pixels
 };

@@ -8,6 +8,7 @@
 #include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
+#include "game/control/WidgetPlacement.h"
 #include "game/factory/EconomySettings.h"
 #include "game/guidance/CountdownToAd.h"
 #include "game/guidance/TutorialManager.h"
@@ -23,9 +24,6 @@ const char* const kSceneFile = "scenes/MainScene.json";
 const engine::Json kNoPlacement = engine::Json::object();
 constexpr int kLabelFontSize = 36;  // reference pixels, unless a placement says otherwise
 
-Vec2 Vec2From(const engine::Json& j, Vec2 fallback) {
-  return j.is_array() && j.size() == 2 ? Vec2(j[0].get<float>(), j[1].get<float>()) : fallback;
-}
 Color ColorFrom(const engine::Json& j, Color fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
@@ -33,14 +31,7 @@ Color ColorFrom(const engine::Json& j, Color fallback) {
 engine::RectTransform& Rect(engine::Component& c) { return *c.gameObject().GetComponent<engine::RectTransform>(); }
 // A widget that fills its parent.
 void Fill(GameObject& o) { o.AddComponent<engine::RectTransform>().stretch = true; }
-engine::Placement PlacementFrom(const engine::Json& p, engine::Placement fallback) {
-  return {Vec2From(p.value("anchor", engine::Json()), fallback.anchor), Vec2From(p.value("pivot", engine::Json()), fallback.pivot),
-          Vec2From(p.value("offset", engine::Json()), fallback.offset), Vec2From(p.value("size", engine::Json()), fallback.size)};
-}
-engine::Vec4 MarginsFrom(const engine::Json& j) {
-  return j.is_array() && j.size() == 4 ? engine::Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>())
-                                       : engine::Vec4(0);
-}
+
 }  // namespace
 
 void MainSceneBuilder::Register(engine::SceneManager& scenes, int buildIndex) {
@@ -100,12 +91,7 @@ void MainSceneBuilder::BuildCamera() {
   const auto& rot = c.at("rotation");
   cam.transform().SetLocalEulerAngles({rot[0].get<float>(), rot[1].get<float>(), rot[2].get<float>()});
   camera.background = ColorFrom(c.value("background", engine::Json()), camera.background);
-  // The share of each stand's camera size the line needs; the renderer fits it between the HUD.
-  const engine::Json framing = c.value("framing", engine::Json());
-  camera.framingWidth = framing.is_array() && framing.size() == 2 ? framing[0].get<float>() : 0;
-  camera.framingHeight = framing.is_array() && framing.size() == 2 ? framing[1].get<float>() : 0;
-  camera.portraitMargins = MarginsFrom(c.value("portraitMargins", engine::Json()));
-  camera.landscapeMargins = MarginsFrom(c.value("landscapeMargins", engine::Json()));
+  ApplyFraming(camera, c);
   gm_->_mainCam = &camera;
   // Child 1 is the screen anchor that filled boxes fly to: in front of the camera, up and left.
   engine::CreateObject("CameraRig", &cam.transform());
@@ -368,14 +354,7 @@ const engine::Json& MainSceneBuilder::Placement(const std::string& name) const {
 
 GameObject& MainSceneBuilder::Widget(const std::string& name, Transform* parent, const std::string& placement) {
   GameObject& o = engine::CreateObject(name, parent);
-  auto& r = o.AddComponent<engine::RectTransform>();
-  const engine::Json& p = Placement(placement);
-  const engine::Placement portrait = PlacementFrom(p, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
-  r.anchor = portrait.anchor;
-  r.pivot = portrait.pivot;
-  r.offset = portrait.offset;
-  r.size = portrait.size;
-  if (p.contains("landscape")) r.SetLandscape(PlacementFrom(p.at("landscape"), portrait));
+  ApplyPlacement(o.AddComponent<engine::RectTransform>(), Placement(placement), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
   return o;
 }
 

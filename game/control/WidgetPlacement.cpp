@@ -1,0 +1,36 @@
+#include "game/control/WidgetPlacement.h"
+
+namespace {
+engine::Vec2 Vec2From(const engine::Json& j, engine::Vec2 fallback) {
+  return j.is_array() && j.size() == 2 ? engine::Vec2(j[0].get<float>(), j[1].get<float>()) : fallback;
+}
+engine::Vec4 MarginsFrom(const engine::Json& j) {
+  return j.is_array() && j.size() == 4 ? engine::Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>())
+                                       : engine::Vec4(0);
+}
+}  // namespace
+
+engine::Placement PlacementFrom(const engine::Json& p, const engine::Placement& fallback) {
+  const engine::Json none;
+  return {Vec2From(p.value("anchor", none), fallback.anchor), Vec2From(p.value("pivot", none), fallback.pivot),
+          Vec2From(p.value("offset", none), fallback.offset), Vec2From(p.value("size", none), fallback.size)};
+}
+
+void ApplyPlacement(engine::RectTransform& r, const engine::Json& p, const engine::Placement& fallback) {
+  const engine::Placement portrait = PlacementFrom(p, fallback);
+  r.anchor = portrait.anchor;
+  r.pivot = portrait.pivot;
+  r.offset = portrait.offset;
+  r.size = portrait.size;
+  if (p.contains("landscape")) r.SetLandscape(PlacementFrom(p.at("landscape"), portrait));
+}
+
+void ApplyFraming(engine::Camera& camera, const engine::Json& c) {
+  // The share of each stand's camera size the line needs; the renderer fits it between the HUD.
+  const engine::Json framing = c.value("framing", engine::Json());
+  const bool framed = framing.is_array() && framing.size() == 2;
+  camera.framingWidth = framed ? framing[0].get<float>() : 0;
+  camera.framingHeight = framed ? framing[1].get<float>() : 0;
+  camera.portraitMargins = MarginsFrom(c.value("portraitMargins", engine::Json()));
+  camera.landscapeMargins = MarginsFrom(c.value("landscapeMargins", engine::Json()));
+}

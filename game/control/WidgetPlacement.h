@@ -1,0 +1,12 @@
+// How the scene files place widgets and fit the camera, shared by the scene builders: a widget's
+// "anchor", "pivot", "offset" and "size" (reference pixels of the portrait canvas) with an
+// optional "landscape" placement of the same fields, and the camera's "framing" with the HUD's
+// "portraitMargins" and "landscapeMargins" (top, bottom, left, right).
+#pragma once
+
+#include "platform/engine.h"
+
+// Fields missing from p keep fallback's.
+engine::Placement PlacementFrom(const engine::Json& p, const engine::Placement& fallback);
+void ApplyPlacement(engine::RectTransform& r, const engine::Json& p, const engine::Placement& fallback);
+void ApplyFraming(engine::Camera& camera, const engine::Json& cameraData);
