@@ -196,6 +196,9 @@ void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
     // A label of a scene object sits above its point, clear of the object under it.
     if (!view.WorldToScreen(box.object->transform().position(), center)) return;
     center.y += h / 2;
+    // Near the screen's edge it slides in rather than run off.
+    const float sw = static_cast<float>(screenWidth_);
+    if (w < sw) center.x = std::clamp(center.x, w / 2, sw - w / 2);
   } else if (t.align == engine::Text::Align::Left) {
     center.x = box.rect.x + w / 2;
   } else if (t.align == engine::Text::Align::Right) {

@@ -135,6 +135,35 @@ TEST_F(WidgetRenderTest, ATextOnASceneObjectIsDrawnWhereTheObjectIs) {
   EXPECT_GT(white, 20);
 }
 
+TEST_F(WidgetRenderTest, ALabelOfASceneObjectSitsAboveItAndSlidesInAtTheScreensEdge) {
+  engine::GameObject& holder = world.CreateObject("Label holder");
+  auto& label = holder.AddComponent<engine::Text>();
+  label.text = "888/888";
+  label.fontSize = 60;
+  auto whiteColumns = [this](int& first, int& last, int& lowestRow) {
+    const desktop::FrameImage f = host->ReadFrame();
+    int white = 0;
+    first = kWidth, last = -1, lowestRow = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (const engine::Color c = f.At(x, y); c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) {
+          ++white;
+          first = std::min(first, x), last = std::max(last, x), lowestRow = std::max(lowestRow, y);
+        }
+    return white;
+  };
+  int first, last, lowest;
+  Frame();
+  const int whole = whiteColumns(first, last, lowest);
+  ASSERT_GT(whole, 50);
+  EXPECT_LE(lowest, kHeight / 2) << "the label hangs below its point";
+  holder.transform().SetPosition({8.7f, 0, 0});  // the point is a few pixels from the right edge
+  Frame();
+  EXPECT_NEAR(whiteColumns(first, last, lowest), whole, whole / 20) << "the label is cut by the edge";
+  EXPECT_LT(last, kWidth - 1);
+  EXPECT_GT(first, kWidth / 2);
+}
+
 TEST_F(WidgetRenderTest, ASliderShowsItsValueAsABar) {
   engine::GameObject& go = world.CreateObject("Countdown bar");
   go.AddComponent<engine::RectTransform>().size = {800, 60};
