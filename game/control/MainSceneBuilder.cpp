@@ -155,7 +155,10 @@ void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
   const float step = p.value("step", -46.0f);
   for (int i = 0; i < 4; ++i) {
     engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
-    Rect(row).offset.y += step * static_cast<float>(i);
+    // The rows stack downward, upright and turned alike.
+    engine::RectTransform& r = Rect(row);
+    r.offset.y += step * static_cast<float>(i);
+    r.landscape.offset.y += step * static_cast<float>(i);
     engine::Text& text = Label("Income", &row.transform(), "", "$0/sec");
     text.fontSize = p.value("fontSize", 33);
     text.color = {0.1f, 0.1f, 0.12f, 1};

@@ -181,6 +181,21 @@ TEST_F(Display, IncomeRowsShowEveryUnlockedFactoryWithTheCurrentOneLive) {
   EXPECT_EQ(gm()._currentMoneyPerText, rows[1]);
 }
 
+// All four rows can show at once: each sits a whole row below the one before, upright and turned.
+TEST_F(Display, IncomeRowsStackWithoutOverlapOnUprightAndLandscapeScreens) {
+  Boot();
+  const auto& rows = gm().MoneyPerText;
+  ASSERT_EQ(rows.size(), 4u);
+  for (bool landscape : {false, true})
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const auto* above = rows[i - 1]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
+      const auto* below = rows[i]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
+      const engine::Placement a = above->For(landscape), b = below->For(landscape);
+      EXPECT_EQ(a.anchor, b.anchor);
+      EXPECT_GE(a.offset.y - b.offset.y, b.size.y) << "row " << i << (landscape ? " turned" : " upright");
+    }
+}
+
 TEST_F(Display, TheLiveIncomeDoublesWhileTappingAndWithEachBoost) {
   Boot();
   const double perSecond = static_cast<double>(factory().moneyPer) * factory().economy->productSpeed;
