@@ -257,6 +257,7 @@ struct Viewing {
   const char* what;
   engine::Vec3 position, euler;
   bool orthographic;
+  bool fitted = false;  // with a framing fitted between HUD margins
 };
 
 class ScreenMapping : public ::testing::TestWithParam<Viewing> {};
@@ -268,6 +269,10 @@ TEST_P(ScreenMapping, TheRayThroughAPointsPixelPassesThroughThePoint) {
   go.transform().SetLocalEulerAngles(GetParam().euler);
   auto& cam = go.AddComponent<engine::Camera>();
   cam.orthographic = GetParam().orthographic;
+  if (GetParam().fitted) {
+    cam.framingWidth = 1.4f, cam.framingHeight = 0.5f;
+    cam.portraitMargins = cam.landscapeMargins = {150, 370, 300, 0};
+  }
   const auto view = desktop::CameraView::Of(&cam, 1280, 720);
   const engine::Vec3 point{1.5f, -0.5f, 2};
   Vec2 pixel;
@@ -285,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Cameras, ScreenMapping,
                          ::testing::Values(Viewing{"orthographic ahead", {0, 0, -10}, {0, 0, 0}, true},
                                            Viewing{"orthographic tilted", {0, 12, -8}, {45, 20, 0}, true},
                                            Viewing{"perspective ahead", {0, 0, -10}, {0, 0, 0}, false},
-                                           Viewing{"perspective tilted", {0, 12, -8}, {45, 20, 0}, false}),
+                                           Viewing{"perspective tilted", {0, 12, -8}, {45, 20, 0}, false},
+                                           Viewing{"orthographic fitted off centre", {0, 12, -8}, {45, 20, 0}, true, true}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
