@@ -1,5 +1,5 @@
-// The real game after a few minutes of autoplay on phones held upright, a landscape window and a
-// 4:3 one, read back as a picture and a layout report: the whole line is in the picture, no HUD
+// The real game after a few minutes of autoplay on phones held upright (the tall one with a notch
+// and rounded corners), a landscape window and a 4:3 one, read back as a picture and a layout report: the whole line is in the picture, no HUD
 // widget overlaps another or covers the line, no colour floods the picture, and upright the money
 // counter is at the top and the purchase row at the bottom.
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ struct Shot {
 };
 
 // One autoplay run from the boot scene (so the banner is up), its picture and its layout report.
-Shot Play(int width, int height, double seconds) {
+Shot Play(int width, int height, double seconds, const std::string& extra) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const auto dir = std::filesystem::temp_directory_path() / ("factory-layout-" + size);
   std::filesystem::remove_all(dir);
@@ -50,7 +50,7 @@ Shot Play(int width, int height, double seconds) {
   const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
   const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " + png +
                           " --layout-report " + json + " --size " + size + " --seconds " + std::to_string(seconds) +
-                          " --autoplay --data " + dir.string() + " > /dev/null 2>&1";
+                          " --autoplay " + extra + " --data " + dir.string() + " > /dev/null 2>&1";
   Shot shot;
   if (std::system(cmd.c_str()) != 0) {
     ADD_FAILURE() << cmd;
@@ -115,13 +115,15 @@ std::unordered_map<std::string, Rect> HudWidgets(const nlohmann::json& report) {
 
 struct Screen {
   int width, height;
+  const char* safeArea = "";  // a --safe-area for the phone, or none
 };
 
 class ScreenLayout : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCleanly) {
   const Screen& screen = GetParam();
-  const Shot shot = Play(screen.width, screen.height, 240);
+  const std::string extra = *screen.safeArea ? std::string("--safe-area ") + screen.safeArea : std::string();
+  const Shot shot = Play(screen.width, screen.height, 240, extra);
   if (HasFailure()) return;
   ASSERT_EQ(shot.width, screen.width);
   ASSERT_EQ(shot.height, screen.height);
@@ -135,8 +137,12 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
   for (const char* needed : {"GameCanvas/MoneyPanel", "GameCanvas/AddOpButton", "GameCanvas/UpgradeButton",
                              "GameCanvas/AddStandButton", "GameCanvas/NextMapButton", "GameCanvas/PreviousMapButton"})
     EXPECT_TRUE(hud.count(needed)) << needed << " is not on the screen";
+  const Rect safe = RectFrom(shot.report.at("safe"));
+  if (*screen.safeArea) {
+    EXPECT_LT(safe.h, picture.h) << "the safe area was not taken";
+  }
   for (const auto& [name, r] : hud) {
-    EXPECT_TRUE(r.Inside(picture)) << name << " " << r << " leaves the picture";
+    EXPECT_TRUE(r.Inside(safe)) << name << " " << r << " leaves the safe area " << safe;
     EXPECT_FALSE(r.Overlaps(line)) << name << " " << r << " covers the line " << line;
     for (const auto& [other, o] : hud)
       if (name < other) {
@@ -169,7 +175,7 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
-                         ::testing::Values(Screen{720, 1280}, Screen{1080, 2340}, Screen{1280, 720}, Screen{800, 600}),
+                         ::testing::Values(Screen{720, 1280}, Screen{1080, 2340, "110,90"}, Screen{1280, 720}, Screen{800, 600}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
