@@ -4,9 +4,16 @@ namespace {
 engine::Vec2 Vec2From(const engine::Json& j, engine::Vec2 fallback) {
   return j.is_array() && j.size() == 2 ? engine::Vec2(j[0].get<float>(), j[1].get<float>()) : fallback;
 }
-engine::Vec4 MarginsFrom(const engine::Json& j) {
-  return j.is_array() && j.size() == 4 ? engine::Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>())
-                                       : engine::Vec4(0);
+// One set of four numbers, or a list of such sets.
+std::vector<engine::Vec4> MarginsFrom(const engine::Json& j) {
+  auto one = [](const engine::Json& m) {
+    return engine::Vec4(m.at(0).get<float>(), m.at(1).get<float>(), m.at(2).get<float>(), m.at(3).get<float>());
+  };
+  std::vector<engine::Vec4> list;
+  if (!j.is_array() || j.empty()) return list;
+  if (!j[0].is_array()) return {one(j)};
+  for (const auto& m : j) list.push_back(one(m));
+  return list;
 }
 }  // namespace
 

@@ -1,7 +1,8 @@
 // How the scene files place widgets and fit the camera, shared by the scene builders: a widget's
 // "anchor", "pivot", "offset" and "size" (reference pixels of the portrait canvas) with an
 // optional "landscape" placement of the same fields, and the camera's "framing" with the HUD's
-// "portraitMargins" and "landscapeMargins" (top, bottom, left, right).
+// "portraitMargins" and "landscapeMargins" (top, bottom, left, right; or a list of such, of which
+// the renderer takes the one that shows the line largest).
 #pragma once
 
 #include "platform/engine.h"

@@ -34,12 +34,20 @@ engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float
 
 UiRect CameraView::FreeRect(const engine::Camera& camera, int width, int height) {
   const bool wide = UiLayout::Landscape(width, height);
-  const engine::Vec4 m = (wide ? camera.landscapeMargins : camera.portraitMargins) * UiLayout::ScaleFor(width, height);
+  const float scale = UiLayout::ScaleFor(width, height);
   const UiRect safe = UiLayout::SafeRect(width, height, SafeArea::Current());
+  const float frameW = std::max(camera.framingWidth, 1e-3f), frameH = std::max(camera.framingHeight, 1e-3f);
   // Margins that leave nothing fall back to the whole safe area.
-  const float w = safe.width - m[2] - m[3], h = safe.height - m[0] - m[1];
-  if (w < 1 || h < 1) return safe;
-  return {safe.x + m[2], safe.y + m[1], w, h};
+  UiRect best = safe;
+  float bestUnits = -1;  // framing shares per pixel: the smaller, the larger the framing shows
+  for (const engine::Vec4& margins : wide ? camera.landscapeMargins : camera.portraitMargins) {
+    const engine::Vec4 m = margins * scale;
+    const float w = safe.width - m[2] - m[3], h = safe.height - m[0] - m[1];
+    if (w < 1 || h < 1) continue;
+    const float units = std::max(frameW / w, frameH / h);
+    if (bestUnits < 0 || units < bestUnits) best = {safe.x + m[2], safe.y + m[1], w, h}, bestUnits = units;
+  }
+  return best;
 }
 
 CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {

@@ -19,11 +19,12 @@ class Camera : public ComponentOf<Camera> {
   Color background{0.55f, 0.75f, 0.95f, 1};
   // What an orthographic camera must show, as shares of orthographicSize: a framing of
   // framingWidth x framingHeight half-extents around the camera's axis. The renderer fits it,
-  // whole, into the part of the screen the HUD leaves free (these margins, in the widgets'
-  // reference pixels, from the safe area's top, bottom, left and right edges). A framing of 0
-  // keeps the plain view: orthographicSize is half the screen height.
+  // whole, into the part of the screen the HUD leaves free: each entry of the margins for the
+  // screen's shape (top, bottom, left and right, in the widgets' reference pixels from the safe
+  // area's edges) is one free part, and the one that shows the framing largest wins. A framing
+  // of 0 keeps the plain view: orthographicSize is half the screen height.
   float framingWidth = 0, framingHeight = 0;
-  Vec4 portraitMargins{0, 0, 0, 0}, landscapeMargins{0, 0, 0, 0};
+  std::vector<Vec4> portraitMargins, landscapeMargins;
 
   // The camera tagged "MainCamera" in the world, or nullptr.
   static Camera* main();

@@ -213,7 +213,7 @@ TEST_P(CameraFit, TheFramingFitsWholeAndCentredBetweenTheMargins) {
   cam.orthographicSize = 8;
   cam.framingWidth = 1.4f;
   cam.framingHeight = 0.5f;
-  cam.portraitMargins = cam.landscapeMargins = f.margins;
+  cam.portraitMargins = cam.landscapeMargins = {f.margins};
   const auto view = desktop::CameraView::Of(&cam, f.width, f.height);
   const UiRect free = desktop::CameraView::FreeRect(cam, f.width, f.height);
   const float s = UiLayout::ScaleFor(f.width, f.height);
@@ -253,6 +253,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Fitting{"no margins", 1280, 720, {0, 0, 0, 0}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(CameraFitChoice, TakesTheFreePartThatShowsTheFramingLargest) {
+  engine::World world;
+  auto& cam = world.CreateObject("Camera").AddComponent<engine::Camera>();
+  cam.framingWidth = 1.4f;
+  cam.framingHeight = 0.5f;
+  // Side columns under a low top band, or the whole width under a deep one.
+  const engine::Vec4 columns{150, 370, 345, 345}, deep{435, 370, 0, 0};
+  cam.landscapeMargins = {columns, deep};
+  struct Case {
+    int width, height;
+    engine::Vec4 wins;
+  };
+  for (const Case& c : {Case{1280, 720, columns}, Case{800, 600, deep}}) {
+    const UiRect free = desktop::CameraView::FreeRect(cam, c.width, c.height);
+    const float s = UiLayout::ScaleFor(c.width, c.height);
+    EXPECT_NEAR(free.x, c.wins[2] * s, 0.01f) << c.width << "x" << c.height;
+    EXPECT_NEAR(free.height, static_cast<float>(c.height) - (c.wins[0] + c.wins[1]) * s, 0.01f) << c.width << "x" << c.height;
+  }
+}
+
 struct Viewing {
   const char* what;
   engine::Vec3 position, euler;
@@ -271,7 +291,7 @@ TEST_P(ScreenMapping, TheRayThroughAPointsPixelPassesThroughThePoint) {
   cam.orthographic = GetParam().orthographic;
   if (GetParam().fitted) {
     cam.framingWidth = 1.4f, cam.framingHeight = 0.5f;
-    cam.portraitMargins = cam.landscapeMargins = {150, 370, 300, 0};
+    cam.portraitMargins = cam.landscapeMargins = {{150, 370, 300, 0}};
   }
   const auto view = desktop::CameraView::Of(&cam, 1280, 720);
   const engine::Vec3 point{1.5f, -0.5f, 2};
