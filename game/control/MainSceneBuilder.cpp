@@ -282,7 +282,7 @@ Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& nam
   Rect(text).offset = {0, 90};
   text.gameObject().SetActive(open);
   engine::Image& hand = Panel("Hand", &hint.transform(), name);
-  Rect(hand).offset = {0, 0};
+  Rect(hand).stretch = true;  // the hint's own rectangle, on any screen
   hand.sprite = "hand";
   hand.SetEnabled(open);
   return hint.transform();
