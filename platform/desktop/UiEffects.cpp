@@ -11,15 +11,15 @@
 
 namespace desktop {
 namespace {
-// reference pixels and shares of an effect's life
-constexpr float kLabelFontSize = 36;
-constexpr float kLabelRise = 70;        // a label climbs this far, most of it in its first second
+// pixels of the 1080x1920 reference canvas, and shares of an effect's life
+constexpr float kLabelFontSize = 54;
+constexpr float kLabelRise = 105;        // a label climbs this far, most of it in its first second
 constexpr float kLabelRiseRate = 3;     // per second: a long-lived label rises, then hovers
 constexpr float kLabelFadeFrom = 0.55f;  // it fades out over the rest of its life
 constexpr float kLabelPop = 0.12f;       // it swells in over this share of its life
-constexpr float kCoinSize = 46;
+constexpr float kCoinSize = 69;
 constexpr float kCoinArrivalSize = 0.6f;  // share of its size a coin has as it reaches the widget
-constexpr float kCoinSpread = 34;        // coins leave from around the point, not all from one pixel
+constexpr float kCoinSpread = 51;        // coins leave from around the point, not all from one pixel
 constexpr float kCoinStagger = 0.4f;     // share of the flight over which the coins set off
 const engine::Color kCoinFallback{1.0f, 0.8f, 0.2f, 1};
 
