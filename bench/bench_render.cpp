@@ -257,6 +257,7 @@ void BM_RenderFullFactory(benchmark::State& state) {
   state.counters["particles"] = s.particles;
   state.counters["widgets"] = s.widgets;
   state.counters["draw_calls"] = s.drawCalls;
+  state.counters["triangles"] = s.triangles;
 }
 BENCHMARK(BM_RenderFullFactory)->Args({1280, 720})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 

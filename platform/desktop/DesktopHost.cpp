@@ -284,6 +284,7 @@ DesktopHost::Stats DesktopHost::stats() const {
   out.trails = s.trails;
   out.widgets = static_cast<int>(impl_->ui->layout().widgets().size());
   out.drawCalls = s.drawCalls + impl_->ui->drawCalls();
+  out.triangles = s.triangles;
   out.textsRendered = impl_->ui->texts().rendered();
   return out;
 }

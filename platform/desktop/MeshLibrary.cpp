@@ -1,51 +1,131 @@
-// Vertex arrays of the shapes, the instanced flat-shading program and the per-frame upload.
+// Vertex arrays of the shapes, the instanced lit and depth programs and the per-frame upload.
+// The shaders keep to what OpenGL ES 3.0 also accepts, so that the web build can use them as
+// they are once their first line is swapped.
 #include "platform/desktop/MeshLibrary.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/Lighting.h"
 
 namespace desktop {
 namespace {
 
-const char* kVertex = R"(#version 330 core
+// Inputs and placement shared by both passes: the corner moved out by the bevel along the
+// object's own axes, so that a bevel keeps its world width on any scale.
+const char* kPlacement = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aNormal;  // the face's outward normal; w: 1 on striped faces
+layout(location = 1) in vec4 aNormal;  // w: 1 on striped faces
 layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iExtra;   // stripe shift, glow
-uniform mat4 uViewProjection;
-out vec4 vColor;
-out float vStripe;
-const vec3 kSun = normalize(vec3(-0.35, 1.0, -0.55));
-void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+layout(location = 7) in vec4 iExtra;   // stripe shift, glow, bevel width, surface
+layout(location = 8) in vec3 aBevel;
+uniform float uAxesNormals;            // 1: normals turn with the axes alone (bevelled shapes)
+mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+mat3 Axes(mat3 m) {
+  vec3 len = max(vec3(length(m[0]), length(m[1]), length(m[2])), vec3(1e-6));
+  return mat3(m[0] / len.x, m[1] / len.y, m[2] / len.z);
+}
+vec3 Place(mat4 model) {
   mat3 m = mat3(model);
-  // Normals go through the cofactor matrix: right for any scale, mirrored ones included.
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  vec3 n = cofactor * aNormal.xyz * sign(dot(m[0], cofactor[0]));
-  n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 1.0, 0.0);
-  float light = 0.58 + 0.42 * max(dot(n, kSun), 0.0) + 0.08 * n.y;
-  vColor = vec4(iColor.rgb * mix(light, 1.0, iExtra.y), iColor.a);
-  // Two stripes per world unit along the belt's local Z, whatever its scale.
-  vStripe = aNormal.w > 0.5 ? aPosition.z * length(m[2]) * 2.0 + iExtra.x : -1.0;
-  gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+  float shortest = min(length(m[0]), min(length(m[1]), length(m[2])));
+  float bevel = min(iExtra.z, 0.45 * shortest);
+  return (model * vec4(aPosition, 1.0)).xyz + Axes(m) * (aBevel * bevel);
 }
 )";
 
-const char* kFragment = R"(#version 330 core
-in vec4 vColor;
-in float vStripe;
-out vec4 oColor;
+const char* kLitVertex = R"(
+uniform mat4 uViewProjection;
+uniform mat4 uLight;
+uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+// The colour as the sky and the floor's bounce light it, and what the sun adds where it reaches.
+out vec3 vAmbient;
+out vec3 vDirect;
+out vec3 vShadow;
+out vec2 vFloor;
+out float vStripe;
+// The grid laid over a floor (cells per world unit, where the line starts, how much it darkens),
+// how much the dark stripes darken, and the opacity: one value per face, not interpolated.
+flat out vec3 vGrid;
+flat out float vStripeDark;
+flat out float vAlpha;
 void main() {
-  float dark = vStripe >= 0.0 && fract(vStripe) < 0.5 ? 0.7 : 1.0;
-  oColor = vec4(vColor.rgb * dark, vColor.a);
+  mat4 model = Model();
+  mat3 m = mat3(model);
+  // Scaled shapes take their normals through the cofactor matrix: right for any scale,
+  // mirrored ones included. Bevelled ones turn with the axes: their edges are cut in world units.
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vec3 scaled = cofactor * aNormal.xyz * sign(dot(m[0], cofactor[0]));
+  vec3 n = mix(scaled, Axes(m) * aNormal.xyz, uAxesNormals);
+  n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+  vec3 world = Place(model);
+  float glow = iExtra.y;
+  vAmbient = iColor.rgb * mix(mix(uGround, uSky, 0.5 + 0.5 * n.y), vec3(1.0), glow);
+  vDirect = iColor.rgb * uSunColor * max(dot(n, uSun), 0.0) * (1.0 - glow);
+  // Looked up a little off the surface, so that a face does not shadow itself.
+  vec4 light = uLight * vec4(world + n * 0.04, 1.0);
+  vShadow = vec3(light.xy * 0.5 + 0.5, min(light.z * 0.5 + 0.5, 1.0));
+  vFloor = world.xz;
+  vAlpha = iColor.a;
+  float surface = iExtra.w;
+  vGrid = surface < 0.5 || surface > 2.5 ? vec3(1.0, 1.0, 0.0)
+        : surface < 1.5 ? vec3(1.0 / 1.5, 0.47, 0.14)   // floor tiles and their grout
+                        : vec3(0.25, 0.488, 0.08);      // the hall's wide grid
+  if (aNormal.w > 0.5) {
+    // A belt: two stripes per world unit along its local Z, whatever its scale.
+    vStripe = aPosition.z * length(m[2]) * 2.0 + iExtra.x;
+    vStripeDark = 0.3;
+  } else {
+    // Warning stripes run across the floor's diagonal.
+    vStripe = (world.x + world.z) * 1.5;
+    vStripeDark = surface > 2.5 ? 0.78 : 0.0;
+  }
+  gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
+
+const char* kLitFragment = R"(#version 330 core
+uniform sampler2DShadow uShadowMap;
+in vec3 vAmbient;
+in vec3 vDirect;
+in vec3 vShadow;
+in vec2 vFloor;
+in float vStripe;
+flat in vec3 vGrid;
+flat in float vStripeDark;
+flat in float vAlpha;
+out vec4 oColor;
+void main() {
+  // One filtered tap: the map's texels are compared and blended four at a time, which softens
+  // the edge over a texel (a few centimetres). Outside the map the lookup meets the cleared
+  // border, which is lit.
+  float sun = texture(uShadowMap, vShadow);
+  vec2 cell = abs(fract(vFloor * vGrid.x) - 0.5);
+  float pattern = (1.0 - vGrid.z * step(vGrid.y, max(cell.x, cell.y))) * (1.0 - vStripeDark * step(fract(vStripe), 0.5));
+  oColor = vec4((vAmbient + vDirect * sun) * pattern, vAlpha);
+}
+)";
+
+const char* kDepthVertex = R"(
+uniform mat4 uLight;
+void main() {
+  gl_Position = uLight * vec4(Place(Model()), 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+std::string VertexSource(const char* body) { return std::string("#version 330 core\n") + kPlacement + body; }
 
 constexpr GLsizei kStride = sizeof(MeshInstance);
 
@@ -61,7 +141,39 @@ void PointInstances(size_t first) {
 
 }  // namespace
 
+MeshLibrary::Mesh MeshLibrary::Upload(const ShapeMesh& shape) {
+  Mesh m;
+  m.indexCount = static_cast<int>(shape.indices.size());
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(ShapeVertex)),
+               shape.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint16_t)),
+               shape.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
+  glEnableVertexAttribArray(8);
+  glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, bx)));
+  // The instance attributes are pointed at this frame's buffer when drawing.
+  for (GLuint a = 2; a <= 7; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  return m;
+}
+
 MeshLibrary::~MeshLibrary() {
+  for (Mesh& m : coarse_) {
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  }
   for (Mesh& m : meshes_) {
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
@@ -70,56 +182,76 @@ MeshLibrary::~MeshLibrary() {
 }
 
 bool MeshLibrary::Create(std::string* error) {
-  if (!shader_.Build(kVertex, kFragment, error)) return false;
-  viewProjection_ = shader_.Uniform("uViewProjection");
+  if (!lit_.Build(VertexSource(kLitVertex).c_str(), kLitFragment, error)) return false;
+  if (!depth_.Build(VertexSource(kDepthVertex).c_str(), kDepthFragment, error)) return false;
+  litViewProjection_ = lit_.Uniform("uViewProjection");
+  litLight_ = lit_.Uniform("uLight");
+  litShadow_ = lit_.Uniform("uShadowMap");
+  litAxes_ = lit_.Uniform("uAxesNormals");
+  litSun_ = lit_.Uniform("uSun");
+  litSunColor_ = lit_.Uniform("uSunColor");
+  litSky_ = lit_.Uniform("uSky");
+  litGround_ = lit_.Uniform("uGround");
+  depthViewProjection_ = depth_.Uniform("uLight");
+  depthAxes_ = depth_.Uniform("uAxesNormals");
   instances_.Create();
+  casters_.Create();
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
-    const ShapeMesh shape = ShapeMeshes::Make(static_cast<engine::MeshRenderer::Shape>(s));
-    Mesh& m = meshes_[static_cast<size_t>(s)];
-    m.indexCount = static_cast<int>(shape.indices.size());
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(ShapeVertex)),
-                 shape.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint16_t)),
-                 shape.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
-    // The instance attributes are pointed at this frame's buffer when drawing.
-    for (GLuint a = 2; a <= 7; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
-    }
+    const auto shape = static_cast<MeshShape>(s);
+    meshes_[static_cast<size_t>(s)] = Upload(ShapeMeshes::Make(shape));
+    coarse_[static_cast<size_t>(s)] = Upload(ShapeMeshes::MakeCoarse(shape));
   }
   glBindVertexArray(0);
   return true;
 }
 
-void MeshLibrary::Begin(const CameraView& view, const std::vector<MeshInstance>& instances) {
-  shader_.Use();
-  shader_.Set(viewProjection_, view.viewProjection());
+void MeshLibrary::Upload(const std::vector<MeshInstance>& instances) {
   instances_.Upload(instances.data(), instances.size() * sizeof(MeshInstance));
 }
 
-void MeshLibrary::Draw(engine::MeshRenderer::Shape shape, size_t first, size_t count, bool mirrored) {
-  if (count == 0) return;
-  // Corners run counter-clockwise seen from outside; the camera's turn of +Z into GL's -Z
-  // mirrors the picture once, a negative scale once more.
+void MeshLibrary::BeginDepth(const engine::Mat4& lightViewProjection, const std::vector<MeshInstance>& casters) {
+  casters_.Upload(casters.data(), casters.size() * sizeof(MeshInstance));
+  depth_.Use();
+  depth_.Set(depthViewProjection_, lightViewProjection);
+  depthPass_ = true;
+}
+
+void MeshLibrary::BeginLit(const CameraView& view, const engine::Mat4& lightViewProjection, unsigned shadowTexture) {
+  lit_.Use();
+  lit_.Set(litViewProjection_, view.viewProjection());
+  lit_.Set(litLight_, lightViewProjection);
+  lit_.Set(litSun_, Lighting::TowardSun());
+  lit_.Set(litSunColor_, Lighting::kSun);
+  lit_.Set(litSky_, Lighting::kSky);
+  lit_.Set(litGround_, Lighting::kGround);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  lit_.Set(litShadow_, 0);
+  depthPass_ = false;
+}
+
+int MeshLibrary::Draw(MeshShape shape, size_t first, size_t count, bool mirrored) {
+  if (count == 0) return 0;
+  const float axes = ShapeMeshes::Bevelled(shape) ? 1.0f : 0.0f;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(mirrored ? GL_CCW : GL_CW);
-  const Mesh& m = meshes_[static_cast<size_t>(shape)];
+  if (depthPass_) {
+    // The faces turned to the sun; the sun's view is not mirrored as the camera's is.
+    depth_.Set(depthAxes_, axes);
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+  } else {
+    lit_.Set(litAxes_, axes);
+    // Corners run counter-clockwise seen from outside; the camera's turn of +Z into GL's -Z
+    // mirrors the picture once, a negative scale once more.
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+  }
+  const Mesh& m = (depthPass_ ? coarse_ : meshes_)[static_cast<size_t>(shape)];
   glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instances_.current());
+  glBindBuffer(GL_ARRAY_BUFFER, depthPass_ ? casters_.current() : instances_.current());
   PointInstances(first);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
   glDisable(GL_CULL_FACE);
+  return m.indexCount / 3 * static_cast<int>(count);
 }
 
 }  // namespace desktop

@@ -41,6 +41,15 @@ float Footprint(const MeshInstance& m) {
   return glm::length(glm::cross(engine::Vec3(m.model[0]), engine::Vec3(m.model[2])));
 }
 
+// What the sun's map holds: solid things that stand on the floors. Sparks and lamps glow, the
+// floors only receive, and parts a few centimetres across cast too little to see.
+bool CastsShadow(const MeshInstance& m) {
+  const bool floor = m.surface != static_cast<float>(Surface::Plain) && m.surface != static_cast<float>(Surface::Hazard);
+  if (m.glow >= 0.5f || floor) return false;
+  return LargestAxis(engine::Vec3(glm::length(engine::Vec3(m.model[0])), glm::length(engine::Vec3(m.model[1])),
+                                  glm::length(engine::Vec3(m.model[2])))) > 0.12f;
+}
+
 // Small before large: the wide floors and the ground go after what stands on them, so that the
 // depth test turns their hidden pixels away before they are shaded.
 void SmallFirst(std::vector<MeshInstance>::iterator first, std::vector<MeshInstance>::iterator last) {
@@ -55,6 +64,11 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Create(std::string* error) {
   if (!meshes_.Create(error)) return false;
+  if (!shadows_.Create()) {
+    if (error) *error = "the shadow map's depth framebuffer is not supported";
+    return false;
+  }
+  sink_.renderer = this;
   if (!trailShader_.Build(kTrailVertex, kTrailFragment, error)) return false;
   trailViewProjection_ = trailShader_.Uniform("uViewProjection");
   glGenVertexArrays(1, &trailVao_);
@@ -97,7 +111,13 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
     }
   }
   const engine::Mat4& world = go.transform().localToWorld();
-  engine::Mat4 moved;
+  engine::Mat4 moved, pinned;
+  if (ModelLooks::PinnedToParent(go) && go.transform().parent()) {
+    // Drawn at rest in its parent, wherever its transform has gone.
+    pinned = go.transform().parent()->localToWorld() * glm::inverse(world);
+    if (correction) pinned = *correction * pinned;
+    correction = &pinned;
+  }
   if (animator) {
     AnimatorMotion::Advance(*animator, dt_);
     if (AnimatorMotion::IsMoving(*animator)) {
@@ -116,12 +136,13 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
   if (mesh || particles || trail) {
     const engine::Mat4 model = correction ? *correction * world : world;
     if (mesh) {
-      const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-      MeshInstance& m = Bucket(static_cast<int>(mesh->shape), mesh->color.a < 0.999f, mirrored).emplace_back();
-      m.model = model;
-      m.color = mesh->boosted ? BoostedColor(mesh->color) : mesh->color;
-      m.stripeShift = mesh->textureOffset.x + mesh->textureOffset.y;
-      if (mesh->boosted) AddSpeedLines(model, Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false, mirrored));
+      // A boosted belt reads warmer and carries speed lines along its top.
+      const engine::Color color = mesh->boosted ? BoostedColor(mesh->color) : mesh->color;
+      ModelLooks::Append(ModelLooks::Of(go), *mesh, color, model, sink_);
+      if (mesh->boosted) {
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        AddSpeedLines(model, Bucket(ShapeMeshes::Of(engine::MeshRenderer::Shape::Box), false, mirrored));
+      }
     }
     const engine::Vec3 position(model[3]);
     if (particles) particles_.Observe(*particles, position);
@@ -129,8 +150,14 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       trails_.Observe(*trail, position, kTrailWidthPerScale * LargestAxis(go.transform().lossyScale()));
   }
   for (engine::Transform* child : go.transform().children())
-    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying())
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying() &&
+        !ModelLooks::HiddenWithChildren(child->gameObject()))
       Visit(child->gameObject(), correction);
+}
+
+void SceneRenderer::BucketSink::Add(MeshShape shape, const MeshInstance& part) {
+  const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
+  renderer->Bucket(shape, part.color.a < 0.999f, mirrored).push_back(part);
 }
 
 void SceneRenderer::Draw(int width, int height) {
@@ -146,7 +173,7 @@ void SceneRenderer::Draw(int width, int height) {
 }
 
 void SceneRenderer::DrawMeshes(const CameraView& view) {
-  auto& particleBucket = Bucket(static_cast<int>(engine::MeshRenderer::Shape::Box), false, false);
+  auto& particleBucket = Bucket(MeshShape::Cube, false, false);
   const size_t ownBoxes = particleBucket.size();
   particles_.AppendParticles(view, particleBucket);
   stats_.particles = static_cast<int>(particleBucket.size() - ownBoxes);
@@ -165,7 +192,9 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
                  staging_.begin() + static_cast<std::ptrdiff_t>(BucketEnd(firsts, k)));
     }
   stats_.meshes = static_cast<int>(staging_.size()) - stats_.particles;
-  meshes_.Begin(view, staging_);
+  meshes_.Upload(staging_);
+  const engine::Mat4 light = DrawShadows(view, firsts);
+  meshes_.BeginLit(view, light, shadows_.texture());
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
@@ -185,6 +214,48 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
   glDepthMask(GL_TRUE);
 }
 
+engine::Mat4 SceneRenderer::DrawShadows(const CameraView& view, const BucketStarts& firsts) {
+  // The casters' bounds: every opaque part but the hall's ground and what glows.
+  engine::Vec3 lo(1e30f), hi(-1e30f);
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
+    for (bool mirrored : {false, true}) {
+      const size_t k = BucketIndex(s, false, mirrored);
+      for (size_t i = firsts[k]; i < BucketEnd(firsts, k); ++i) {
+        const MeshInstance& m = staging_[i];
+        if (!CastsShadow(m)) continue;
+        const engine::Vec3 centre(m.model[3]);
+        const engine::Vec3 reach = 0.5f * (glm::abs(engine::Vec3(m.model[0])) + glm::abs(engine::Vec3(m.model[1])) +
+                                           glm::abs(engine::Vec3(m.model[2])));
+        lo = glm::min(lo, centre - reach);
+        hi = glm::max(hi, centre + reach);
+      }
+    }
+  if (lo.x > hi.x) return engine::Mat4(1.0f);
+  // Only the casters go into the map, grouped by shape as the buckets are.
+  casters_.clear();
+  std::array<size_t, ShapeMeshes::kShapeCount + 1> starts{};
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
+    starts[static_cast<size_t>(s)] = casters_.size();
+    for (bool mirrored : {false, true}) {
+      const size_t k = BucketIndex(s, false, mirrored);
+      for (size_t i = firsts[k]; i < BucketEnd(firsts, k); ++i)
+        if (CastsShadow(staging_[i])) casters_.push_back(staging_[i]);
+    }
+  }
+  starts.back() = casters_.size();
+  const engine::Mat4 light = ShadowMap::Fit(lo, hi, view);
+  shadows_.Begin();
+  meshes_.BeginDepth(light, casters_);
+  for (size_t s = 0; s + 1 < starts.size(); ++s) {
+    const size_t count = starts[s + 1] - starts[s];
+    if (count == 0) continue;
+    stats_.triangles += meshes_.Draw(static_cast<MeshShape>(s), starts[s], count, false);
+    ++stats_.drawCalls;
+  }
+  shadows_.End();
+  return light;
+}
+
 void SceneRenderer::DrawBuckets(const BucketStarts& firsts, bool transparent) {
   // Boxes last among the opaque shapes: floors and the ground are boxes.
   for (int i = 0; i < ShapeMeshes::kShapeCount; ++i)
@@ -193,7 +264,7 @@ void SceneRenderer::DrawBuckets(const BucketStarts& firsts, bool transparent) {
       const size_t k = BucketIndex(s, transparent, mirrored);
       const size_t count = BucketEnd(firsts, k) - firsts[k];
       if (count == 0) continue;
-      meshes_.Draw(static_cast<engine::MeshRenderer::Shape>(s), firsts[k], count, mirrored);
+      stats_.triangles += meshes_.Draw(static_cast<MeshShape>(s), firsts[k], count, mirrored);
       ++stats_.drawCalls;
     }
 }

@@ -1,6 +1,7 @@
-// Draws the 3D side of a world: every MeshRenderer on an active object, moved by its animator's
-// motion, the particle bursts and the trails, seen through the main camera. Collect walks the
-// scene and advances the effects (no GL); Draw turns what was collected into GL calls.
+// Draws the 3D side of a world: every MeshRenderer on an active object, dressed as the model it
+// stands for and moved by its animator's motion, the particle bursts and the trails, seen through
+// the main camera and lit by the sun with soft shadows. Collect walks the scene and advances the
+// effects (no GL); Draw turns what was collected into GL calls.
 #pragma once
 
 #include <array>
@@ -9,7 +10,9 @@
 
 #include "platform/desktop/ComponentKinds.h"
 #include "platform/desktop/MeshLibrary.h"
+#include "platform/desktop/ModelLooks.h"
 #include "platform/desktop/ParticleBursts.h"
+#include "platform/desktop/ShadowMap.h"
 #include "platform/desktop/ShaderProgram.h"
 #include "platform/desktop/StreamBuffer.h"
 #include "platform/desktop/TrailTracker.h"
@@ -45,7 +48,7 @@ class SceneRenderer {
   // The first clip playing in the last collection (the boot splash), or nullptr.
   const engine::VideoPlayer* playingVideo() const { return video_; }
   struct Stats {
-    int meshes = 0, particles = 0, trails = 0, drawCalls = 0;
+    int meshes = 0, particles = 0, trails = 0, drawCalls = 0, triangles = 0;
   };
   const Stats& stats() const { return stats_; }
 
@@ -55,12 +58,19 @@ class SceneRenderer {
   static size_t BucketIndex(int shape, bool transparent, bool mirrored) {
     return static_cast<size_t>(shape * 4 + (transparent ? 2 : 0) + (mirrored ? 1 : 0));
   }
-  std::vector<MeshInstance>& Bucket(int shape, bool transparent, bool mirrored) {
-    return buckets_[BucketIndex(shape, transparent, mirrored)];
+  std::vector<MeshInstance>& Bucket(MeshShape shape, bool transparent, bool mirrored) {
+    return buckets_[BucketIndex(static_cast<int>(shape), transparent, mirrored)];
   }
+  // Sorts the parts of the looks into the buckets.
+  struct BucketSink : PartSink {
+    SceneRenderer* renderer = nullptr;
+    void Add(MeshShape shape, const MeshInstance& part) override;
+  };
   using BucketStarts = std::array<size_t, kBuckets>;
   void DrawMeshes(const CameraView& view);
   void DrawBuckets(const BucketStarts& firsts, bool transparent);
+  // The sun's view of the opaque casters, drawn into the shadow map.
+  engine::Mat4 DrawShadows(const CameraView& view, const BucketStarts& firsts);
   size_t BucketEnd(const BucketStarts& firsts, size_t k) const {
     return k + 1 < firsts.size() ? firsts[k + 1] : staging_.size();
   }
@@ -69,7 +79,10 @@ class SceneRenderer {
   ComponentKinds kinds_;
   std::array<std::vector<MeshInstance>, kBuckets> buckets_;
   std::vector<MeshInstance> staging_;  // the buckets back to back, as uploaded
+  std::vector<MeshInstance> casters_;  // what the shadow map is drawn from, by shape
   MeshLibrary meshes_;
+  ShadowMap shadows_;
+  BucketSink sink_;
   ParticleBursts particles_;
   TrailTracker trails_;
   std::vector<TrailVertex> trailVertices_;

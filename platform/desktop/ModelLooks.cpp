@@ -1,0 +1,307 @@
+// The recognised things and their models. Models are laid out in world units in the frame of
+// the thing, with the parts' sizes given whole (not halved), so the numbers read as a drawing.
+#include "platform/desktop/ModelLooks.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Tag.h"
+
+namespace desktop {
+namespace {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Vec3;
+using S = MeshShape;
+
+// The tags of the workers of the six tiers, from the person to the largest machine.
+const engine::Tag& WorkerTag(int tier) {
+  static const engine::Tag tags[ModelLooks::kTiers] = {engine::Tag("Operator"), engine::Tag("Op1"),
+                                                       engine::Tag("Op2"),      engine::Tag("Op3"),
+                                                       engine::Tag("Op4"),      engine::Tag("Op5")};
+  return tags[tier - 1];
+}
+
+Color Shade(Color c, float k) {
+  return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
+}
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
+}
+
+const Color kDark{0.16f, 0.17f, 0.19f, 1};
+const Color kSteel{0.62f, 0.65f, 0.7f, 1};
+const Color kSkin{0.96f, 0.76f, 0.6f, 1};
+const Color kHatYellow{0.98f, 0.8f, 0.15f, 1};
+const Color kHazard{0.96f, 0.76f, 0.12f, 1};
+const Color kHot{1.0f, 0.55f, 0.12f, 1};
+const Color kLampGreen{0.35f, 1.0f, 0.45f, 1};
+const Color kTape{0.93f, 0.85f, 0.62f, 1};
+constexpr float kGroundSlab = 40;  // world units across one slab of the hall's ground
+constexpr int kGroundSlabs = 4;    // slabs across the hall (one more, centred on the floor)
+
+// Parts in the frame of one thing.
+struct Parts {
+  PartSink& out;
+  Mat4 base;
+  void Add(S shape, Color c, Vec3 at, Vec3 size, float bevel, float glow = 0, Surface surface = Surface::Plain,
+           float stripes = 0) const {
+    AddTurned(shape, c, at, size, Vec3(0, 0, 1), 0, bevel, glow, surface, stripes);
+  }
+  void AddTurned(S shape, Color c, Vec3 at, Vec3 size, Vec3 axis, float degrees, float bevel, float glow = 0,
+                 Surface surface = Surface::Plain, float stripes = 0) const {
+    MeshInstance m;
+    m.model = glm::translate(base, at);
+    if (degrees != 0) m.model = glm::rotate(m.model, glm::radians(degrees), axis);
+    m.model = glm::scale(m.model, size);
+    m.color = c;
+    m.glow = glow;
+    m.bevel = bevel;
+    m.surface = static_cast<float>(surface);
+    m.stripeShift = stripes;
+    out.Add(shape, m);
+  }
+};
+
+// The object's frame without its scale: world units, centred where the shape is.
+Mat4 Unscaled(const Mat4& model, Vec3& size) {
+  size = {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))};
+  const Vec3 safe = glm::max(size, Vec3(1e-6f));
+  return glm::scale(model, 1.0f / safe);
+}
+
+void Person(const Parts& p, Color c) {
+  const Color trousers = Shade(c, 0.55f);
+  for (float side : {-1.0f, 1.0f}) {
+    p.Add(S::Box, trousers, {0, 0.24f, 0.11f * side}, {0.17f, 0.46f, 0.17f}, 0.05f);
+    p.Add(S::Cube, kDark, {0.04f, 0.04f, 0.11f * side}, {0.24f, 0.08f, 0.19f}, 0);
+    // Arms reach forward to the belt.
+    p.Add(S::Box, c, {0.17f, 0.8f, 0.27f * side}, {0.36f, 0.13f, 0.13f}, 0.05f);
+    p.Add(S::Cube, kSkin, {0.38f, 0.8f, 0.27f * side}, Vec3(0.12f), 0);
+  }
+  p.Add(S::Box, c, {0, 0.7f, 0}, {0.3f, 0.46f, 0.44f}, 0.1f);
+  p.Add(S::Cube, kDark, {0, 0.5f, 0}, {0.32f, 0.06f, 0.46f}, 0);
+  p.Add(S::Cube, Shade(c, 1.25f), {0.15f, 0.74f, 0}, {0.02f, 0.16f, 0.2f}, 0);  // a badge on the chest
+  p.Add(S::Sphere, kSkin, {0, 1.07f, 0}, Vec3(0.3f), 0);
+  for (float side : {-1.0f, 1.0f}) p.Add(S::Cube, kDark, {0.145f, 1.09f, 0.065f * side}, Vec3(0.04f), 0);
+  p.Add(S::Sphere, kHatYellow, {0, 1.15f, 0}, {0.33f, 0.24f, 0.33f}, 0);
+  p.Add(S::Cylinder, kHatYellow, {0.03f, 1.14f, 0}, {0.4f, 0.03f, 0.38f}, 0.01f);
+}
+
+void SmallMachine(const Parts& p, Color c) {
+  p.Add(S::Box, kDark, {0, 0.06f, 0}, {0.9f, 0.12f, 0.9f}, 0.04f);
+  p.Add(S::Box, c, {0, 0.42f, 0}, {0.74f, 0.6f, 0.74f}, 0.09f);
+  p.Add(S::Box, Shade(c, 0.75f), {0, 0.77f, 0}, {0.5f, 0.1f, 0.5f}, 0.04f);
+  p.Add(S::Box, Shade(c, 0.7f), {0.5f, 0.6f, 0}, {0.4f, 0.12f, 0.16f}, 0.04f);
+  p.Add(S::Cylinder, kDark, {0.72f, 0.5f, 0}, {0.16f, 0.22f, 0.16f}, 0.03f);
+  p.Add(S::Cube, kLampGreen, {0, 0.45f, 0.375f}, {0.3f, 0.14f, 0.02f}, 0, 0.8f);
+  p.Add(S::Cube, kLampGreen, {0, 0.45f, -0.375f}, {0.3f, 0.14f, 0.02f}, 0, 0.8f);
+}
+
+void LaserMachine(const Parts& p, Color c) {
+  p.Add(S::Box, Shade(c, 0.45f), {0, 0.27f, 0}, {0.82f, 0.54f, 0.82f}, 0.08f);
+  p.Add(S::Box, c, {0, 0.45f, 0}, {0.86f, 0.08f, 0.86f}, 0.03f);
+  p.Add(S::Cylinder, kSteel, {-0.12f, 0.82f, 0}, {0.22f, 0.56f, 0.22f}, 0.04f);
+  p.Add(S::Box, c, {0.28f, 1.14f, 0}, {0.96f, 0.22f, 0.3f}, 0.07f);
+  p.Add(S::Cylinder, kDark, {0.68f, 0.96f, 0}, {0.15f, 0.16f, 0.15f}, 0.03f);
+  p.Add(S::Sphere, {1.0f, 0.25f, 0.2f, 1}, {0.68f, 0.86f, 0}, Vec3(0.1f), 0, 1.0f);
+  p.Add(S::Cube, kLampGreen, {-0.12f, 1.3f, 0}, Vec3(0.08f), 0, 0.9f);
+}
+
+void HexaMachine(const Parts& p, Color c) {
+  p.Add(S::Hex, kDark, {0, 0.1f, 0}, {1.0f, 0.2f, 1.0f}, 0.04f);
+  p.Add(S::Hex, c, {0, 0.52f, 0}, {0.86f, 0.64f, 0.86f}, 0.06f);
+  p.Add(S::Hex, Shade(c, 0.65f), {0, 0.66f, 0}, {0.94f, 0.08f, 0.94f}, 0.02f);
+  p.Add(S::Sphere, Shade(c, 1.3f), {0, 0.86f, 0}, {0.62f, 0.46f, 0.62f}, 0);
+  p.Add(S::Cylinder, kSteel, {0, 1.16f, 0}, {0.05f, 0.3f, 0.05f}, 0.01f);
+  p.Add(S::Sphere, {0.95f, 0.6f, 1.0f, 1}, {0, 1.33f, 0}, Vec3(0.11f), 0, 0.9f);
+  p.Add(S::Box, kSteel, {0.56f, 0.56f, 0}, {0.4f, 0.1f, 0.14f}, 0.03f);
+  p.Add(S::Cylinder, kDark, {0.74f, 0.46f, 0}, {0.16f, 0.2f, 0.16f}, 0.03f);
+}
+
+void PressMachine(const Parts& p, Color c) {
+  p.Add(S::Box, kDark, {0, 0.1f, 0}, {1.02f, 0.2f, 1.1f}, 0.05f);
+  p.Add(S::Box, kHazard, {0, 0.21f, 0}, {1.04f, 0.05f, 1.12f}, 0.01f, 0, Surface::Hazard);
+  p.Add(S::Box, c, {-0.22f, 0.8f, 0}, {0.34f, 1.2f, 0.56f}, 0.08f);
+  p.Add(S::Box, c, {0.26f, 1.3f, 0}, {1.04f, 0.26f, 0.5f}, 0.08f);
+  p.Add(S::Cylinder, kSteel, {0.64f, 1.02f, 0}, {0.16f, 0.36f, 0.16f}, 0.03f);
+  p.Add(S::Box, kDark, {0.64f, 0.8f, 0}, {0.4f, 0.1f, 0.4f}, 0.03f);
+  p.Add(S::Box, kDark, {-0.22f, 0.55f, 0.34f}, {0.24f, 0.3f, 0.14f}, 0.03f);
+  p.Add(S::Cube, kLampGreen, {-0.22f, 0.62f, 0.42f}, Vec3(0.07f), 0, 0.9f);
+  p.Add(S::Sphere, {1.0f, 0.3f, 0.2f, 1}, {-0.22f, 1.48f, 0}, Vec3(0.1f), 0, 0.9f);
+}
+
+void ThermalMachine(const Parts& p, Color c) {
+  p.Add(S::Box, kDark, {0, 0.09f, 0}, {1.16f, 0.18f, 1.2f}, 0.05f);
+  p.Add(S::Box, c, {0, 0.64f, 0}, {1.02f, 0.92f, 1.02f}, 0.13f);
+  p.Add(S::Cube, kHot, {0, 0.86f, 0}, {1.04f, 0.07f, 1.04f}, 0, 1.0f);
+  p.Add(S::Cube, kHot, {0.52f, 0.55f, 0}, {0.03f, 0.32f, 0.5f}, 0, 1.0f);
+  p.Add(S::Box, Shade(c, 0.65f), {0, 1.17f, 0}, {0.8f, 0.14f, 0.8f}, 0.05f);
+  p.Add(S::Cylinder, kSteel, {-0.22f, 1.5f, -0.2f}, {0.26f, 0.56f, 0.26f}, 0.04f);
+  p.Add(S::Cylinder, kDark, {-0.22f, 1.79f, -0.2f}, {0.34f, 0.08f, 0.34f}, 0.02f);
+  p.Add(S::Cylinder, kSteel, {0.26f, 1.38f, 0.22f}, {0.16f, 0.3f, 0.16f}, 0.03f);
+  p.Add(S::Box, kSteel, {0.66f, 0.36f, 0}, {0.34f, 0.14f, 0.16f}, 0.03f);
+  p.Add(S::Cylinder, kDark, {0.8f, 0.28f, 0}, {0.18f, 0.14f, 0.18f}, 0.03f);
+}
+
+void Worker(const Look& look, const Mat4& model, Color c, PartSink& out) {
+  Vec3 size;
+  Mat4 base = Unscaled(model, size);
+  base = glm::translate(base, Vec3(0, -0.5f * size.y, 0));  // feet on the slot
+  if (look.flipped) base = glm::rotate(base, glm::radians(180.0f), Vec3(0, 1, 0));
+  const Parts p{out, base};
+  switch (look.tier) {
+    case 1: Person(p, c); break;
+    case 2: SmallMachine(p, c); break;
+    case 3: LaserMachine(p, c); break;
+    case 4: HexaMachine(p, c); break;
+    case 5: PressMachine(p, c); break;
+    default: ThermalMachine(p, c); break;
+  }
+}
+
+void Floor(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  p.Add(S::Box, c, Vec3(0), s, 0.06f, 0, Surface::FloorTiles);
+  // The hall's concrete around the line's floor, wide enough to reach every screen's edges, in
+  // slabs: the software rasteriser slows down badly on triangles far larger than the screen.
+  const Color concrete = Shade(Mix(c, {0.5f, 0.56f, 0.64f, 1}, 0.45f), 0.72f);
+  for (int i = -kGroundSlabs / 2; i <= kGroundSlabs / 2; ++i)
+    for (int k = -kGroundSlabs / 2; k <= kGroundSlabs / 2; ++k)
+      p.Add(S::Cube, concrete, {kGroundSlab * static_cast<float>(i), -0.5f * s.y - 0.06f, kGroundSlab * static_cast<float>(k)},
+            {kGroundSlab, 0.1f, kGroundSlab}, 0, 0, Surface::Ground);
+  for (float side : {-1.0f, 1.0f})
+    p.Add(S::Cube, kHazard, {side * (0.5f * s.x - 0.3f), 0.5f * s.y + 0.005f, 0}, {0.22f, 0.02f, s.z - 0.6f}, 0, 0,
+          Surface::Hazard);
+}
+
+void Table(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  p.Add(S::Box, c, Vec3(0), s, 0.1f);
+  p.Add(S::Box, Shade(c, 0.6f), {0, -0.5f * s.y - 0.04f, 0}, {s.x - 0.3f, 0.12f, s.z - 0.3f}, 0.03f);
+}
+
+void Belt(const Mat4& model, Color c, float stripes, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  p.Add(S::Belt, c, Vec3(0), {s.x * 0.86f, s.y, s.z}, 0.03f, 0, Surface::Plain, stripes);
+  for (float side : {-1.0f, 1.0f}) {
+    p.Add(S::Box, kSteel, {side * 0.5f * s.x, 0.03f, 0}, {0.09f, s.y + 0.08f, s.z + 0.1f}, 0.03f);
+    p.AddTurned(S::Cylinder, Shade(kSteel, 0.7f), {0, 0, side * 0.5f * s.z}, {s.y + 0.02f, s.x * 0.9f, s.y + 0.02f},
+                Vec3(0, 0, 1), 90, 0.02f);
+  }
+}
+
+void EntryMachine(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  const float h = s.y, w = s.x, d = s.z;
+  p.Add(S::Box, c, {0, -0.05f * h, 0}, {w, 0.9f * h, d}, 0.14f);
+  p.Add(S::Box, kHazard, {0, -0.47f * h, 0}, {w + 0.03f, 0.08f * h, d + 0.03f}, 0.02f, 0, Surface::Hazard);
+  // A hopper on top and the chute that lets products out towards the line (-Z).
+  p.Add(S::Box, Shade(c, 1.3f), {0, 0.48f * h, 0.05f * d}, {0.7f * w, 0.16f * h, 0.7f * d}, 0.06f);
+  p.Add(S::Cube, kDark, {0, 0.56f * h + 0.005f, 0.05f * d}, {0.56f * w, 0.01f, 0.55f * d}, 0);
+  p.Add(S::Box, kDark, {0, -0.18f * h, -0.5f * d}, {0.5f * w, 0.4f * h, 0.04f}, 0.02f);
+  p.Add(S::Box, kSteel, {0, 0.05f * h, -0.5f * d - 0.02f}, {0.6f * w, 0.05f * h, 0.06f}, 0.02f);
+  for (float side : {-1.0f, 1.0f}) {
+    p.Add(S::Box, Shade(c, 0.7f), {side * 0.5f * w, 0, 0}, {0.04f, 0.6f * h, 0.7f * d}, 0.02f);
+    p.Add(S::Sphere, side < 0 ? kLampGreen : kHot, {side * 0.3f * w, 0.44f * h, -0.42f * d}, Vec3(0.16f), 0, 1.0f);
+  }
+}
+
+void OpenCrate(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  const float wall = 0.07f;
+  p.Add(S::Box, Shade(c, 0.55f), {0, -0.5f * s.y + 0.5f * wall, 0}, {s.x, wall, s.z}, 0.02f);
+  for (float side : {-1.0f, 1.0f}) {
+    p.Add(S::Box, c, {side * 0.5f * (s.x - wall), 0, 0}, {wall, s.y, s.z}, 0.02f);
+    p.Add(S::Box, Shade(c, 0.92f), {0, 0, side * 0.5f * (s.z - wall)}, {s.x - 2 * wall, s.y, wall}, 0.02f);
+    // Flaps folded open over the sides.
+    p.AddTurned(S::Box, Shade(c, 1.08f), {side * (0.5f * s.x + 0.14f), 0.5f * s.y + 0.1f, 0}, {0.36f, 0.03f, s.z * 0.96f},
+                Vec3(0, 0, 1), side * 35.0f, 0.01f);
+    p.AddTurned(S::Box, Shade(c, 1.0f), {0, 0.5f * s.y + 0.1f, side * (0.5f * s.z + 0.14f)}, {s.x * 0.96f, 0.03f, 0.36f},
+                Vec3(1, 0, 0), -side * 35.0f, 0.01f);
+  }
+}
+
+void ClosedCrate(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  p.Add(S::Box, c, Vec3(0), s, 0.04f);
+  p.Add(S::Box, Shade(c, 1.1f), {0, 0.5f * s.y + 0.03f, 0}, {s.x + 0.04f, 0.06f, s.z + 0.04f}, 0.02f);
+  p.Add(S::Cube, kTape, {0, 0.5f * s.y + 0.065f, 0}, {0.22f, 0.012f, s.z + 0.05f}, 0);
+}
+
+bool Named(const engine::GameObject* go, std::string_view name) { return go && go->name() == name; }
+const engine::GameObject* Parent(const engine::GameObject& go) {
+  return go.transform().parent() ? &go.transform().parent()->gameObject() : nullptr;
+}
+
+}  // namespace
+
+Look ModelLooks::Of(const engine::GameObject& go) {
+  const std::string& name = go.name();
+  const engine::GameObject* parent = Parent(go);
+  if (name == "Floor") return {LookKind::Floor};
+  if (name == "Table") return {LookKind::Table};
+  if (name == "Belt" || name == "EntryBelt") return {LookKind::Belt};
+  if (name == "EnterMachine") return {LookKind::EntryMachine};
+  if (name == "Look" && parent) {
+    if (Named(parent, "Crate") || Named(parent, "Replacement")) return {LookKind::OpenCrate};
+    // The open crate shows its own inside; the filled one draws its own lid.
+    if (Named(parent, "Opening")) return {LookKind::Hidden};
+    if (Named(parent, "Filled"))
+      return {go.transform().localPosition().y > 0.01f ? LookKind::Hidden : LookKind::ClosedCrate};
+  }
+  if ((name == "Model" || name == "ModelAlt") && parent)
+    for (int tier = 1; tier <= kTiers; ++tier)
+      if (parent->CompareTag(WorkerTag(tier))) {
+        const engine::GameObject* slot = Parent(*parent);
+        const bool flipped = slot && slot->transform().localPosition().x > 0;
+        return {LookKind::Worker, tier, flipped};
+      }
+  return {};
+}
+
+void ModelLooks::Append(const Look& look, const engine::MeshRenderer& mesh, Color c, const Mat4& model,
+                        PartSink& out) {
+  switch (look.kind) {
+    case LookKind::Hidden: return;
+    case LookKind::Floor: Floor(model, c, out); return;
+    case LookKind::Table: Table(model, c, out); return;
+    case LookKind::Belt: Belt(model, c, mesh.textureOffset.x + mesh.textureOffset.y, out); return;
+    case LookKind::EntryMachine: EntryMachine(model, c, out); return;
+    case LookKind::OpenCrate: OpenCrate(model, c, out); return;
+    case LookKind::ClosedCrate: ClosedCrate(model, c, out); return;
+    case LookKind::Worker: Worker(look, model, c, out); return;
+    case LookKind::Plain: break;
+  }
+  MeshInstance m;
+  m.model = model;
+  m.color = c;
+  m.stripeShift = mesh.textureOffset.x + mesh.textureOffset.y;
+  m.bevel = mesh.shape == engine::MeshRenderer::Shape::Sphere || mesh.shape == engine::MeshRenderer::Shape::Cone ? 0 : 0.04f;
+  out.Add(ShapeMeshes::Of(mesh.shape), m);
+}
+
+bool ModelLooks::PinnedToParent(const engine::GameObject& go) {
+  return go.name() == "Filled" && Named(Parent(go), "Visual");
+}
+
+bool ModelLooks::HiddenWithChildren(const engine::GameObject& go) {
+  if (go.name() != "Replacement") return false;
+  const engine::GameObject* root = Parent(go);
+  if (!root) return false;
+  for (const engine::Transform* sibling : root->transform().children())
+    if (sibling->gameObject().name() == "Filled") return sibling->gameObject().activeSelf();
+  return false;
+}
+
+}  // namespace desktop
