@@ -71,7 +71,7 @@ void main() {
   vAmbient = iColor.rgb * mix(mix(uGround, uSky, 0.5 + 0.5 * n.y), vec3(1.0), glow);
   vDirect = iColor.rgb * uSunColor * max(dot(n, uSun), 0.0) * (1.0 - glow);
   // Looked up a little off the surface, so that a face does not shadow itself.
-  vec4 light = uLight * vec4(world + n * 0.04, 1.0);
+  vec4 light = uLight * vec4(world + n * 0.07, 1.0);
   vShadow = vec3(light.xy * 0.5 + 0.5, min(light.z * 0.5 + 0.5, 1.0));
   vFloor = world.xz;
   vAlpha = iColor.a;
@@ -107,11 +107,29 @@ void main() {
   // One filtered tap: the map's texels are compared and blended four at a time, which softens
   // the edge over a texel (a few centimetres). Outside the map the lookup meets the cleared
   // border, which is lit.
-  float sun = texture(uShadowMap, vShadow);
+  float sun = textureLod(uShadowMap, vShadow, 0.0);
   vec2 cell = abs(fract(vFloor * vGrid.x) - 0.5);
   float pattern = (1.0 - vGrid.z * step(vGrid.y, max(cell.x, cell.y))) * (1.0 - vStripeDark * step(fract(vStripe), 0.5));
   oColor = vec4((vAmbient + vDirect * sun) * pattern, vAlpha);
 }
+)";
+
+const char* kGroundVertex = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+flat out vec3 vColor;
+void main() {
+  vColor = iColor.rgb * (uSky + uSunColor * max(uSun.y, 0.0));
+  gl_Position = uViewProjection * vec4(Place(Model()), 1.0);
+}
+)";
+
+const char* kGroundFragment = R"(#version 330 core
+flat in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 const char* kDepthVertex = R"(
@@ -141,6 +159,19 @@ void PointInstances(size_t first) {
 
 }  // namespace
 
+bool MeshLibrary::Lit::Build(const char* vertex, const char* fragment, std::string* error) {
+  if (!program.Build(VertexSource(vertex).c_str(), fragment, error)) return false;
+  viewProjection = program.Uniform("uViewProjection");
+  light = program.Uniform("uLight");
+  shadow = program.Uniform("uShadowMap");
+  axes = program.Uniform("uAxesNormals");
+  sun = program.Uniform("uSun");
+  sunColor = program.Uniform("uSunColor");
+  sky = program.Uniform("uSky");
+  ground = program.Uniform("uGround");
+  return true;
+}
+
 MeshLibrary::Mesh MeshLibrary::Upload(const ShapeMesh& shape) {
   Mesh m;
   m.indexCount = static_cast<int>(shape.indices.size());
@@ -169,11 +200,6 @@ MeshLibrary::Mesh MeshLibrary::Upload(const ShapeMesh& shape) {
 }
 
 MeshLibrary::~MeshLibrary() {
-  for (Mesh& m : coarse_) {
-    if (m.vbo) glDeleteBuffers(1, &m.vbo);
-    if (m.ibo) glDeleteBuffers(1, &m.ibo);
-    if (m.vao) glDeleteVertexArrays(1, &m.vao);
-  }
   for (Mesh& m : meshes_) {
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
@@ -182,16 +208,8 @@ MeshLibrary::~MeshLibrary() {
 }
 
 bool MeshLibrary::Create(std::string* error) {
-  if (!lit_.Build(VertexSource(kLitVertex).c_str(), kLitFragment, error)) return false;
+  if (!lit_.Build(kLitVertex, kLitFragment, error) || !ground_.Build(kGroundVertex, kGroundFragment, error)) return false;
   if (!depth_.Build(VertexSource(kDepthVertex).c_str(), kDepthFragment, error)) return false;
-  litViewProjection_ = lit_.Uniform("uViewProjection");
-  litLight_ = lit_.Uniform("uLight");
-  litShadow_ = lit_.Uniform("uShadowMap");
-  litAxes_ = lit_.Uniform("uAxesNormals");
-  litSun_ = lit_.Uniform("uSun");
-  litSunColor_ = lit_.Uniform("uSunColor");
-  litSky_ = lit_.Uniform("uSky");
-  litGround_ = lit_.Uniform("uGround");
   depthViewProjection_ = depth_.Uniform("uLight");
   depthAxes_ = depth_.Uniform("uAxesNormals");
   instances_.Create();
@@ -199,7 +217,6 @@ bool MeshLibrary::Create(std::string* error) {
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
     const auto shape = static_cast<MeshShape>(s);
     meshes_[static_cast<size_t>(s)] = Upload(ShapeMeshes::Make(shape));
-    coarse_[static_cast<size_t>(s)] = Upload(ShapeMeshes::MakeCoarse(shape));
   }
   glBindVertexArray(0);
   return true;
@@ -216,23 +233,34 @@ void MeshLibrary::BeginDepth(const engine::Mat4& lightViewProjection, const std:
   depthPass_ = true;
 }
 
+void MeshLibrary::Lit::Begin(const CameraView& view, const engine::Mat4& lightViewProjection) const {
+  program.Use();
+  program.Set(viewProjection, view.viewProjection());
+  program.Set(light, lightViewProjection);
+  program.Set(sun, Lighting::TowardSun());
+  program.Set(sunColor, Lighting::kSun);
+  program.Set(sky, Lighting::kSky);
+  program.Set(ground, Lighting::kGround);
+  program.Set(shadow, 0);
+}
+
 void MeshLibrary::BeginLit(const CameraView& view, const engine::Mat4& lightViewProjection, unsigned shadowTexture) {
-  lit_.Use();
-  lit_.Set(litViewProjection_, view.viewProjection());
-  lit_.Set(litLight_, lightViewProjection);
-  lit_.Set(litSun_, Lighting::TowardSun());
-  lit_.Set(litSunColor_, Lighting::kSun);
-  lit_.Set(litSky_, Lighting::kSky);
-  lit_.Set(litGround_, Lighting::kGround);
+  current_ = &lit_;
+  lit_.Begin(view, lightViewProjection);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  lit_.Set(litShadow_, 0);
+  depthPass_ = false;
+}
+
+void MeshLibrary::BeginGround(const CameraView& view) {
+  current_ = &ground_;
+  ground_.Begin(view, engine::Mat4(1.0f));
   depthPass_ = false;
 }
 
 int MeshLibrary::Draw(MeshShape shape, size_t first, size_t count, bool mirrored) {
   if (count == 0) return 0;
-  const float axes = ShapeMeshes::Bevelled(shape) ? 1.0f : 0.0f;
+  const float axes = ShapeMeshes::Bevelled(depthPass_ ? ShapeMeshes::Simpler(shape) : shape) ? 1.0f : 0.0f;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   if (depthPass_) {
@@ -240,12 +268,14 @@ int MeshLibrary::Draw(MeshShape shape, size_t first, size_t count, bool mirrored
     depth_.Set(depthAxes_, axes);
     glFrontFace(mirrored ? GL_CW : GL_CCW);
   } else {
-    lit_.Set(litAxes_, axes);
+    current_->program.Set(current_->axes, axes);
     // Corners run counter-clockwise seen from outside; the camera's turn of +Z into GL's -Z
     // mirrors the picture once, a negative scale once more.
     glFrontFace(mirrored ? GL_CCW : GL_CW);
   }
-  const Mesh& m = (depthPass_ ? coarse_ : meshes_)[static_cast<size_t>(shape)];
+  // The sun's map holds outlines only: every shape goes in as its simpler stand-in.
+  if (depthPass_) shape = ShapeMeshes::Simpler(shape);
+  const Mesh& m = meshes_[static_cast<size_t>(shape)];
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, depthPass_ ? casters_.current() : instances_.current());
   PointInstances(first);

@@ -46,6 +46,8 @@ class MeshLibrary {
   // Starts the lit pass: the camera, and the shadow map (a depth texture seen through
   // lightViewProjection) on texture unit 0.
   void BeginLit(const CameraView& view, const engine::Mat4& lightViewProjection, unsigned shadowTexture);
+  // Starts drawing slabs of the hall's ground: flat, facing up and in the sun everywhere.
+  void BeginGround(const CameraView& view);
   // Draws count instances of shape starting at first in the uploaded list, in the pass begun
   // last. Back faces are culled in the lit pass; mirrored instances (a negative scale) turn
   // their corners round and say so.
@@ -58,11 +60,18 @@ class MeshLibrary {
     int indexCount = 0;
   };
   static Mesh Upload(const ShapeMesh& shape);
-  std::array<Mesh, ShapeMeshes::kShapeCount> meshes_{}, coarse_{};  // coarse: for the shadow map
+  std::array<Mesh, ShapeMeshes::kShapeCount> meshes_{};
   StreamBuffer instances_, casters_;
-  ShaderProgram lit_, depth_;
-  int litViewProjection_ = -1, litLight_ = -1, litShadow_ = -1, litAxes_ = -1;
-  int litSun_ = -1, litSunColor_ = -1, litSky_ = -1, litGround_ = -1;
+  // A lit program and its uniforms.
+  struct Lit {
+    ShaderProgram program;
+    int viewProjection = -1, light = -1, shadow = -1, axes = -1, sun = -1, sunColor = -1, sky = -1, ground = -1;
+    bool Build(const char* vertex, const char* fragment, std::string* error);
+    void Begin(const CameraView& view, const engine::Mat4& lightViewProjection) const;
+  };
+  Lit lit_, ground_;
+  const Lit* current_ = &lit_;
+  ShaderProgram depth_;
   int depthViewProjection_ = -1, depthAxes_ = -1;
   bool depthPass_ = false;
 };

@@ -41,8 +41,7 @@ const Color kHazard{0.96f, 0.76f, 0.12f, 1};
 const Color kHot{1.0f, 0.55f, 0.12f, 1};
 const Color kLampGreen{0.35f, 1.0f, 0.45f, 1};
 const Color kTape{0.93f, 0.85f, 0.62f, 1};
-constexpr float kGroundSlab = 40;  // world units across one slab of the hall's ground
-constexpr int kGroundSlabs = 4;    // slabs across the hall (one more, centred on the floor)
+constexpr float kGroundSlab = 16;  // world units across one slab of the hall's ground
 
 // Parts in the frame of one thing.
 struct Parts {
@@ -168,16 +167,26 @@ void Floor(const Mat4& model, Color c, PartSink& out) {
   Vec3 s;
   const Parts p{out, Unscaled(model, s)};
   p.Add(S::Box, c, Vec3(0), s, 0.06f, 0, Surface::FloorTiles);
-  // The hall's concrete around the line's floor, wide enough to reach every screen's edges, in
-  // slabs: the software rasteriser slows down badly on triangles far larger than the screen.
-  const Color concrete = Shade(Mix(c, {0.5f, 0.56f, 0.64f, 1}, 0.45f), 0.72f);
-  for (int i = -kGroundSlabs / 2; i <= kGroundSlabs / 2; ++i)
-    for (int k = -kGroundSlabs / 2; k <= kGroundSlabs / 2; ++k)
-      p.Add(S::Cube, concrete, {kGroundSlab * static_cast<float>(i), -0.5f * s.y - 0.06f, kGroundSlab * static_cast<float>(k)},
-            {kGroundSlab, 0.1f, kGroundSlab}, 0, 0, Surface::Ground);
   for (float side : {-1.0f, 1.0f})
     p.Add(S::Cube, kHazard, {side * (0.5f * s.x - 0.3f), 0.5f * s.y + 0.005f, 0}, {0.22f, 0.02f, s.z - 0.6f}, 0, 0,
           Surface::Hazard);
+}
+
+// The hall's ground around the line's floor, in the factory's own tint, reaches every screen's
+// edge: it is the colour the picture is cleared with, and every other slab of it is laid a
+// shade darker. (A ground drawn whole would cost a shaded pixel nearly everywhere, and the
+// software rasteriser slows down badly on triangles far larger than the screen.)
+void Ground(const Mat4& model, Color c, PartSink& out) {
+  Vec3 s;
+  const Parts p{out, Unscaled(model, s)};
+  const Color concrete = Mix(c, {0.56f, 0.58f, 0.6f, 1}, 0.55f);
+  out.Ground(concrete);
+  const int across = static_cast<int>(s.x / kGroundSlab) / 2, along = static_cast<int>(s.z / kGroundSlab) / 2;
+  for (int i = -across; i <= across; ++i)
+    for (int k = -along; k <= along; ++k)
+      if ((i + k) % 2 != 0)
+        p.Add(S::Cube, Shade(concrete, 0.95f), {kGroundSlab * static_cast<float>(i), 0, kGroundSlab * static_cast<float>(k)},
+              {kGroundSlab, s.y, kGroundSlab}, 0, 0, Surface::Ground);
 }
 
 void Table(const Mat4& model, Color c, PartSink& out) {
@@ -250,6 +259,7 @@ Look ModelLooks::Of(const engine::GameObject& go) {
   const std::string& name = go.name();
   const engine::GameObject* parent = Parent(go);
   if (name == "Floor") return {LookKind::Floor};
+  if (Named(parent, "Backgrounds")) return {LookKind::Ground};
   if (name == "Table") return {LookKind::Table};
   if (name == "Belt" || name == "EntryBelt") return {LookKind::Belt};
   if (name == "EnterMachine") return {LookKind::EntryMachine};
@@ -275,6 +285,7 @@ void ModelLooks::Append(const Look& look, const engine::MeshRenderer& mesh, Colo
   switch (look.kind) {
     case LookKind::Hidden: return;
     case LookKind::Floor: Floor(model, c, out); return;
+    case LookKind::Ground: Ground(model, c, out); return;
     case LookKind::Table: Table(model, c, out); return;
     case LookKind::Belt: Belt(model, c, mesh.textureOffset.x + mesh.textureOffset.y, out); return;
     case LookKind::EntryMachine: EntryMachine(model, c, out); return;

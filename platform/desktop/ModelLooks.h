@@ -1,5 +1,5 @@
 // How the renderer dresses what the scenes hold: the scenes give each thing one plain shape, a
-// name and a tag; the renderer recognises the floor, the stand tables, the belts, the entry
+// name and a tag; the renderer recognises the hall's ground, the floor, the stand tables, the belts, the entry
 // machine, the crates at the end of the line and the workers of every tier by them, and draws
 // each as a model of several bevelled parts. Anything it does not recognise is drawn as its own
 // shape. Nothing here changes the scene.
@@ -16,7 +16,7 @@ class MeshRenderer;
 
 namespace desktop {
 
-enum class LookKind { Plain, Hidden, Floor, Table, Belt, EntryMachine, OpenCrate, ClosedCrate, Worker };
+enum class LookKind { Plain, Hidden, Floor, Ground, Table, Belt, EntryMachine, OpenCrate, ClosedCrate, Worker };
 
 struct Look {
   LookKind kind = LookKind::Plain;
@@ -29,6 +29,8 @@ class PartSink {
  public:
   virtual ~PartSink() = default;
   virtual void Add(MeshShape shape, const MeshInstance& part) = 0;
+  // The colour of the hall's ground, which lies under everything and reaches the horizon.
+  virtual void Ground(engine::Color color) = 0;
 };
 
 class ModelLooks {

@@ -7,6 +7,7 @@
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/EffectMotion.h"
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/Lighting.h"
 #include "platform/desktop/SceneRoots.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
@@ -78,6 +79,8 @@ bool SceneRenderer::Create(std::string* error) {
 
 void SceneRenderer::Collect(engine::World& world) {
   for (auto& b : buckets_) b.clear();
+  grounds_.clear();
+  ground_.reset();
   camera_ = nullptr;
   video_ = nullptr;
   dt_ = engine::Time::deltaTime();
@@ -156,6 +159,10 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
 }
 
 void SceneRenderer::BucketSink::Add(MeshShape shape, const MeshInstance& part) {
+  if (part.surface == static_cast<float>(Surface::Ground) && shape == MeshShape::Cube && part.color.a >= 0.999f) {
+    renderer->grounds_.push_back(part);
+    return;
+  }
   const bool mirrored = glm::determinant(glm::mat3(part.model)) < 0;
   renderer->Bucket(shape, part.color.a < 0.999f, mirrored).push_back(part);
 }
@@ -163,13 +170,44 @@ void SceneRenderer::BucketSink::Add(MeshShape shape, const MeshInstance& part) {
 void SceneRenderer::Draw(int width, int height) {
   stats_ = {};
   glViewport(0, 0, width, height);
-  const engine::Color bg = camera_ ? camera_->background : engine::Color{0.12f, 0.12f, 0.14f, 1};
+  engine::Color bg = camera_ ? camera_->background : engine::Color{0.12f, 0.12f, 0.14f, 1};
+  if (ground_) {
+    // The ground as the sun and the sky light a floor facing up.
+    const engine::Vec3 light = Lighting::kSky + Lighting::kSun * Lighting::TowardSun().y;
+    bg = {std::min(ground_->r * light.x, 1.0f), std::min(ground_->g * light.y, 1.0f), std::min(ground_->b * light.z, 1.0f), 1};
+  }
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const CameraView view = CameraView::Of(camera_, width, height);
+  Simplify(view, height);
   DrawMeshes(view);
   DrawTrails(view);
+}
+
+void SceneRenderer::Simplify(const CameraView& view, int height) {
+  for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
+    const auto shape = static_cast<MeshShape>(s);
+    const MeshShape simpler = ShapeMeshes::Simpler(shape);
+    if (simpler == shape) continue;
+    for (bool transparent : {false, true})
+      for (bool mirrored : {false, true}) {
+        std::vector<MeshInstance>& from = Bucket(shape, transparent, mirrored);
+        std::vector<MeshInstance>& to = Bucket(simpler, transparent, mirrored);
+        std::erase_if(from, [&](const MeshInstance& m) {
+          const float pixels = static_cast<float>(height) / view.WorldHeightAt(engine::Vec3(m.model[3]));
+          const bool small = shape == MeshShape::Box
+                                 ? m.bevel * pixels < kSmallestBevelPixels
+                                 : LargestAxis(engine::Vec3(glm::length(engine::Vec3(m.model[0])),
+                                                            glm::length(engine::Vec3(m.model[1])),
+                                                            glm::length(engine::Vec3(m.model[2])))) *
+                                           pixels <=
+                                       kSmallestRoundPixels;
+          if (small) to.push_back(m);
+          return small;
+        });
+      }
+  }
 }
 
 void SceneRenderer::DrawMeshes(const CameraView& view) {
@@ -184,7 +222,10 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
     firsts[k] = staging_.size();
     staging_.insert(staging_.end(), buckets_[k].begin(), buckets_[k].end());
   }
+  firsts[kBuckets] = staging_.size();
   particleBucket.resize(ownBoxes);  // a second Draw of the same collection starts the same way
+  const size_t groundFirst = staging_.size();
+  staging_.insert(staging_.end(), grounds_.begin(), grounds_.end());
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
     for (bool mirrored : {false, true}) {
       const size_t k = BucketIndex(s, false, mirrored);
@@ -201,6 +242,14 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
   // Opaque shapes first. See-through ones go after them in two steps: their depth, then their
   // colour where they are nearest, so that each shows one surface and none is blended twice.
   DrawBuckets(firsts, false);
+  // The ground last of the opaque things: behind everything, flat and shadowed nowhere (the
+  // line stands on its own floor), so it has a program of its own that costs little per pixel.
+  if (!grounds_.empty()) {
+    meshes_.BeginGround(view);
+    stats_.triangles += meshes_.Draw(MeshShape::Cube, groundFirst, grounds_.size(), false);
+    ++stats_.drawCalls;
+    meshes_.BeginLit(view, light, shadows_.texture());
+  }
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   DrawBuckets(firsts, true);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class SceneRenderer {
   // Draws the last collection on a width x height screen (depth and colour are cleared first).
   void Draw(int width, int height);
 
+  // A box's bevel narrower than this many pixels is not drawn; nor are the many sides of a
+  // round shape this many pixels across or less.
+  static constexpr float kSmallestBevelPixels = 3.0f, kSmallestRoundPixels = 28;
+
   // The camera the last collection found (tagged "MainCamera"), or nullptr.
   const engine::Camera* camera() const { return camera_; }
   // The first clip playing in the last collection (the boot splash), or nullptr.
@@ -65,21 +70,23 @@ class SceneRenderer {
   struct BucketSink : PartSink {
     SceneRenderer* renderer = nullptr;
     void Add(MeshShape shape, const MeshInstance& part) override;
+    void Ground(engine::Color color) override { renderer->ground_ = color; }
   };
-  using BucketStarts = std::array<size_t, kBuckets>;
+  using BucketStarts = std::array<size_t, kBuckets + 1>;  // and where the last one ends
   void DrawMeshes(const CameraView& view);
+  // Moves what is small on the screen to its shape's simpler stand-in.
+  void Simplify(const CameraView& view, int height);
   void DrawBuckets(const BucketStarts& firsts, bool transparent);
   // The sun's view of the opaque casters, drawn into the shadow map.
   engine::Mat4 DrawShadows(const CameraView& view, const BucketStarts& firsts);
-  size_t BucketEnd(const BucketStarts& firsts, size_t k) const {
-    return k + 1 < firsts.size() ? firsts[k + 1] : staging_.size();
-  }
+  static size_t BucketEnd(const BucketStarts& firsts, size_t k) { return firsts[k + 1]; }
   void DrawTrails(const CameraView& view);
 
   ComponentKinds kinds_;
   std::array<std::vector<MeshInstance>, kBuckets> buckets_;
   std::vector<MeshInstance> staging_;  // the buckets back to back, as uploaded
   std::vector<MeshInstance> casters_;  // what the shadow map is drawn from, by shape
+  std::vector<MeshInstance> grounds_;  // the hall's ground: cubes that no shadow falls on
   MeshLibrary meshes_;
   ShadowMap shadows_;
   BucketSink sink_;
@@ -91,6 +98,7 @@ class SceneRenderer {
   int trailViewProjection_ = -1;
   unsigned trailVao_ = 0;
   StreamBuffer trailBuffer_;
+  std::optional<engine::Color> ground_;  // the hall's ground, when the scene has one
   const engine::Camera* camera_ = nullptr;
   const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;

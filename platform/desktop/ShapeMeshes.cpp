@@ -15,7 +15,7 @@ using engine::Vec3;
 constexpr float kPi = 3.14159265f;
 constexpr int kRoundSides = 12;  // sides of cylinders and cones
 constexpr int kSphereSlices = 10, kSphereRings = 6;
-constexpr int kCoarseSides = 6;  // sides of the shadow map's round shapes
+constexpr int kCoarseSides = 8;  // sides of the low round shapes
 constexpr float kProxyBevel = 0.1f;  // the bevel the faces are oriented and lit by when made
 
 // A corner: its place on the unit cube, where it moves as the bevel widens, and its normal
@@ -189,24 +189,22 @@ ShapeMesh ShapeMeshes::Make(MeshShape shape) {
     case MeshShape::Cone: Cone(b, kRoundSides); break;
     case MeshShape::Sphere: Sphere(b, kSphereSlices, kSphereRings); break;
     case MeshShape::Cube: Cube(b); break;
+    case MeshShape::LowCylinder: Prism(b, kCoarseSides, true, false); break;
+    case MeshShape::LowSphere: Sphere(b, kCoarseSides, 4); break;
+    case MeshShape::LowCone: Cone(b, kCoarseSides); break;
     case MeshShape::kCount: break;
   }
   return std::move(b.mesh);
 }
 
-ShapeMesh ShapeMeshes::MakeCoarse(MeshShape shape) {
-  Builder b;
+MeshShape ShapeMeshes::Simpler(MeshShape shape) {
   switch (shape) {
-    case MeshShape::Box:
-    case MeshShape::Belt:
-    case MeshShape::Cube: Cube(b); break;
-    case MeshShape::Cylinder:
-    case MeshShape::Hex: Prism(b, kCoarseSides, false, false); break;
-    case MeshShape::Cone: Cone(b, kCoarseSides); break;
-    case MeshShape::Sphere: Sphere(b, kCoarseSides, 4); break;
-    case MeshShape::kCount: break;
+    case MeshShape::Box: return MeshShape::Cube;
+    case MeshShape::Cylinder: return MeshShape::LowCylinder;
+    case MeshShape::Sphere: return MeshShape::LowSphere;
+    case MeshShape::Cone: return MeshShape::LowCone;
+    default: return shape;
   }
-  return std::move(b.mesh);
 }
 
 }  // namespace desktop

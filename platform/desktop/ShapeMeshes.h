@@ -25,21 +25,24 @@ struct ShapeMesh {
 };
 
 // The scene's shapes first, in the order of engine::MeshRenderer::Shape, then the renderer's own.
-// A cube is a box with sharp edges and a quarter of its triangles, for sparks and small parts.
-enum class MeshShape { Box, Cylinder, Sphere, Belt, Cone, Hex, Cube, kCount };
+// A cube is a box with sharp edges and a quarter of its triangles, for sparks and small parts;
+// the low shapes are the round ones with few sides, for things small on the screen and for the
+// shadow map, where the outline is all that shows.
+enum class MeshShape { Box, Cylinder, Sphere, Belt, Cone, Hex, Cube, LowCylinder, LowSphere, LowCone, kCount };
 
 class ShapeMeshes {
  public:
   static ShapeMesh Make(MeshShape shape);
-  // A stand-in of the shape with a fraction of its triangles and sharp edges, for the shadow
-  // map, where the outline is all that shows.
-  static ShapeMesh MakeCoarse(MeshShape shape);
+  // The shape's stand-in with a fraction of its triangles and sharp edges (itself when it has
+  // none).
+  static MeshShape Simpler(MeshShape shape);
   static constexpr int kShapeCount = static_cast<int>(MeshShape::kCount);
   static MeshShape Of(engine::MeshRenderer::Shape shape) { return static_cast<MeshShape>(shape); }
   // Whether the shape's normals turn with the object's axes alone (bevelled shapes, whose edges
   // keep their world width) rather than with its scale (spheres and cones).
   static bool Bevelled(MeshShape shape) {
-    return shape != MeshShape::Sphere && shape != MeshShape::Cone && shape != MeshShape::Cube;
+    return shape == MeshShape::Box || shape == MeshShape::Cylinder || shape == MeshShape::Belt ||
+           shape == MeshShape::Hex || shape == MeshShape::LowCylinder;
   }
 };
 

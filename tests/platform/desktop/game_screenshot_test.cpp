@@ -92,7 +92,10 @@ TEST(GameScreenshot, FromTheBootSceneTheBannerSitsAtTheBottomCentreUnderThePurch
   EXPECT_LT(shot.Colours(500, 705, 780, 716), 4u) << "no flat banner strip at the bottom centre";
   EXPECT_GT(shot.Colours(480, 672, 800, 718), 2u) << "the banner strip carries no label";
   EXPECT_NE(shot.At(640, 700), shot.At(300, 700)) << "the strip reaches out of the bottom centre";
-  EXPECT_EQ(shot.At(640, 660), shot.At(200, 660)) << "no clear gap between the merge button and the banner";
+  // The gap shows the ground, which is laid in slabs of two shades: compare it with the ground
+  // next to it in the same gap, and with the button's face above.
+  EXPECT_EQ(shot.At(640, 660), shot.At(600, 660)) << "no clear gap between the merge button and the banner";
+  EXPECT_NE(shot.At(640, 660), shot.At(640, 600)) << "the merge button reaches down to the banner";
 }
 
 TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {

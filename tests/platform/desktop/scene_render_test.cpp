@@ -1,6 +1,8 @@
 // The scene as drawn offscreen: shapes land where the main camera puts them, hidden objects stay
 // hidden, belts scroll, animator motions move the drawing but not the object, every frame shows
-// the scene as it is then, and nearer shapes hide farther ones whatever order they are drawn in.
+// the scene as it is then, nearer shapes hide farther ones whatever order they are drawn in,
+// things cast shadows away from the sun, a paying box stays on the line and far things are
+// drawn with fewer triangles.
 #include <set>
 
 #include "tests/platform/desktop/DesktopFixture.h"
@@ -235,6 +237,62 @@ TEST_F(SceneRenderTest, SeeThroughShapesShowWhatIsBehindThem) {
   const engine::Color c = Pixel(320, 180);
   EXPECT_GT(c.r, 0.2f);
   EXPECT_GT(c.b, 0.3f);
+}
+
+TEST_F(SceneRenderTest, ABoxCastsASoftShadowOnTheGroundAwayFromTheSun) {
+  AddCamera({0, 10, 0}, {90, 0, 0});  // looking down: x to the right, z up the screen
+  AddShape({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}).transform().SetLocalScale({12, 0.2f, 12});
+  AddShape({0, 1.5f, 0}, {1, 0, 0, 1});
+  Frame();
+  // The sun stands towards -x and -z: a point on the ground just beyond the box on the +x, +z
+  // side looks at the sun through the box; the point as far on the other side does not.
+  auto pixel = [&](float wx, float wz) {
+    return Pixel(static_cast<int>((wx / 8.889f + 1) * 320), static_cast<int>(180 - wz / 5 * 180));
+  };
+  const engine::Color shaded = pixel(0.75f, 0.95f), lit = pixel(-0.75f, -0.95f);
+  EXPECT_LT(shaded.r, lit.r * 0.8f) << "no shadow where the box hides the sun";
+  EXPECT_GT(shaded.r, 0.25f) << "the sky still lights the shadow";
+  // Its edge is soft: crossing it (the far edge of the shadow, at x = 1.26 where z = 1) meets
+  // shades between the shadow's and the lit ground's.
+  bool between = false;
+  for (int x = static_cast<int>((1.0f / 8.889f + 1) * 320); x < static_cast<int>((1.5f / 8.889f + 1) * 320); ++x) {
+    const float r = Pixel(x, static_cast<int>(180 - 1.0f / 5 * 180)).r;
+    between |= r > shaded.r + 0.03f && r < lit.r - 0.03f;
+  }
+  EXPECT_TRUE(between) << "the shadow's edge is a hard step";
+}
+
+TEST_F(SceneRenderTest, AFilledBoxIsDrawnAtItsPlaceWhereverItsTransformFlies) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& box = world.CreateObject("Box");
+  box.SetTag("Box");
+  engine::GameObject& root = world.CreateObject("Visual", &box.transform());
+  engine::GameObject& replacement = AddShape({0, 0, 0}, {0, 1, 0, 1}, Shape::Box, &root.transform());
+  replacement.SetName("Replacement");
+  engine::GameObject& filled = world.CreateObject("Filled", &root.transform());
+  AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Box, &filled.transform());
+  filled.transform().SetPosition({5, 3, 0});  // flown towards the screen's corner, as the payout does
+  filled.transform().SetLocalScale(Vec3(1.6f));
+  Frame();
+  EXPECT_TRUE(Reddish(Pixel(320, 180))) << "the paying box is not at its place on the line";
+  EXPECT_TRUE(Near(Pixel(static_cast<int>((5 / 8.889f + 1) * 320), 180 - 108), kBackground)) << "it is drawn in the sky";
+  filled.SetActive(false);
+  Frame();
+  EXPECT_TRUE(Greenish(Pixel(320, 180))) << "once paid, the box's place shows the next one";
+}
+
+TEST_F(SceneRenderTest, ShapesSmallOnTheScreenAreDrawnWithFewerTriangles) {
+  engine::Camera& camera = AddCamera({0, 0, -10});
+  AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Sphere);
+  AddShape({1, 0, 0}, {1, 0, 0, 1}, Shape::Cylinder);
+  AddShape({-1, 0, 0}, {1, 0, 0, 1}, Shape::Box);
+  Frame();
+  const int near = host->stats().triangles;
+  camera.orthographicSize = 60;
+  Frame();
+  const int far = host->stats().triangles;
+  EXPECT_LT(far * 4, near * 3) << "near " << near << ", far " << far;
+  EXPECT_TRUE(Reddish(Pixel(320, 180))) << "the far sphere is still drawn";
 }
 
 }  // namespace
