@@ -86,7 +86,7 @@ void main() {
   } else {
     // Warning stripes run across the floor's diagonal.
     vStripe = (world.x + world.z) * 1.5;
-    vStripeDark = surface > 2.5 ? 0.78 : 0.0;
+    vStripeDark = abs(surface - 3.0) < 0.5 ? 0.78 : 0.0;
   }
   gl_Position = uViewProjection * vec4(world, 1.0);
 }

@@ -16,8 +16,9 @@ namespace desktop {
 
 class CameraView;
 
-// How a surface is patterned on top of its colour.
-enum class Surface { Plain = 0, FloorTiles = 1, Ground = 2, Hazard = 3 };
+// How a surface is patterned on top of its colour. A slab is plain but casts no shadow: it lies
+// flat, and its edge would only draw a jagged line on the floor.
+enum class Surface { Plain = 0, FloorTiles = 1, Ground = 2, Hazard = 3, Slab = 4 };
 
 // One drawn shape: where, in which colour, and how its surface is finished.
 struct MeshInstance {

@@ -192,8 +192,8 @@ void Ground(const Mat4& model, Color c, PartSink& out) {
 void Table(const Mat4& model, Color c, PartSink& out) {
   Vec3 s;
   const Parts p{out, Unscaled(model, s)};
-  p.Add(S::Box, c, Vec3(0), s, 0.1f);
-  p.Add(S::Box, Shade(c, 0.6f), {0, -0.5f * s.y - 0.04f, 0}, {s.x - 0.3f, 0.12f, s.z - 0.3f}, 0.03f);
+  p.Add(S::Box, c, Vec3(0), s, 0.1f, 0, Surface::Slab);
+  p.Add(S::Box, Shade(c, 0.6f), {0, -0.5f * s.y - 0.04f, 0}, {s.x - 0.3f, 0.12f, s.z - 0.3f}, 0.03f, 0, Surface::Slab);
 }
 
 void Belt(const Mat4& model, Color c, float stripes, PartSink& out) {

@@ -43,10 +43,10 @@ float Footprint(const MeshInstance& m) {
 }
 
 // What the sun's map holds: solid things that stand on the floors. Sparks and lamps glow, the
-// floors only receive, and parts a few centimetres across cast too little to see.
+// floors, slabs and the stripes painted on them only receive, and parts a few centimetres
+// across cast too little to see.
 bool CastsShadow(const MeshInstance& m) {
-  const bool floor = m.surface != static_cast<float>(Surface::Plain) && m.surface != static_cast<float>(Surface::Hazard);
-  if (m.glow >= 0.5f || floor) return false;
+  if (m.glow >= 0.5f || m.surface != static_cast<float>(Surface::Plain)) return false;
   return LargestAxis(engine::Vec3(glm::length(engine::Vec3(m.model[0])), glm::length(engine::Vec3(m.model[1])),
                                   glm::length(engine::Vec3(m.model[2])))) > 0.12f;
 }

@@ -11,7 +11,7 @@ class CameraView;
 
 class ShadowMap {
  public:
-  static constexpr int kTexels = 512;
+  static constexpr int kTexels = 1024;
 
   ShadowMap() = default;
   ~ShadowMap();

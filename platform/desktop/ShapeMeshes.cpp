@@ -96,10 +96,13 @@ void Box(Builder& b, bool stripedTop) {
       }
       b.Quad(q, stripedTop && a == 1 && s > 0 ? 1.0f : 0.0f);
     }
-  // Twelve edge bevels between faces a and c, running along the third axis.
+  // The edge bevels between faces a and c, running along the third axis. The four round the
+  // bottom face are left open: the camera looks down on every scene, and the slit they leave
+  // faces the floor.
   for (int a = 0; a < 3; ++a) {
     const int c = (a + 1) % 3, along = (a + 2) % 3;
     for (int i = 0; i < 4; ++i) {
+      if ((a == 1 && sign(0, i) < 0) || (c == 1 && sign(1, i) < 0)) continue;
       std::array<P, 4> q;
       for (int k = 0; k < 2; ++k) {
         Vec3 sg;
@@ -112,9 +115,10 @@ void Box(Builder& b, bool stripedTop) {
       b.Quad(q);
     }
   }
-  // Eight corner bevels.
+  // The four top corner bevels.
   for (int i = 0; i < 8; ++i) {
     const Vec3 sg{sign(0, i), sign(1, i), sign(2, i)};
+    if (sg.y < 0) continue;
     b.Tri(BoxCorner(sg, 0), BoxCorner(sg, 1), BoxCorner(sg, 2));
   }
 }
