@@ -264,7 +264,7 @@ void SceneRenderer::DrawMeshes(const CameraView& view) {
 }
 
 engine::Mat4 SceneRenderer::DrawShadows(const CameraView& view, const BucketStarts& firsts) {
-  // The casters' bounds: every opaque part but the hall's ground and what glows.
+  // The casters' bounds.
   engine::Vec3 lo(1e30f), hi(-1e30f);
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s)
     for (bool mirrored : {false, true}) {
@@ -279,8 +279,14 @@ engine::Mat4 SceneRenderer::DrawShadows(const CameraView& view, const BucketStar
         hi = glm::max(hi, centre + reach);
       }
     }
-  if (lo.x > hi.x) return engine::Mat4(1.0f);
-  // Only the casters go into the map, grouped by shape as the buckets are.
+  if (lo.x > hi.x) {
+    // Nothing casts: an empty map, so that no shadow of an earlier frame stays behind.
+    shadows_.Begin();
+    shadows_.End();
+    return engine::Mat4(1.0f);
+  }
+  // Only the casters go into the map, grouped by shape as the buckets are (a mirrored one
+  // casts from its far faces, which makes no difference to an outline).
   casters_.clear();
   std::array<size_t, ShapeMeshes::kShapeCount + 1> starts{};
   for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
