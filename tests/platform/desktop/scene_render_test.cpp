@@ -262,6 +262,21 @@ TEST_F(SceneRenderTest, ABoxCastsASoftShadowOnTheGroundAwayFromTheSun) {
   EXPECT_TRUE(between) << "the shadow's edge is a hard step";
 }
 
+TEST_F(SceneRenderTest, AShadowGoesWithItsCaster) {
+  AddCamera({0, 10, 0}, {90, 0, 0});
+  // A floor only receives, so once the box is gone nothing casts at all.
+  engine::GameObject& floor = AddShape({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+  floor.transform().SetLocalScale({12, 0.2f, 12});
+  floor.SetName("Floor");
+  engine::GameObject& box = AddShape({0, 1.5f, 0}, {1, 0, 0, 1});
+  const int x = static_cast<int>((0.75f / 8.889f + 1) * 320), y = static_cast<int>(180 - 0.95f / 5 * 180);
+  Frame();
+  const engine::Color shaded = Pixel(x, y);
+  box.SetActive(false);
+  Frame();
+  EXPECT_GT(Pixel(x, y).r, shaded.r + 0.1f) << "the shadow of a box that is gone stays on the floor";
+}
+
 TEST_F(SceneRenderTest, AFilledBoxIsDrawnAtItsPlaceWhereverItsTransformFlies) {
   AddCamera({0, 0, -10});
   engine::GameObject& box = world.CreateObject("Box");
