@@ -93,7 +93,8 @@ void main() {
 )";
 
 const char* kLitFragment = R"(#version 330 core
-uniform sampler2DShadow uShadowMap;
+// Shadow samplers have no default precision in OpenGL ES: it is given here (desktop GL ignores it).
+uniform mediump sampler2DShadow uShadowMap;
 in vec3 vAmbient;
 in vec3 vDirect;
 in vec3 vShadow;
