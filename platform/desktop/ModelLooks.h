@@ -44,6 +44,9 @@ class ModelLooks {
   // tinted while the mesh is boosted).
   static void Append(const Look& look, const engine::MeshRenderer& mesh, engine::Color color, const engine::Mat4& model,
                      PartSink& out);
+  static void Append(const Look& look, const engine::MeshRenderer& mesh, const engine::Mat4& model, PartSink& out) {
+    Append(look, mesh, mesh.color, model, out);
+  }
 
   // A filled box is drawn where its box stands, whatever its transform says: the box pays out
   // at its place on the line. True for the object that the renderer pins to its parent's origin.
