@@ -8,8 +8,6 @@
 
 namespace engine {
 namespace {
-uint64_t g_epoch = 1;
-
 uint64_t Key(const Collider* a, const Collider* b) {
   uint64_t x = a->serial(), y = b->serial();
   if (x > y) std::swap(x, y);
@@ -47,9 +45,6 @@ void InsertionSort(std::vector<uint32_t>& order, KeyOf keyOf) {
   }
 }
 }  // namespace
-
-void TriggerPass::HierarchyChanged() { ++g_epoch; }
-uint64_t TriggerPass::hierarchyEpoch() { return g_epoch; }
 
 void TriggerPass::Add(Collider& c) {
   if (std::find(slots_.begin(), slots_.end(), &c) != slots_.end()) return;

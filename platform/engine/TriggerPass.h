@@ -27,10 +27,6 @@ class TriggerPass {
   void RemoveBody(Rigidbody& b);
   // Falling bodies, contact search and enter events.
   void Step(float dt);
-  // Bumped by any re-parenting, so colliders re-find their body.
-  static void HierarchyChanged();
-  static uint64_t hierarchyEpoch();
-
   // The nearest collider whose world box the ray enters, or nullptr.
   Collider* Raycast(Vec3 origin, Vec3 direction) const;
 
