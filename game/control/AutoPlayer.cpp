@@ -107,7 +107,7 @@ bool AutoPlayer::BuyCheapest(GameManager& gm, const FloorSnapshot& floor) {
 
 double AutoPlayer::SpendingCeiling(const GameManager& gm) const {
   const bool hasNext = gm.levelSettings && gm.FactoryValue + 1 < static_cast<int>(gm.levelSettings->LevelOrder.size());
-  const bool unlocked = engine::PlayerPrefs::GetInt("LastFactory") > gm.FactoryValue;
+  const bool unlocked = gm.LastFactory() > gm.FactoryValue;
   const size_t i = static_cast<size_t>(gm.FactoryValue);
   if (policy_.unlockShare >= 1 || !hasNext || unlocked || i >= gm.newMapPrice.size()) return kNoCeiling;
   return gm.newMapPrice[i] * policy_.unlockShare;

@@ -149,7 +149,7 @@ void GameManager::RestoreFactoryIndex(int factories) {
   int reached = 0;
   if (PlayerPrefs::HasKey("LastFactory")) {
     reached = SavedCount("LastFactory", 0, last, FurthestFactoryWithIncome(last));
-    PlayerPrefs::SetInt("LastFactory", reached);
+    SetLastFactory(reached);
   }
   const bool saved = PlayerPrefs::HasKey("FactoryValue");
   FactoryValue = PlayerPrefs::GetInt("FactoryValue", saved ? reached : 0);
@@ -160,7 +160,19 @@ void GameManager::RestoreFactoryIndex(int factories) {
     FactoryValue = reached;
   }
   if (saved) PlayerPrefs::SetInt("FactoryValue", FactoryValue);
-  if (reached < FactoryValue) PlayerPrefs::SetInt("LastFactory", FactoryValue);
+  if (reached < FactoryValue) SetLastFactory(FactoryValue);
+  // From here on this controller is the key's only writer, so the frame reads its own copy.
+  lastFactory_ = PlayerPrefs::GetInt("LastFactory");
+  lastFactoryKnown_ = true;
+}
+
+int GameManager::LastFactory() const {
+  return lastFactoryKnown_ ? lastFactory_ : engine::PlayerPrefs::GetInt("LastFactory");
+}
+
+void GameManager::SetLastFactory(int factory) {
+  engine::PlayerPrefs::SetInt("LastFactory", factory);
+  lastFactory_ = factory;
 }
 
 void GameManager::LoadFactory() {
@@ -176,7 +188,7 @@ void GameManager::FactorySwitch() {
   if (!_currentFactory || (_currentFactory->progress && _currentFactory->progress2)) return;
   // The last factory has no next one: its button stays locked.
   if (!levelSettings || FactoryValue + 1 >= static_cast<int>(levelSettings->LevelOrder.size())) return;
-  const bool unlocked = engine::PlayerPrefs::GetInt("LastFactory") > FactoryValue;
+  const bool unlocked = LastFactory() > FactoryValue;
   const double price =
       static_cast<size_t>(FactoryValue) < newMapPrice.size() ? newMapPrice[static_cast<size_t>(FactoryValue)] : 0;
   // The button is locked while the money is short; a direct call must not buy on credit either.
@@ -193,8 +205,7 @@ void GameManager::FactorySwitch() {
   engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
   // Saved with the move itself: a crash before the reload must not leave a factory paid for but
   // not yet recorded as reached.
-  if (engine::PlayerPrefs::GetInt("LastFactory") < FactoryValue)
-    engine::PlayerPrefs::SetInt("LastFactory", FactoryValue);
+  if (LastFactory() < FactoryValue) SetLastFactory(FactoryValue);
   StartRoutine(DelayRes());
 }
 

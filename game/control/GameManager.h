@@ -37,6 +37,9 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   static std::string TimerText(float secondsLeft);     // "00:09", "00:10"
   static std::string UnlockPriceText(double price);    // "$0.5M", "$2B"
   void MoneyUp();
+  // The furthest factory reached ("LastFactory"), without a store lookup once the start-up has
+  // restored it.
+  int LastFactory() const;
 
   // purchases, forwarded to the factory and counted toward the offers
   void AddOperator();
@@ -169,11 +172,14 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
  private:
   // Sets FactoryValue from the saved index and keeps "LastFactory" within the level order.
   void RestoreFactoryIndex(int factories);
+  void SetLastFactory(int factory);  // the store's key and the copy the frame reads
   // frame update steps
   void UpdateInterstitialCounter(float dt);
   static void UpdateTimer(bool open, float& left, engine::Text* text, engine::Image* fill, float drain, float dt);
-  void UpdateLock();
-  void UpdateIncomeRows();
+  void UpdateLock(int lastFactory);
+  void UpdateIncomeRows(int lastFactory);
+  // The backdrop of an income row, looked up again only when the row's parent changes.
+  engine::Image* RowImage(size_t row, engine::GameObject* parent);
   // purchase counting
   void CountPaidPurchase();
   void CountFreeOperatorForInterstitial();
@@ -227,4 +233,11 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   ShownValue moneyShown_, incomeShown_, lockShown_;
   ShownValue rowShown_[4];
   engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
+  int lastFactory_ = 0;                               // "LastFactory", valid once known
+  bool lastFactoryKnown_ = false;
+  struct RowBackdrop {
+    engine::GameObject* parent = nullptr;
+    engine::Ref<engine::Image> image;
+  };
+  std::vector<RowBackdrop> rowBackdrops_;             // by income row
 };

@@ -56,13 +56,14 @@ void GameManager::Update() {
   UpdateInterstitialCounter(dt);
   UpdateTimer(bustOpen, _bustTime, BustTimeText, _fillImage, _fillFloat, dt);
   UpdateTimer(bustOpen2, _bustTime2, BustTimeText2, _fillImage2, _fillFloat2, dt);
-  UpdateLock();
+  const int lastFactory = LastFactory();
+  UpdateLock(lastFactory);
   timeCount += dt;
   RewardSpeedMultp = rewardSpeedMultp;
   RewardPriceMultp = rewardPriceMultp;
   if (!_currentFactory) return;
   money += (_currentFactory->money - money) * std::clamp(kMoneyGlideRate * dt, 0.0f, 1.0f);
-  UpdateIncomeRows();
+  UpdateIncomeRows(lastFactory);
   double r = moneyPer * (_currentFactory->economy ? _currentFactory->economy->productSpeed : 1) * rewardSpeedMultp *
              rewardPriceMultp;
   if (_currentFactory->tapSpeed > 1) r *= 2;
@@ -101,8 +102,7 @@ void GameManager::UpdateTimer(bool open, float& left, engine::Text* text, engine
   }
 }
 
-void GameManager::UpdateLock() {
-  const int last = engine::PlayerPrefs::GetInt("LastFactory");
+void GameManager::UpdateLock(int last) {
   const bool lastFactory = levelSettings && FactoryValue + 1 >= static_cast<int>(levelSettings->LevelOrder.size());
   auto lockNext = [this](bool locked) {
     if (_lock) _lock->SetActive(locked);
@@ -128,15 +128,26 @@ void GameManager::UpdateLock() {
   }
 }
 
-void GameManager::UpdateIncomeRows() {
+engine::Image* GameManager::RowImage(size_t row, engine::GameObject* parent) {
+  if (rowBackdrops_.size() <= row) rowBackdrops_.resize(row + 1);
+  RowBackdrop& b = rowBackdrops_[row];
+  // A backdrop removed or destroyed reads as dead and is looked up again, as is a new parent.
+  if (b.parent != parent || !b.image) {
+    b.parent = parent;
+    b.image.Reset(parent ? parent->GetComponent<engine::Image>() : nullptr);
+  }
+  return b.image.get();
+}
+
+void GameManager::UpdateIncomeRows(int lastFactory) {
   if (!tapController_) tapController_.Reset(engine::FindObjectOfType<TapController>());
-  for (int i = 0; i <= engine::PlayerPrefs::GetInt("LastFactory") && i < static_cast<int>(MoneyPerText.size()); ++i) {
+  for (int i = 0; i <= lastFactory && i < static_cast<int>(MoneyPerText.size()); ++i) {
     engine::Text* row = MoneyPerText[static_cast<size_t>(i)];
     if (!row) continue;
     engine::GameObject* parent = ParentOf(row);
     if (parent) parent->SetActive(true);
     moneyPer = static_cast<double>(_currentFactory->moneyPer);
-    engine::Image* image = parent ? parent->GetComponent<engine::Image>() : nullptr;
+    engine::Image* image = RowImage(static_cast<size_t>(i), parent);
     if (i == FactoryValue) {
       if (image) image->color = colorGreen;
       if (TapController* tap = tapController_.get()) tap->perImage = &row->transform();

@@ -196,6 +196,26 @@ TEST_F(Display, IncomeRowsStackWithoutOverlapOnUprightAndLandscapeScreens) {
     }
 }
 
+// The backdrop an income row colours is the one its text sits on now: a row moved to another
+// panel, or whose backdrop was replaced, colours the new one from the next frame.
+TEST_F(Display, IncomeRowsColourTheBackdropTheyMovedTo) {
+  SeedInt("FactoryValue", 1);
+  SeedInt("LastFactory", 1);
+  Boot();
+  Frames(1);
+  const auto& rows = gm().MoneyPerText;
+  engine::GameObject& panel = world->CreateObject("OtherPanel");
+  engine::Image& moved = panel.AddComponent<engine::Image>();
+  rows[1]->transform().SetParent(&panel.transform());
+  engine::GameObject& first = rows[0]->transform().parent()->gameObject();
+  world->Destroy(*first.GetComponent<engine::Image>());
+  Frames(1);
+  engine::Image& replaced = first.AddComponent<engine::Image>();
+  Frames(1);
+  EXPECT_EQ(moved.color, gm().colorGreen);
+  EXPECT_EQ(replaced.color, gm().colorWhite);
+}
+
 TEST_F(Display, TheLiveIncomeDoublesWhileTappingAndWithEachBoost) {
   Boot();
   const double perSecond = static_cast<double>(factory().moneyPer) * factory().economy->productSpeed;
