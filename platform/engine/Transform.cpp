@@ -17,6 +17,12 @@ F4 Lanes(float x, float y, float z) { return F4{x, y, z, 0.0f}; }
 U4 SignOf(F4 v) { return __builtin_bit_cast(U4, v) & kSign; }
 F4 ZeroWithSign(U4 sign) { return __builtin_bit_cast(F4, sign & kSign); }
 
+// The sign bits of an offset, on which the signed zeros of LocalTrs's columns depend.
+uint32_t OffsetSigns(Vec3 t) {
+  return (std::bit_cast<uint32_t>(t.x) >> 31) | (std::bit_cast<uint32_t>(t.y) >> 31) << 1 |
+         (std::bit_cast<uint32_t>(t.z) >> 31) << 2;
+}
+
 // translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
 // float equals the one of the three-matrix product, signed zeros included: an entry of the
 // product is its one non-zero term plus terms that are products with zero, and those only
@@ -147,7 +153,7 @@ Transform& Transform::root() {
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
-  MarkDirty();
+  MarkMoved();
 }
 
 void Transform::SetLocalRotation(Quat q) {
@@ -180,8 +186,23 @@ Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * lo
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
+    const Vec3 offset = localPosition_ + 0.0f;  // as LocalTrs takes it
+    const uint32_t signs = OffsetSigns(offset);
+    if (!fullRebuild_ && signs == offsetSigns_) {
+      // A move alone: the rotation-scale columns stay (their signed zeros follow the offset's
+      // signs, which are the same), and the last column is the product's own sum, term by term.
+      if (parent_) {
+        const Mat4& p = parent_->localToWorld();
+        world_[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3] * 1.0f;
+      } else {
+        world_[3] = glm::vec4(offset, 1.0f);
+      }
+    } else {
+      const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
+      world_ = parent_ ? parent_->localToWorld() * local : local;
+      offsetSigns_ = signs;
+      fullRebuild_ = false;
+    }
     dirty_ = false;
     ++version_;
   }
@@ -197,7 +218,13 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 void Transform::MarkDirty() {
-  // A clean child never sits under a dirty parent, so a dirty node's subtree is dirty already.
+  fullRebuild_ = true;
+  MarkMoved();
+}
+
+void Transform::MarkMoved() {
+  // A clean child never sits under a dirty parent, so a dirty node's subtree is dirty already
+  // (and marked for a full rebuild).
   if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();

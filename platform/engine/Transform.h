@@ -71,7 +71,10 @@ class Transform {
   friend class GameObject;
   friend class ObjectSpace;
   friend class World;
+  // The world matrix must be rebuilt in full: rotation, scale, parent or an ancestor changed.
   void MarkDirty();
+  // Only the local position changed: the world matrix keeps its rotation-scale columns.
+  void MarkMoved();
   void DetachFromParent();
 
   GameObject* owner_;
@@ -86,6 +89,11 @@ class Transform {
   // derived
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  // While set, dirty_ also covers more than a move of this transform's own position. A dirty
+  // parent always leaves its children dirty with this set, so a move alone means the parent's
+  // world is the one the last rebuild used.
+  mutable bool fullRebuild_ = true;
+  mutable uint32_t offsetSigns_ = 0;  // sign bits of the offset the last rebuild used
   mutable uint32_t version_ = 0;
   uint64_t ancestryStamp_ = 0;
 };

@@ -116,6 +116,62 @@ TEST_F(TransformTest, TheWorldMatrixIsExactlyTranslationTimesRotationTimesScale)
   }
 }
 
+// A transform that only moved rebuilds just its last column: each step below, a move or a change
+// above it, must leave the world matrix equal bit for bit to the three products along the chain.
+TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
+  const float z = -0.0f;
+  GameObject& top = Make("top");
+  GameObject& mid = Make("mid", &top);
+  GameObject& leaf = Make("leaf", &mid);
+  top.transform().SetLocalEulerAngles({10, 200, 0});
+  mid.transform().SetLocalScale({2, z, -1});
+  leaf.transform().SetLocalRotation({z, 1, z, z});
+  const auto local = [](const Transform& t) {
+    return glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(Mat4(1.0f), t.localScale());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Step> steps = {
+      {"leaf moves", [&] { leaf.transform().SetLocalPosition({1, 2, 3}); }},
+      {"leaf moves again", [&] { leaf.transform().SetLocalPosition({1.5f, 2, 3.25f}); }},
+      {"leaf's offset turns negative", [&] { leaf.transform().SetLocalPosition({-1, 2, 3}); }},
+      {"leaf's offset becomes -0", [&] { leaf.transform().SetLocalPosition({z, z, 3}); }},
+      {"leaf's offset becomes +0", [&] { leaf.transform().SetLocalPosition({0, 0, 3}); }},
+      {"mid moves", [&] { mid.transform().SetLocalPosition({0, 4, -1}); }},
+      {"mid moves, then leaf", [&] {
+         mid.transform().SetLocalPosition({0, 5, -1});
+         leaf.transform().SetLocalPosition({2, 2, 2});
+       }},
+      {"top turns, then leaf moves", [&] {
+         top.transform().SetLocalEulerAngles({0, 90, 0});
+         leaf.transform().SetLocalPosition({2, 3, 2});
+       }},
+      {"leaf moves, then mid scales", [&] {
+         leaf.transform().SetLocalPosition({2, 3, 4});
+         mid.transform().SetLocalScale({1, 3, 1});
+       }},
+      {"leaf turns", [&] { leaf.transform().SetLocalEulerAngles({0, 0, 90}); }},
+      {"leaf moves under a new parent", [&] {
+         leaf.transform().SetParent(&top.transform(), false);
+         leaf.transform().SetLocalPosition({-3, 1, 0});
+       }},
+  };
+  for (const Step& step : steps) {
+    // The matrices are read after every step, so each next step starts from a clean cache.
+    step.apply();
+    const Mat4 topWant = local(top.transform());
+    const Mat4 midWant = topWant * local(mid.transform());
+    const Mat4 leafWant = (leaf.transform().parent() == &mid.transform() ? midWant : topWant) * local(leaf.transform());
+    for (auto [go, want] : {std::pair{&top, topWant}, std::pair{&mid, midWant}, std::pair{&leaf, leafWant}}) {
+      const Mat4& got = go->transform().localToWorld();
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof(Mat4)), 0) << step.what << ", " << go->name();
+    }
+  }
+}
+
 TEST_F(TransformTest, MovingAParentMovesItsChildren) {
   GameObject& root = Make("root");
   GameObject& child = Make("child", &root);
