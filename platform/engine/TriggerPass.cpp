@@ -8,28 +8,9 @@
 
 namespace engine {
 namespace {
-uint64_t Key(const Collider* a, const Collider* b) {
-  uint64_t x = a->serial(), y = b->serial();
+uint64_t Key(uint32_t x, uint32_t y) {
   if (x > y) std::swap(x, y);
-  return (x << 32) | y;
-}
-
-// Exact test behind the box test, where a sphere is involved.
-bool Touch(Collider* a, Collider* b) {
-  const SphereCollider* sa = a->AsSphere();
-  const SphereCollider* sb = b->AsSphere();
-  if (!sa && !sb) return true;
-  if (sa && sb) {
-    const float r = sa->worldRadius() + sb->worldRadius();
-    const Vec3 d = sa->worldCenter() - sb->worldCenter();
-    return glm::dot(d, d) <= r * r;
-  }
-  const SphereCollider* s = sa ? sa : sb;
-  const Bounds& box = (sa ? b : a)->worldBounds();
-  const Vec3 c = s->worldCenter();
-  const Vec3 p = glm::clamp(c, box.min, box.max);
-  const float r = s->worldRadius();
-  return glm::dot(c - p, c - p) <= r * r;
+  return (uint64_t{x} << 32) | y;
 }
 
 // Sorts slots by a key, keeping the order of equal keys; fast on the nearly sorted orders that
@@ -66,11 +47,10 @@ void TriggerPass::Remove(Collider& c) {
     }
   }
   // A collider switched off ends its contacts: switched on again, it enters again.
-  sweptValid_ = false;
   const uint64_t s = c.serial();
-  contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
-                                 [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
-                  contacts_.end());
+  const size_t before = contacts_.size();
+  std::erase_if(contacts_, [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; });
+  if (contacts_.size() != before) IndexContacts();
   for (auto& e : enters_)
     if (e.first == &c || e.second == &c) e = {nullptr, nullptr};
 }
@@ -106,8 +86,11 @@ void TriggerPass::TakeBoxes() {
   for (size_t s = 0; s < slots_.size(); ++s) {
     // Field by field: a whole Box built aside and copied in stalls on the partial stores.
     Box& b = boxes_[s];
-    b.bounds = slots_[s]->worldBounds();
-    b.body = slots_[s]->attachedRigidbody();
+    Collider* c = slots_[s];
+    b.bounds = c->worldBounds();
+    b.body = c->attachedRigidbody();
+    b.sphere = c->AsSphere();
+    b.serial = c->serial();
   }
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
   for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
@@ -150,36 +133,79 @@ void TriggerPass::Sweep() {
       if ((!a.body && !b.body) || a.body == b.body) continue;
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
-      if (!ba.bounds.Overlaps(bb.bounds)) continue;
+      if (!ba.bounds.Overlaps(bb.bounds) || !Touch(ba, bb)) continue;
       Collider* ca = slots_[a.slot];
       Collider* cb = slots_[b.slot];
-      if (!Touch(ca, cb)) continue;
       if (bb.rank < ba.rank) std::swap(ca, cb);
-      hits_.push_back({Key(ca, cb), ca, cb});
+      hits_.push_back({Key(ba.serial, bb.serial), ca, cb});
     }
   }
 }
 
+bool TriggerPass::Touch(const Box& a, const Box& b) const {
+  // The exact test behind the box test, where a sphere is involved.
+  if (!a.sphere && !b.sphere) return true;
+  if (a.sphere && b.sphere) {
+    const float r = a.sphere->worldRadius() + b.sphere->worldRadius();
+    const Vec3 d = a.sphere->worldCenter() - b.sphere->worldCenter();
+    return glm::dot(d, d) <= r * r;
+  }
+  const SphereCollider* s = a.sphere ? a.sphere : b.sphere;
+  const Bounds& box = (a.sphere ? b : a).bounds;
+  const Vec3 c = s->worldCenter();
+  const Vec3 p = glm::clamp(c, box.min, box.max);
+  const float r = s->worldRadius();
+  return glm::dot(c - p, c - p) <= r * r;
+}
+
 void TriggerPass::MergeContacts() {
-  // Most frames find the very pairs of the frame before in the same sweep order: nothing is new.
-  const bool same = sweptValid_ && hits_.size() == swept_.size() &&
-                    std::equal(hits_.begin(), hits_.end(), swept_.begin(), [](const Hit& h, uint64_t k) { return h.key == k; });
+  // Many frames find the very contacts of the frame before in the same sweep order: nothing is new.
   enters_.clear();
-  if (same) return;
-  swept_.clear();
-  for (const Hit& h : hits_) swept_.push_back(h.key);
-  sweptValid_ = true;
-  // New contacts are raised in the order of their pair keys; both lists ascend, so one walk
-  // over the last frame's contacts finds which are new.
-  std::sort(hits_.begin(), hits_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
+  if (hits_.size() == contacts_.size() &&
+      std::equal(hits_.begin(), hits_.end(), contacts_.begin(), [](const Hit& h, uint64_t k) { return h.key == k; }))
+    return;
+  // A hit that was no contact the frame before is new; new contacts are raised in the order of
+  // their pair keys.
   found_.clear();
-  auto last = contacts_.begin();
+  foundSet_.Reset(hits_.size());
+  fresh_.clear();
   for (const Hit& h : hits_) {
     found_.push_back(h.key);
-    while (last != contacts_.end() && *last < h.key) ++last;
-    if (last == contacts_.end() || *last != h.key) enters_.emplace_back(h.a, h.b);
+    foundSet_.Insert(h.key);
+    if (!contactSet_.Contains(h.key)) fresh_.push_back(h);
   }
+  std::sort(fresh_.begin(), fresh_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
+  for (const Hit& h : fresh_) enters_.emplace_back(h.a, h.b);
   contacts_.swap(found_);
+  std::swap(contactSet_, foundSet_);
+}
+
+void TriggerPass::IndexContacts() {
+  contactSet_.Reset(contacts_.size());
+  for (uint64_t k : contacts_) contactSet_.Insert(k);
+}
+
+void TriggerPass::PairSet::Reset(size_t count) {
+  // At most half full, so a probe ends after a slot or two.
+  int bits = 4;
+  while ((size_t{1} << bits) < 2 * count) ++bits;
+  table_.assign(size_t{1} << bits, 0);
+  mask_ = (uint64_t{1} << bits) - 1;
+  shift_ = 64 - bits;
+}
+
+void TriggerPass::PairSet::Insert(uint64_t key) {
+  size_t i = Home(key);
+  while (table_[i] != 0 && table_[i] != key) i = (i + 1) & mask_;
+  table_[i] = key;
+}
+
+bool TriggerPass::PairSet::Contains(uint64_t key) const {
+  if (table_.empty()) return false;
+  for (size_t i = Home(key);; i = (i + 1) & mask_) {
+    if (table_[i] == key) return true;
+    if (table_[i] == 0) return false;
+  }
 }
 
 void TriggerPass::RaiseEnters() {

@@ -42,10 +42,12 @@ class TriggerPass {
   void MergeContacts();
   void RaiseEnters();
 
-  // A collider as this pass sees it, by slot.
+  // A collider as this pass sees it, by slot: what the sweep needs without going back to it.
   struct Box {
     Bounds bounds;
     Rigidbody* body;
+    const SphereCollider* sphere;  // the collider as a sphere, or nullptr
+    uint32_t serial;
     uint32_t rank;  // place in the X order
   };
   // A collider's extent along the sweep axis, with what the pair filter needs, in sweep order.
@@ -55,6 +57,21 @@ class TriggerPass {
     uint32_t slot;
     bool trigger;
   };
+  // A set of pair keys (never 0) in an open-addressed table, rebuilt whole rather than erased from.
+  class PairSet {
+   public:
+    void Reset(size_t count);  // empties it, with room for count keys
+    void Insert(uint64_t key);
+    bool Contains(uint64_t key) const;
+
+   private:
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    std::vector<uint64_t> table_;
+    uint64_t mask_ = 0;
+    int shift_ = 64;
+  };
+  bool Touch(const Box& a, const Box& b) const;
+  void IndexContacts();  // contactSet_ from contacts_
   struct Hit {
     uint64_t key;
     Collider* a;
@@ -70,11 +87,9 @@ class TriggerPass {
   std::vector<Span> spans_;   // this pass's spans, in sweep order
   std::vector<Hit> hits_;     // touching pairs of this pass
   std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
-  std::vector<uint64_t> contacts_, found_;  // pair keys, ascending
-  // The keys of the last sweep's hits in the order found; while valid, contacts_ holds exactly
-  // them (a collider leaving takes its contacts away, so it clears this).
-  std::vector<uint64_t> swept_;
-  bool sweptValid_ = false;
+  std::vector<uint64_t> contacts_, found_;  // pair keys, in the order the sweep found them
+  PairSet contactSet_, foundSet_;           // the same keys, for lookups
+  std::vector<Hit> fresh_;  // this frame's new contacts
   std::vector<std::pair<Collider*, Collider*>> enters_;
 };
 
