@@ -21,8 +21,10 @@ void Collider::OnDisable() { World::Current().triggers().Remove(*this); }
 void Rigidbody::OnEnable() { World::Current().triggers().AddBody(*this); }
 void Rigidbody::OnDisable() { World::Current().triggers().RemoveBody(*this); }
 
+// gameObject().transform() rather than transform(): the trigger pass asks every collider each
+// frame, and this form is inlined.
 const Bounds& Collider::worldBounds() {
-  const uint32_t v = transform().worldVersion();
+  const uint32_t v = gameObject().transform().worldVersion();
   const Vec3 size = ShapeSize();
   if (v != boundsVersion_ || center != boundsCenter_ || size != boundsSize_) {
     bounds_ = ComputeBounds();
@@ -34,7 +36,7 @@ const Bounds& Collider::worldBounds() {
 }
 
 Rigidbody* Collider::attachedRigidbody() {
-  const uint64_t stamp = transform().ancestryStamp();
+  const uint64_t stamp = gameObject().transform().ancestryStamp();
   if (stamp != bodyStamp_) {
     body_ = gameObject().GetComponentInParent<Rigidbody>();
     bodyStamp_ = stamp;
@@ -43,7 +45,7 @@ Rigidbody* Collider::attachedRigidbody() {
 }
 
 Bounds BoxCollider::ComputeBounds() const {
-  const Mat4& m = transform().localToWorld();
+  const Mat4& m = gameObject().transform().localToWorld();
   const Vec3 c = Vec3(m * glm::vec4(center, 1));
   const Vec3 h = size * 0.5f;
   Vec3 e(0);
@@ -52,10 +54,10 @@ Bounds BoxCollider::ComputeBounds() const {
   return {c - e, c + e};
 }
 
-Vec3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }
+Vec3 SphereCollider::worldCenter() const { return gameObject().transform().TransformPoint(center); }
 
 float SphereCollider::worldRadius() const {
-  const Vec3 s = glm::abs(transform().lossyScale());
+  const Vec3 s = glm::abs(gameObject().transform().lossyScale());
   return radius * std::max({s.x, s.y, s.z});
 }
 

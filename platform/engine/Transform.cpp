@@ -184,29 +184,26 @@ void Transform::SetRotation(Quat q) {
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-const Mat4& Transform::localToWorld() const {
-  if (dirty_) {
-    const Vec3 offset = localPosition_ + 0.0f;  // as LocalTrs takes it
-    const uint32_t signs = OffsetSigns(offset);
-    if (!fullRebuild_ && signs == offsetSigns_) {
-      // A move alone: the rotation-scale columns stay (their signed zeros follow the offset's
-      // signs, which are the same), and the last column is the product's own sum, term by term.
-      if (parent_) {
-        const Mat4& p = parent_->localToWorld();
-        world_[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3] * 1.0f;
-      } else {
-        world_[3] = glm::vec4(offset, 1.0f);
-      }
+void Transform::Rebuild() const {
+  const Vec3 offset = localPosition_ + 0.0f;  // as LocalTrs takes it
+  const uint32_t signs = OffsetSigns(offset);
+  if (!fullRebuild_ && signs == offsetSigns_) {
+    // A move alone: the rotation-scale columns stay (their signed zeros follow the offset's
+    // signs, which are the same), and the last column is the product's own sum, term by term.
+    if (parent_) {
+      const Mat4& p = parent_->localToWorld();
+      world_[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3] * 1.0f;
     } else {
-      const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
-      world_ = parent_ ? parent_->localToWorld() * local : local;
-      offsetSigns_ = signs;
-      fullRebuild_ = false;
+      world_[3] = glm::vec4(offset, 1.0f);
     }
-    dirty_ = false;
-    ++version_;
+  } else {
+    const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    offsetSigns_ = signs;
+    fullRebuild_ = false;
   }
-  return world_;
+  dirty_ = false;
+  ++version_;
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }

@@ -50,7 +50,10 @@ class Transform {
   Quat rotation() const;
   void SetRotation(Quat q);
   Vec3 lossyScale() const;
-  const Mat4& localToWorld() const;
+  const Mat4& localToWorld() const {
+    if (dirty_) Rebuild();
+    return world_;
+  }
   Mat4 worldToLocal() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -72,6 +75,7 @@ class Transform {
   friend class ObjectSpace;
   friend class World;
   // The world matrix must be rebuilt in full: rotation, scale, parent or an ancestor changed.
+  void Rebuild() const;  // the world matrix from the local values and the parent's
   void MarkDirty();
   // Only the local position changed: the world matrix keeps its rotation-scale columns.
   void MarkMoved();

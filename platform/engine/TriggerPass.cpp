@@ -31,6 +31,7 @@ void TriggerPass::Add(Collider& c) {
   if (std::find(slots_.begin(), slots_.end(), &c) != slots_.end()) return;
   const auto slot = static_cast<uint32_t>(slots_.size());
   slots_.push_back(&c);
+  boxes_.push_back({{}, nullptr, c.AsSphere(), c.serial(), 0, false});
   byX_.push_back(slot);
   sweep_.push_back(slot);
 }
@@ -40,6 +41,7 @@ void TriggerPass::Remove(Collider& c) {
   if (it != slots_.end()) {
     const auto slot = static_cast<uint32_t>(it - slots_.begin());
     slots_.erase(it);
+    boxes_.erase(boxes_.begin() + slot);
     for (auto* order : {&byX_, &sweep_}) {
       std::erase(*order, slot);
       for (uint32_t& s : *order)
@@ -81,16 +83,15 @@ void TriggerPass::MoveBodies(float dt) {
 }
 
 void TriggerPass::TakeBoxes() {
-  // Each collider's box and body, taken once: the sweep looks at them many times.
-  boxes_.resize(slots_.size());
+  // Each collider's box and body, taken once: the sweep looks at them many times. (Its shape and
+  // serial were taken when it was added.)
   for (size_t s = 0; s < slots_.size(); ++s) {
     // Field by field: a whole Box built aside and copied in stalls on the partial stores.
     Box& b = boxes_[s];
     Collider* c = slots_[s];
     b.bounds = c->worldBounds();
     b.body = c->attachedRigidbody();
-    b.sphere = c->AsSphere();
-    b.serial = c->serial();
+    b.trigger = c->isTrigger;
   }
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
   for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
@@ -117,7 +118,7 @@ void TriggerPass::SortSweep() {
   spans_.clear();
   for (uint32_t s : sweep_) {
     const Box& b = boxes_[s];
-    spans_.push_back({b.bounds.min[axis], b.bounds.max[axis], b.body, s, slots_[s]->isTrigger});
+    spans_.push_back({b.bounds.min[axis], b.bounds.max[axis], b.body, s, b.trigger});
   }
 }
 

@@ -49,6 +49,7 @@ class TriggerPass {
     const SphereCollider* sphere;  // the collider as a sphere, or nullptr
     uint32_t serial;
     uint32_t rank;  // place in the X order
+    bool trigger;
   };
   // A collider's extent along the sweep axis, with what the pair filter needs, in sweep order.
   struct Span {
@@ -83,7 +84,7 @@ class TriggerPass {
   std::vector<uint32_t> byX_;
   std::vector<uint32_t> sweep_;  // slots by min along axis_, kept between frames
   int axis_ = 0;
-  std::vector<Box> boxes_;    // this pass's boxes, by slot
+  std::vector<Box> boxes_;    // by slot, filled each pass
   std::vector<Span> spans_;   // this pass's spans, in sweep order
   std::vector<Hit> hits_;     // touching pairs of this pass
   std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
