@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,6 +23,13 @@ F4 ZeroWithSign(U4 sign) { return __builtin_bit_cast(F4, sign & kSign); }
 uint32_t OffsetSigns(Vec3 t) {
   return (std::bit_cast<uint32_t>(t.x) >> 31) | (std::bit_cast<uint32_t>(t.y) >> 31) << 1 |
          (std::bit_cast<uint32_t>(t.z) >> 31) << 2;
+}
+
+// What a child's rotation-scale columns take from its parent's last column: the sign bits of its
+// four lanes, and whether they are all finite (a lane that is not gives no signed zero).
+uint32_t LastColumnMark(glm::vec4 c) {
+  const bool finite = std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(c.w);
+  return OffsetSigns(Vec3(c)) | (std::bit_cast<uint32_t>(c.w) >> 31) << 3 | (finite ? 0u : 16u);
 }
 
 // translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
@@ -187,20 +196,29 @@ Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * lo
 void Transform::Rebuild() const {
   const Vec3 offset = localPosition_ + 0.0f;  // as LocalTrs takes it
   const uint32_t signs = OffsetSigns(offset);
-  if (!fullRebuild_ && signs == offsetSigns_) {
-    // A move alone: the rotation-scale columns stay (their signed zeros follow the offset's
-    // signs, which are the same), and the last column is the product's own sum, term by term.
-    if (parent_) {
-      const Mat4& p = parent_->localToWorld();
+  const Mat4* parentWorld = parent_ ? &parent_->localToWorld() : nullptr;
+  const uint64_t parentColumns = parent_ ? parent_->columnsVersion_ : 0;
+  if (!fullRebuild_ && signs == offsetSigns_ && parentColumns == parentColumns_) {
+    // The rotation-scale columns stay: their own part (whose signed zeros follow the offset's
+    // signs) and the parent's are the same. The last column is the product's own sum, term by term.
+    if (parentWorld) {
+      const Mat4& p = *parentWorld;
       world_[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3] * 1.0f;
     } else {
       world_[3] = glm::vec4(offset, 1.0f);
     }
+    // Children rebuild in full after a change of the mark, and after every rebuild that is not finite.
+    const uint32_t mark = LastColumnMark(world_[3]);
+    if (mark != lastMark_ || (mark & 16u)) ++columnsVersion_;
+    lastMark_ = mark;
   } else {
     const Mat4 local = LocalTrs(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
+    world_ = parentWorld ? *parentWorld * local : local;
     offsetSigns_ = signs;
+    parentColumns_ = parentColumns;
     fullRebuild_ = false;
+    lastMark_ = LastColumnMark(world_[3]);
+    ++columnsVersion_;
   }
   dirty_ = false;
   ++version_;
@@ -220,11 +238,10 @@ void Transform::MarkDirty() {
 }
 
 void Transform::MarkMoved() {
-  // A clean child never sits under a dirty parent, so a dirty node's subtree is dirty already
-  // (and marked for a full rebuild).
+  // A clean child never sits under a dirty parent, so a dirty node's subtree is dirty already.
   if (dirty_) return;
   dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) c->MarkMoved();
 }
 
 }  // namespace engine

@@ -74,10 +74,11 @@ class Transform {
   friend class GameObject;
   friend class ObjectSpace;
   friend class World;
-  // The world matrix must be rebuilt in full: rotation, scale, parent or an ancestor changed.
   void Rebuild() const;  // the world matrix from the local values and the parent's
+  // This transform's rotation, scale or parent changed: its world matrix is rebuilt in full.
   void MarkDirty();
-  // Only the local position changed: the world matrix keeps its rotation-scale columns.
+  // This transform's position, or anything above it, changed: its world matrix and its subtree's
+  // are rebuilt when next read, in full only where the rotation-scale columns may differ.
   void MarkMoved();
   void DetachFromParent();
 
@@ -93,11 +94,14 @@ class Transform {
   // derived
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
-  // While set, dirty_ also covers more than a move of this transform's own position. A dirty
-  // parent always leaves its children dirty with this set, so a move alone means the parent's
-  // world is the one the last rebuild used.
-  mutable bool fullRebuild_ = true;
+  mutable bool fullRebuild_ = true;   // the local rotation, scale or parent changed
   mutable uint32_t offsetSigns_ = 0;  // sign bits of the offset the last rebuild used
+  // Grows whenever a rebuild may have changed what a child's rotation-scale columns are made of:
+  // this matrix's first three columns, or the signs of its last (times the zeros of a child's
+  // columns, they give those columns' signed zeros). A child compares it with the one it saw.
+  mutable uint64_t columnsVersion_ = 0;
+  mutable uint64_t parentColumns_ = 0;  // the parent's columnsVersion_ at the last rebuild
+  mutable uint32_t lastMark_ = 0;       // the signs and finiteness of the last column
   mutable uint32_t version_ = 0;
   uint64_t ancestryStamp_ = 0;
 };

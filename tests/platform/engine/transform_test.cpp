@@ -2,6 +2,7 @@
 // world placement, ordered children, refused cycles, and activity in the hierarchy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -116,8 +117,9 @@ TEST_F(TransformTest, TheWorldMatrixIsExactlyTranslationTimesRotationTimesScale)
   }
 }
 
-// A transform that only moved rebuilds just its last column: each step below, a move or a change
-// above it, must leave the world matrix equal bit for bit to the three products along the chain.
+// A transform that only moved, or whose ancestors only moved, rebuilds just its last column: after
+// each step below every world matrix must equal bit for bit that of the same chain built afresh
+// (NaN included, where an infinite offset meets a zero).
 TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
   const float z = -0.0f;
   GameObject& top = Make("top");
@@ -126,9 +128,13 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
   top.transform().SetLocalEulerAngles({10, 200, 0});
   mid.transform().SetLocalScale({2, z, -1});
   leaf.transform().SetLocalRotation({z, 1, z, z});
-  const auto local = [](const Transform& t) {
-    return glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-           glm::scale(Mat4(1.0f), t.localScale());
+  // The same chain built afresh, each matrix computed once from its local values.
+  const auto fresh = [&](const GameObject& go, Transform* parent) -> GameObject& {
+    GameObject& copy = world.CreateObject(go.name() + " afresh", parent);
+    copy.transform().SetLocalPosition(go.transform().localPosition());
+    copy.transform().SetLocalRotation(go.transform().localRotation());
+    copy.transform().SetLocalScale(go.transform().localScale());
+    return copy;
   };
   struct Step {
     const char* what;
@@ -145,6 +151,11 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
          mid.transform().SetLocalPosition({0, 5, -1});
          leaf.transform().SetLocalPosition({2, 2, 2});
        }},
+      {"top moves", [&] { top.transform().SetLocalPosition({3, 1, 2}); }},
+      {"top's offset turns negative", [&] { top.transform().SetLocalPosition({-3, -1, 2}); }},
+      {"top's offset becomes -0", [&] { top.transform().SetLocalPosition({z, -1, z}); }},
+      {"top goes to infinity", [&] { top.transform().SetLocalPosition({INFINITY, -1, 0}); }},
+      {"top comes back", [&] { top.transform().SetLocalPosition({1, -1, 0}); }},
       {"top turns, then leaf moves", [&] {
          top.transform().SetLocalEulerAngles({0, 90, 0});
          leaf.transform().SetLocalPosition({2, 3, 2});
@@ -162,11 +173,12 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
   for (const Step& step : steps) {
     // The matrices are read after every step, so each next step starts from a clean cache.
     step.apply();
-    const Mat4 topWant = local(top.transform());
-    const Mat4 midWant = topWant * local(mid.transform());
-    const Mat4 leafWant = (leaf.transform().parent() == &mid.transform() ? midWant : topWant) * local(leaf.transform());
-    for (auto [go, want] : {std::pair{&top, topWant}, std::pair{&mid, midWant}, std::pair{&leaf, leafWant}}) {
+    GameObject& top2 = fresh(top, nullptr);
+    GameObject& mid2 = fresh(mid, &top2.transform());
+    GameObject& leaf2 = fresh(leaf, leaf.transform().parent() == &mid.transform() ? &mid2.transform() : &top2.transform());
+    for (auto [go, copy] : {std::pair{&top, &top2}, std::pair{&mid, &mid2}, std::pair{&leaf, &leaf2}}) {
       const Mat4& got = go->transform().localToWorld();
+      const Mat4& want = copy->transform().localToWorld();
       EXPECT_EQ(std::memcmp(&got, &want, sizeof(Mat4)), 0) << step.what << ", " << go->name();
     }
   }
