@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/engine/NumberText.h"
@@ -20,6 +21,22 @@ std::string Increment(std::string digits) {
   }
   return "1" + digits;
 }
+
+// The same text for a whole amount below 10^15, by integer arithmetic: its decimal text is its
+// digits, so the tenths are value / 10^(shift-1), raised by one when the next digit is 5 or more.
+// The money counter shows such amounts every frame.
+std::string WholeOneDecimalText(uint64_t value, int shift) {
+  uint64_t unit = 1;
+  for (int i = 1; i < shift; ++i) unit *= 10;
+  uint64_t tenths = value / unit;
+  if ((value / (unit / 10)) % 10 >= 5) ++tenths;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+  }
+  return text;
+}
 }  // namespace
 
 std::string OneDecimalText(double value, int shift) {
@@ -28,6 +45,8 @@ std::string OneDecimalText(double value, int shift) {
     const std::string s = OneDecimalText(-value, shift);
     return s == "0" ? s : "-" + s;
   }
+  if (shift >= 2 && shift <= 15 && value < 1e15 && value == std::trunc(value))
+    return WholeOneDecimalText(static_cast<uint64_t>(value), shift);
   // The shortest fixed text that reads back as the value: 1150 -> "1150", 1.15 -> "1.15".
   const std::string fixed = engine::ShortestFixedText(value);
   const size_t dot = std::min(fixed.find('.'), fixed.size());
