@@ -108,17 +108,28 @@ void TriggerPass::SortSweep() {
   int axis = axis_;
   for (int k = 0; k < 3; ++k)
     if (spread[k] > spread[axis]) axis = k;
-  const auto key = [this, axis](uint32_t s) { return boxes_[s].bounds.min[axis]; };
-  if (axis != axis_) {
-    axis_ = axis;
+  const bool turned = axis != axis_;
+  axis_ = axis;
+  // The axis fixed at compile time: a vector indexed at run time is a branch per read.
+  if (axis == 0) SortAlong<0>(turned);
+  if (axis == 1) SortAlong<1>(turned);
+  if (axis == 2) SortAlong<2>(turned);
+}
+
+template <int A>
+void TriggerPass::SortAlong(bool turned) {
+  const auto lo = [](const Bounds& b) { return A == 0 ? b.min.x : A == 1 ? b.min.y : b.min.z; };
+  const auto hi = [](const Bounds& b) { return A == 0 ? b.max.x : A == 1 ? b.max.y : b.max.z; };
+  const auto key = [this, &lo](uint32_t s) { return lo(boxes_[s].bounds); };
+  if (turned)
     std::sort(sweep_.begin(), sweep_.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
-  } else {
+  else
     InsertionSort(sweep_, key);
-  }
-  spans_.clear();
-  for (uint32_t s : sweep_) {
+  spans_.resize(sweep_.size());
+  for (size_t i = 0; i < sweep_.size(); ++i) {
+    const uint32_t s = sweep_[i];
     const Box& b = boxes_[s];
-    spans_.push_back({b.bounds.min[axis], b.bounds.max[axis], b.body, s, b.trigger});
+    spans_[i] = {lo(b.bounds), hi(b.bounds), b.body, s, b.trigger};
   }
 }
 
@@ -134,7 +145,7 @@ void TriggerPass::Sweep() {
       if ((!a.body && !b.body) || a.body == b.body) continue;
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
-      if (!ba.bounds.Overlaps(bb.bounds) || !Touch(ba, bb)) continue;
+      if (!ba.bounds.Overlaps(bb.bounds) || ((ba.sphere || bb.sphere) && !Touch(ba, bb))) continue;
       Collider* ca = slots_[a.slot];
       Collider* cb = slots_[b.slot];
       if (bb.rank < ba.rank) std::swap(ca, cb);
@@ -145,7 +156,6 @@ void TriggerPass::Sweep() {
 
 bool TriggerPass::Touch(const Box& a, const Box& b) const {
   // The exact test behind the box test, where a sphere is involved.
-  if (!a.sphere && !b.sphere) return true;
   if (a.sphere && b.sphere) {
     const float r = a.sphere->worldRadius() + b.sphere->worldRadius();
     const Vec3 d = a.sphere->worldCenter() - b.sphere->worldCenter();

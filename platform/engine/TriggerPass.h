@@ -38,6 +38,8 @@ class TriggerPass {
   void MoveBodies(float dt);
   void TakeBoxes();
   void SortSweep();
+  template <int A>
+  void SortAlong(bool turned);  // sweep order and spans along axis A
   void Sweep();
   void MergeContacts();
   void RaiseEnters();
@@ -71,7 +73,7 @@ class TriggerPass {
     uint64_t mask_ = 0;
     int shift_ = 64;
   };
-  bool Touch(const Box& a, const Box& b) const;
+  bool Touch(const Box& a, const Box& b) const;  // the exact test, for a pair with a sphere
   void IndexContacts();  // contactSet_ from contacts_
   struct Hit {
     uint64_t key;
