@@ -1,6 +1,8 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
@@ -10,6 +12,19 @@
 namespace engine {
 namespace {
 uint32_t g_nextSerial = 1;
+
+// Four lanes at once, a matrix column: the same sums in the same order as glm's, lane by lane.
+typedef float F4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+F4 Column(const glm::vec4& c) {
+  F4 v;
+  std::memcpy(&v, &c, sizeof v);
+  return v;
+}
+F4 Abs(F4 v) {
+  constexpr U4 kMagnitude = {0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu};
+  return std::bit_cast<F4>(std::bit_cast<U4>(v) & kMagnitude);
+}
 }
 
 Collider::Collider() : serial_(g_nextSerial++) {}
@@ -46,12 +61,14 @@ Rigidbody* Collider::attachedRigidbody() {
 
 Bounds BoxCollider::ComputeBounds() const {
   const Mat4& m = gameObject().transform().localToWorld();
-  const Vec3 c = Vec3(m * glm::vec4(center, 1));
+  const F4 m0 = Column(m[0]), m1 = Column(m[1]), m2 = Column(m[2]), m3 = Column(m[3]);
+  // The centre as m * (center, 1) sums it; the half extents as |m[k][axis]| * h[k] over k, from 0.
+  const F4 c = (m0 * center.x + m1 * center.y) + (m2 * center.z + m3 * 1.0f);
   const Vec3 h = size * 0.5f;
-  Vec3 e(0);
-  for (int axis = 0; axis < 3; ++axis)
-    for (int k = 0; k < 3; ++k) e[axis] += std::abs(m[k][axis]) * h[k];
-  return {c - e, c + e};
+  const F4 zero = {0, 0, 0, 0};
+  const F4 e = ((zero + Abs(m0) * h.x) + Abs(m1) * h.y) + Abs(m2) * h.z;
+  const F4 lo = c - e, hi = c + e;
+  return {Vec3(lo[0], lo[1], lo[2]), Vec3(hi[0], hi[1], hi[2])};
 }
 
 Vec3 SphereCollider::worldCenter() const { return gameObject().transform().TransformPoint(center); }

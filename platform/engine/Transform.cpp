@@ -1,7 +1,6 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,20 +15,21 @@ typedef uint32_t U4 __attribute__((vector_size(16)));
 constexpr U4 kSign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
 
 F4 Lanes(float x, float y, float z) { return F4{x, y, z, 0.0f}; }
+F4 Load(const glm::vec4& c) { return F4{c.x, c.y, c.z, c.w}; }
 U4 SignOf(F4 v) { return __builtin_bit_cast(U4, v) & kSign; }
 F4 ZeroWithSign(U4 sign) { return __builtin_bit_cast(F4, sign & kSign); }
 
 // The sign bits of an offset, on which the signed zeros of LocalTrs's columns depend.
 uint32_t OffsetSigns(Vec3 t) {
-  return (std::bit_cast<uint32_t>(t.x) >> 31) | (std::bit_cast<uint32_t>(t.y) >> 31) << 1 |
-         (std::bit_cast<uint32_t>(t.z) >> 31) << 2;
+  return (__builtin_bit_cast(uint32_t, t.x) >> 31) | (__builtin_bit_cast(uint32_t, t.y) >> 31) << 1 |
+         (__builtin_bit_cast(uint32_t, t.z) >> 31) << 2;
 }
 
 // What a child's rotation-scale columns take from its parent's last column: the sign bits of its
 // four lanes, and whether they are all finite (a lane that is not gives no signed zero).
 uint32_t LastColumnMark(glm::vec4 c) {
   const bool finite = std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(c.w);
-  return OffsetSigns(Vec3(c)) | (std::bit_cast<uint32_t>(c.w) >> 31) << 3 | (finite ? 0u : 16u);
+  return OffsetSigns(Vec3(c)) | (__builtin_bit_cast(uint32_t, c.w) >> 31) << 3 | (finite ? 0u : 16u);
 }
 
 // translate(p) * mat4_cast(q) * scale(s), column by column, without the two 4x4 products. Every
@@ -203,7 +203,8 @@ void Transform::Rebuild() const {
     // signs) and the parent's are the same. The last column is the product's own sum, term by term.
     if (parentWorld) {
       const Mat4& p = *parentWorld;
-      world_[3] = p[0] * offset.x + p[1] * offset.y + p[2] * offset.z + p[3] * 1.0f;
+      const F4 col = ((Load(p[0]) * offset.x + Load(p[1]) * offset.y) + Load(p[2]) * offset.z) + Load(p[3]) * 1.0f;
+      world_[3] = glm::vec4(col[0], col[1], col[2], col[3]);
     } else {
       world_[3] = glm::vec4(offset, 1.0f);
     }
