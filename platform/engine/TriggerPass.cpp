@@ -129,7 +129,7 @@ void TriggerPass::SortAlong(bool turned) {
   for (size_t i = 0; i < sweep_.size(); ++i) {
     const uint32_t s = sweep_[i];
     const Box& b = boxes_[s];
-    spans_[i] = {lo(b.bounds), hi(b.bounds), b.body, s, b.trigger};
+    spans_[i] = {lo(b.bounds), hi(b.bounds), b.body, s, b.trigger, b.bounds};
   }
 }
 
@@ -143,9 +143,10 @@ void TriggerPass::Sweep() {
       if (b.lo > a.hi) break;
       if (!a.trigger && !b.trigger) continue;
       if ((!a.body && !b.body) || a.body == b.body) continue;
+      if (!a.bounds.Overlaps(b.bounds)) continue;
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
-      if (!ba.bounds.Overlaps(bb.bounds) || ((ba.sphere || bb.sphere) && !Touch(ba, bb))) continue;
+      if ((ba.sphere || bb.sphere) && !Touch(ba, bb)) continue;
       Collider* ca = slots_[a.slot];
       Collider* cb = slots_[b.slot];
       if (bb.rank < ba.rank) std::swap(ca, cb);

@@ -53,12 +53,14 @@ class TriggerPass {
     uint32_t rank;  // place in the X order
     bool trigger;
   };
-  // A collider's extent along the sweep axis, with what the pair filter needs, in sweep order.
+  // A collider's extent along the sweep axis, with what the pair filter and the box test need,
+  // in sweep order.
   struct Span {
     float lo, hi;
     Rigidbody* body;
     uint32_t slot;
     bool trigger;
+    Bounds bounds;
   };
   // A set of pair keys (never 0) in an open-addressed table, rebuilt whole rather than erased from.
   class PairSet {
