@@ -90,7 +90,8 @@ void TriggerPass::TakeBoxes() {
     Box& b = boxes_[s];
     Collider* c = slots_[s];
     b.bounds = c->worldBounds();
-    b.body = c->attachedRigidbody();
+    // The cached body while its ancestry stands, without the call.
+    b.body = c->bodyStamp_ == c->gameObject().transform().ancestryStamp() ? c->body_ : c->attachedRigidbody();
     b.trigger = c->isTrigger;
   }
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
