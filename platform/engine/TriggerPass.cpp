@@ -148,10 +148,7 @@ void TriggerPass::Sweep() {
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
       if ((ba.sphere || bb.sphere) && !Touch(ba, bb)) continue;
-      Collider* ca = slots_[a.slot];
-      Collider* cb = slots_[b.slot];
-      if (bb.rank < ba.rank) std::swap(ca, cb);
-      hits_.push_back({Key(ba.serial, bb.serial), ca, cb});
+      hits_.push_back({Key(ba.serial, bb.serial), a.slot, b.slot});
     }
   }
 }
@@ -188,7 +185,11 @@ void TriggerPass::MergeContacts() {
     if (!contactSet_.Contains(h.key)) fresh_.push_back(h);
   }
   std::sort(fresh_.begin(), fresh_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
-  for (const Hit& h : fresh_) enters_.emplace_back(h.a, h.b);
+  // Of a new pair, the collider first in the X order is raised first.
+  for (const Hit& h : fresh_) {
+    const bool swap = boxes_[h.b].rank < boxes_[h.a].rank;
+    enters_.emplace_back(slots_[swap ? h.b : h.a], slots_[swap ? h.a : h.b]);
+  }
   contacts_.swap(found_);
   std::swap(contactSet_, foundSet_);
 }

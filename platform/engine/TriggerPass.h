@@ -77,10 +77,10 @@ class TriggerPass {
   };
   bool Touch(const Box& a, const Box& b) const;  // the exact test, for a pair with a sphere
   void IndexContacts();  // contactSet_ from contacts_
+  // A touching pair by slot; which side is raised first is settled only for a new contact.
   struct Hit {
     uint64_t key;
-    Collider* a;
-    Collider* b;
+    uint32_t a, b;
   };
   std::vector<Collider*> slots_;  // colliders in the order added
   // Slots by min X, kept between frames by an insertion sort: of a new pair, the collider first in
