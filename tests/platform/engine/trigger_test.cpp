@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,42 @@ TEST_F(TriggerTest, StayingInContactRaisesNothingMore) {
   }
   EXPECT_EQ(Seen(mover).size(), 1u);
   EXPECT_EQ(Seen(zone).size(), 1u);
+}
+
+// A long zone holding many bodies at once, as the tap area holds the products: the contacts
+// that last are raised once, whatever their number or the order the sweep finds them in, and the
+// ones that end and begin again are raised again.
+TEST_F(TriggerTest, ManyLastingContactsAreRaisedOnceEachWhileTheyLast) {
+  GameObject& zone = Box("zone", {0, 0, 0}, false);
+  zone.GetComponent<BoxCollider>()->size = {1, 1, 200};
+  std::vector<GameObject*> products;
+  std::mt19937 rng(5);
+  for (int i = 0; i < 60; ++i) {
+    // Colliders far off in between, so the pairs' keys are not a plain run.
+    for (unsigned k = rng() % 9; k > 0; --k) Box("far", {1000.0f + 3.0f * static_cast<float>(k), 0, 0}, false);
+    products.push_back(&Box("p" + std::to_string(i), {0, 0, -90.0f + 3.0f * i}, true));
+    products.back()->GetComponent<BoxCollider>()->isTrigger = false;  // they touch the zone only
+  }
+  Frames(1);
+  EXPECT_EQ(Seen(zone).size(), 60u);
+  for (int frame = 0; frame < 20; ++frame) {
+    // They pass one another along the line, so the sweep's order changes every frame.
+    for (size_t i = 0; i < products.size(); ++i) {
+      Transform& t = products[i]->transform();
+      t.SetPosition(t.position() + Vec3(0, 0, i % 2 ? 0.4f : -0.4f));
+    }
+    Frames(1);
+  }
+  EXPECT_EQ(Seen(zone).size(), 60u);
+  for (GameObject* p : products) EXPECT_EQ(Seen(*p), Names{"zone"}) << p->name();
+  // Every third one leaves and comes back.
+  for (size_t i = 0; i < products.size(); i += 3) products[i]->transform().SetPosition({5, 0, 0});
+  Frames(1);
+  for (size_t i = 0; i < products.size(); i += 3) products[i]->transform().SetPosition({0, 0, 0});
+  Frames(1);
+  EXPECT_EQ(Seen(zone).size(), 80u);
+  EXPECT_EQ(Seen(*products[3]), (Names{"zone", "zone"}));
+  EXPECT_EQ(Seen(*products[4]), Names{"zone"});
 }
 
 TEST_F(TriggerTest, LeavingAndEnteringAgainRaisesAgain) {
