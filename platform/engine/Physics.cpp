@@ -1,7 +1,6 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <cmath>
 
@@ -23,7 +22,7 @@ F4 Column(const glm::vec4& c) {
 }
 F4 Abs(F4 v) {
   constexpr U4 kMagnitude = {0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu};
-  return std::bit_cast<F4>(std::bit_cast<U4>(v) & kMagnitude);
+  return __builtin_bit_cast(F4, __builtin_bit_cast(U4, v) & kMagnitude);
 }
 }
 
