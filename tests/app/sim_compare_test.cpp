@@ -8,24 +8,10 @@
 
 #include "app/SimCompare.h"
 #include "app/SimReport.h"
+#include "tests/app/SimRunsFixture.h"
 
 namespace {
-// Runs that opened factory 2 at these minutes and earned this much a second at minute 1.
-std::vector<SimRun> Runs(const std::vector<double>& unlock, const std::vector<double>& income) {
-  std::vector<SimRun> runs;
-  for (size_t i = 0; i < unlock.size(); ++i) {
-    SimRun r;
-    r.seed = static_cast<unsigned>(i + 1);
-    r.minutes = 1;
-    if (unlock[i] >= 0) r.factoryUnlock[1] = unlock[i];
-    SimSample s;
-    s.minute = 1;
-    s.incomePerSecond = income[i];
-    r.samples = {s};
-    runs.push_back(r);
-  }
-  return runs;
-}
+using simtest::Runs;
 
 const SimComparedRow& RowNamed(const std::vector<SimComparedRow>& rows, const std::string& name) {
   for (const auto& r : rows)

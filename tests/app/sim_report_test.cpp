@@ -5,25 +5,9 @@
 #include <vector>
 
 #include "app/SimReport.h"
+#include "tests/app/SimRunsFixture.h"
 
-namespace {
-// Runs that opened factory 2 at these minutes and earned this much a second at minute 1.
-std::vector<SimRun> Runs(const std::vector<double>& unlock, const std::vector<double>& income) {
-  std::vector<SimRun> runs;
-  for (size_t i = 0; i < unlock.size(); ++i) {
-    SimRun r;
-    r.seed = static_cast<unsigned>(i + 1);
-    r.minutes = 1;
-    r.factoryUnlock[1] = unlock[i];
-    SimSample s;
-    s.minute = 1;
-    s.incomePerSecond = income[i];
-    r.samples = {s};
-    runs.push_back(r);
-  }
-  return runs;
-}
-}  // namespace
+using simtest::Runs;
 
 TEST(SimReportMedians, SeveralRunsGiveEveryFigureAsItsMedianAndOneRunItsOwnFigures) {
   auto runs = Runs({10, 30, 20}, {5, 9, 7});
