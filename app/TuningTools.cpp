@@ -21,7 +21,7 @@
 extern char** environ;
 
 namespace {
-constexpr const char* kForecastMinutes = "60";
+constexpr int kForecastMinutes = 60;
 
 // A figure of the report: a plain number, or a spread whose median stands for it.
 std::optional<double> Minute(const engine::Json& j) {
@@ -54,8 +54,9 @@ std::string ForecastFromReport(const std::string& reportJson) {
   };
   list("unlockMinutes", "", true);
   list("firstTierMinutes", "first ", false);
-  if (lines.empty()) return "Forecast: no new factory or tier within 60 game minutes";
-  return "Forecast (60 game minutes from now):\n" + lines;
+  const std::string minutes = std::to_string(kForecastMinutes);
+  if (lines.empty()) return "Forecast: no new factory or tier within " + minutes + " game minutes";
+  return "Forecast (" + minutes + " game minutes from now):\n" + lines;
 }
 
 #ifdef FACTORY_DESKTOP_BACKEND
@@ -112,7 +113,7 @@ void GameTuningActions::StartForecast() {
     return;
   }
   const std::string& sim = simulator_;
-  std::vector<std::string> args = {sim, "--minutes", kForecastMinutes, "--data", folder_, "--json", "--jobs", "1"};
+  std::vector<std::string> args = {sim, "--minutes", std::to_string(kForecastMinutes), "--data", folder_, "--json", "--jobs", "1"};
   // Every value that differs from the content, so the forecast plays what this run plays.
   const engine::Json doc = engine::Json::parse(engine::Tuning::Instance().Export());
   for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -134,7 +135,7 @@ void GameTuningActions::StartForecast() {
     return;
   }
   forecastText_.clear();
-  engine::Log::Write("Forecast started: factory-sim for " + std::string(kForecastMinutes) + " game minutes from a copy of the save");
+  engine::Log::Write("Forecast started: factory-sim for " + std::to_string(kForecastMinutes) + " game minutes from a copy of the save");
 }
 
 bool GameTuningActions::ForecastRunning() {
