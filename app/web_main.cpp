@@ -74,8 +74,9 @@ std::unique_ptr<engine::PreferenceStore> FullFactoryStore() {
 Options ParseQuery(const std::string& query) {
   std::vector<std::string> ignored;
   std::vector<std::string> args = web::ArgsFromQuery(query, &ignored);
+  // fullFactory and records are the page's own (a measuring floor, the records button).
   for (const std::string& name : ignored)
-    if (name != "fullFactory") engine::Log::Write("The page option " + name + " is not one the game takes");
+    if (name != "fullFactory" && name != "records") engine::Log::Write("The page option " + name + " is not one the game takes");
   args.insert(args.begin(), "factory");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
