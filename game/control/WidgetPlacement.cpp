@@ -40,4 +40,13 @@ void ApplyFraming(engine::Camera& camera, const engine::Json& c) {
   camera.framingHeight = framed ? framing[1].get<float>() : 0;
   camera.portraitMargins = MarginsFrom(c.value("portraitMargins", engine::Json()));
   camera.landscapeMargins = MarginsFrom(c.value("landscapeMargins", engine::Json()));
+  // Upright, the line may run up the screen: a turn and pitch of the view with its own framing.
+  const engine::Json upright = c.value("portraitView", engine::Json());
+  const engine::Json uprightFraming = upright.is_object() ? upright.value("framing", engine::Json()) : engine::Json();
+  if (uprightFraming.is_array() && uprightFraming.size() == 2) {
+    camera.portraitTurn = upright.value("turn", 0.0f);
+    camera.portraitPitch = upright.value("pitch", 0.0f);
+    camera.portraitFramingWidth = uprightFraming[0].get<float>();
+    camera.portraitFramingHeight = uprightFraming[1].get<float>();
+  }
 }

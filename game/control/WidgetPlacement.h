@@ -2,7 +2,8 @@
 // "anchor", "pivot", "offset" and "size" (reference pixels of the portrait canvas) with an
 // optional "landscape" placement of the same fields, and the camera's "framing" with the HUD's
 // "portraitMargins" and "landscapeMargins" (top, bottom, left, right; or a list of such, of which
-// the renderer takes the one that shows the line largest).
+// the renderer takes the one that shows the line largest), and "portraitView": the "turn" and
+// "pitch" in degrees and the "framing" of the view an upright screen takes instead.
 #pragma once
 
 #include "platform/engine.h"

@@ -2,6 +2,7 @@
 #include "platform/desktop/CameraView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/desktop/UiLayout.h"
@@ -15,10 +16,10 @@ namespace {
 // The orthographic projection that puts the camera's framing, whole and undistorted, in the
 // middle of free: world units per pixel are whatever the tighter direction needs, and the
 // camera's axis lands on free's centre.
-engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float width, float height, float& halfHeight,
-                         UiRect& framed) {
+engine::Mat4 FittedOrtho(const engine::Camera& camera, engine::Vec2 framing, const UiRect& free, float width, float height,
+                         float& halfHeight, UiRect& framed) {
   const float size = std::max(camera.orthographicSize, 1e-3f);
-  const float frameW = 2 * size * camera.framingWidth, frameH = 2 * size * camera.framingHeight;
+  const float frameW = 2 * size * framing.x, frameH = 2 * size * framing.y;
   const float unitsPerPixel = std::max(frameW / std::max(free.width, 1.0f), frameH / std::max(free.height, 1.0f));
   const engine::Vec2 c = free.center();
   halfHeight = 0.5f * height * unitsPerPixel;
@@ -30,13 +31,36 @@ engine::Mat4 FittedOrtho(const engine::Camera& camera, const UiRect& free, float
                     (height - c.y) * unitsPerPixel, CameraView::kFittedNear, CameraView::kFar);
 }
 
+// The framing, in shares of the camera size, that a screen of that shape fits.
+engine::Vec2 FramingFor(const engine::Camera& camera, int width, int height) {
+  if (CameraView::Upright(camera, width, height)) return {camera.portraitFramingWidth, camera.portraitFramingHeight};
+  return {camera.framingWidth, camera.framingHeight};
+}
+
 }  // namespace
+
+bool CameraView::Upright(const engine::Camera& camera, int width, int height) {
+  return camera.orthographic && camera.framingWidth > 0 && camera.framingHeight > 0 && camera.portraitTurn != 0 &&
+         camera.portraitFramingWidth > 0 && camera.portraitFramingHeight > 0 && !UiLayout::Landscape(width, height);
+}
+
+void CameraView::TurnUpright(const engine::Camera& camera, engine::Vec3& eye, engine::Quat& rotation) {
+  const engine::Vec3 forward = glm::normalize(rotation * engine::Vec3(0, 0, 1));
+  // The turn's pivot: where the axis meets the ground, or a point ahead when it never does.
+  const float distance = forward.y < -1e-3f ? eye.y / -forward.y : 10.0f;
+  const engine::Vec3 pivot = eye + distance * forward;
+  const float heading = std::atan2(forward.x, forward.z) + glm::radians(camera.portraitTurn);
+  const float pitch = camera.portraitPitch != 0 ? glm::radians(camera.portraitPitch) : std::asin(std::clamp(-forward.y, -1.0f, 1.0f));
+  rotation = glm::angleAxis(heading, engine::Vec3(0, 1, 0)) * glm::angleAxis(pitch, engine::Vec3(1, 0, 0));
+  eye = pivot - distance * glm::normalize(rotation * engine::Vec3(0, 0, 1));
+}
 
 UiRect CameraView::FreeRect(const engine::Camera& camera, int width, int height) {
   const bool wide = UiLayout::Landscape(width, height);
   const float scale = UiLayout::ScaleFor(width, height);
   const UiRect safe = UiLayout::SafeRect(width, height, SafeArea::Current());
-  const float frameW = std::max(camera.framingWidth, 1e-3f), frameH = std::max(camera.framingHeight, 1e-3f);
+  const engine::Vec2 framing = FramingFor(camera, width, height);
+  const float frameW = std::max(framing.x, 1e-3f), frameH = std::max(framing.y, 1e-3f);
   // Margins that leave nothing fall back to the whole safe area.
   UiRect best = safe;
   float bestUnits = -1;  // framing shares per pixel: the smaller, the larger the framing shows
@@ -61,6 +85,7 @@ CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
     const engine::Transform& t = camera->gameObject().transform();
     v.eye_ = t.position();
     rotation = t.rotation();
+    if (Upright(*camera, v.width_, v.height_)) TurnUpright(*camera, v.eye_, rotation);
     v.orthographic_ = camera->orthographic;
     v.orthographicSize_ = std::max(camera->orthographicSize, 1e-3f);
     fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
@@ -72,7 +97,7 @@ CameraView CameraView::Of(const engine::Camera* camera, int width, int height) {
   engine::Mat4 projection;
   if (v.orthographic_ && camera && camera->framingWidth > 0 && camera->framingHeight > 0) {
     UiRect framed;
-    projection = FittedOrtho(*camera, FreeRect(*camera, v.width_, v.height_), static_cast<float>(v.width_),
+    projection = FittedOrtho(*camera, FramingFor(*camera, v.width_, v.height_), FreeRect(*camera, v.width_, v.height_), static_cast<float>(v.width_),
                              static_cast<float>(v.height_), v.orthographicSize_, framed);
     v.fitted_ = true;
     v.framed_[0] = framed.x, v.framed_[1] = framed.y, v.framed_[2] = framed.width, v.framed_[3] = framed.height;

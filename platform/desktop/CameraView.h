@@ -1,7 +1,9 @@
 // The view of the main camera on a screen of a given size: the matrices the renderer draws
 // with, and the mapping between screen pixels and world rays or points. The camera looks along
 // its local +Z with +Y up, as the scenes are authored. An orthographic camera with a framing is
-// fitted to the screen: its framing, whole, in the part of the screen the HUD leaves free.
+// fitted to the screen: its framing, whole, in the part of the screen the HUD leaves free. On an
+// upright screen the fitted view may turn to show the line along its length; only this view
+// turns, the game's camera stays where the game put it.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -27,6 +29,12 @@ class CameraView {
   // The pixels (from the bottom left) a camera's framing is fitted into on that screen: the safe
   // area less the HUD margins for the screen's shape.
   static UiRect FreeRect(const engine::Camera& camera, int width, int height);
+  // Whether a screen of that size takes the camera's upright view: a portrait screen, a camera
+  // with a portrait turn and framing.
+  static bool Upright(const engine::Camera& camera, int width, int height);
+  // The camera's position and rotation turned to its upright view: about the world vertical
+  // through the point its axis meets the ground (y = 0), to the portrait pitch.
+  static void TurnUpright(const engine::Camera& camera, engine::Vec3& eye, engine::Quat& rotation);
 
   // A ray from the near plane through pixel (x, y), measured from the bottom left corner.
   struct Ray {

@@ -25,6 +25,12 @@ class Camera : public ComponentOf<Camera> {
   // of 0 keeps the plain view: orthographicSize is half the screen height.
   float framingWidth = 0, framingHeight = 0;
   std::vector<Vec4> portraitMargins, landscapeMargins;
+  // An upright screen may see a framed line along its length instead: the view turns by
+  // portraitTurn degrees about the world vertical through the point the camera's axis meets the
+  // ground, takes portraitPitch degrees down (0 keeps the authored pitch), and fits the framing
+  // portraitFramingWidth x portraitFramingHeight instead. A turn of 0 keeps the authored view.
+  float portraitTurn = 0, portraitPitch = 0;
+  float portraitFramingWidth = 0, portraitFramingHeight = 0;
 
   // The camera tagged "MainCamera" in the world, or nullptr.
   static Camera* main();

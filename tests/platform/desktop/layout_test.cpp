@@ -273,6 +273,80 @@ TEST(CameraFitChoice, TakesTheFreePartThatShowsTheFramingLargest) {
   }
 }
 
+// A camera looking across a line along world Z, as the scenes author it, with an upright view that
+// turns a quarter about the vertical through the ground point it frames.
+struct UprightCamera {
+  engine::World world;
+  engine::GameObject& go = world.CreateObject("Camera");
+  engine::Camera& cam = go.AddComponent<engine::Camera>();
+  UprightCamera() {
+    go.transform().SetPosition({-20, 14, 3});
+    go.transform().SetLocalEulerAngles({35, 90, 0});
+    cam.orthographicSize = 8;
+    cam.framingWidth = 1.4f, cam.framingHeight = 0.5f;
+    cam.portraitMargins = cam.landscapeMargins = {{200, 500, 0, 0}};
+    cam.portraitTurn = 90, cam.portraitPitch = 50;
+    cam.portraitFramingWidth = 0.5f, cam.portraitFramingHeight = 1.2f;
+  }
+  // Where the authored axis meets the ground.
+  engine::Vec3 Pivot() const {
+    const engine::Vec3 f = go.transform().rotation() * engine::Vec3(0, 0, 1);
+    return go.transform().position() + (go.transform().position().y / -f.y) * f;
+  }
+};
+
+TEST(UprightView, AnUprightScreenShowsTheLineRunningUpItAndALandscapeOneAsAuthored) {
+  UprightCamera c;
+  const engine::Vec3 pivot = c.Pivot(), along{0, 0, 8};
+  struct Case {
+    int width, height;
+  };
+  for (const Case s : {Case{720, 1280}, Case{1080, 2340}}) {
+    const auto view = desktop::CameraView::Of(&c.cam, s.width, s.height);
+    Vec2 centre, nearEnd, farEnd;
+    ASSERT_TRUE(view.WorldToScreen(pivot, centre));
+    ASSERT_TRUE(view.WorldToScreen(pivot + along, nearEnd));
+    ASSERT_TRUE(view.WorldToScreen(pivot - along, farEnd));
+    const UiRect free = desktop::CameraView::FreeRect(c.cam, s.width, s.height);
+    EXPECT_NEAR(centre.x, free.center().x, 0.5f) << s.height << ": the framed point stays in the free area's middle";
+    EXPECT_NEAR(centre.y, free.center().y, 0.5f) << s.height;
+    EXPECT_NEAR(nearEnd.x, farEnd.x, 0.5f) << s.height << ": the line is upright";
+    EXPECT_GT(farEnd.y - nearEnd.y, 0.5f * free.height) << s.height << ": the end shown right across is at the top";
+    // Taps and labels map through the same turned view.
+    const auto ray = view.ScreenPointToRay(farEnd.x, farEnd.y);
+    const engine::Vec3 to = pivot - along - ray.origin;
+    EXPECT_LT(glm::length(to - glm::dot(to, ray.direction) * ray.direction), 1e-3f) << s.height;
+  }
+  // Wide screens keep the authored view, as if there were no upright one.
+  const auto wide = desktop::CameraView::Of(&c.cam, 1280, 720);
+  c.cam.portraitTurn = 0;
+  const auto authored = desktop::CameraView::Of(&c.cam, 1280, 720);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(wide.viewProjection()[i][j], authored.viewProjection()[i][j]);
+  Vec2 nearEnd, farEnd;
+  ASSERT_TRUE(wide.WorldToScreen(pivot + along, nearEnd));
+  ASSERT_TRUE(wide.WorldToScreen(pivot - along, farEnd));
+  EXPECT_GT(farEnd.x - nearEnd.x, 100) << "across a wide screen the line runs left to right";
+  EXPECT_NEAR(farEnd.y, nearEnd.y, 0.5f);
+}
+
+TEST(UprightView, IsOnlyTakenWithATurnAndAFramingOnAnOrthographicCamera) {
+  struct Case {
+    const char* what;
+    float turn, framingHeight;
+    bool orthographic, upright;
+  };
+  for (const Case k : {Case{"turned", 90, 1.2f, true, true}, Case{"no turn", 0, 1.2f, true, false},
+                       Case{"no upright framing", 90, 0, true, false}, Case{"perspective", 90, 1.2f, false, false}}) {
+    UprightCamera c;
+    c.cam.portraitTurn = k.turn;
+    c.cam.portraitFramingHeight = k.framingHeight;
+    c.cam.orthographic = k.orthographic;
+    EXPECT_EQ(desktop::CameraView::Upright(c.cam, 720, 1280), k.upright) << k.what;
+    EXPECT_FALSE(desktop::CameraView::Upright(c.cam, 1280, 720)) << k.what;
+  }
+}
+
 struct Viewing {
   const char* what;
   engine::Vec3 position, euler;

@@ -1,7 +1,7 @@
 // The real game after a few minutes of autoplay on phones held upright (the tall one with a notch
 // and rounded corners), a landscape window and a 4:3 one, read back as a picture and a layout report: the whole line is in the picture, no HUD
-// widget overlaps another or covers the line, no colour floods the picture, and upright the money
-// counter is at the top and the purchase row at the bottom.
+// widget overlaps another or covers the line, no colour floods the picture, and upright the line
+// runs up the screen, the money counter is at the top and the purchase row at the bottom.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -130,7 +130,13 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
   const Rect picture{0, 0, static_cast<float>(shot.width), static_cast<float>(shot.height)};
 
   const Rect line = LineOf(shot.report);
-  EXPECT_GT(line.w, 0.5f * picture.w) << "the line is a small patch of the picture: " << line;
+  // Upright the line runs up the screen; across a wide one.
+  if (screen.height > screen.width) {
+    EXPECT_GT(line.h, line.w) << "an upright screen shows the line across: " << line;
+    EXPECT_GT(line.h, 0.5f * picture.h) << "the line is a small patch of the picture: " << line;
+  } else {
+    EXPECT_GT(line.w, 0.5f * picture.w) << "the line is a small patch of the picture: " << line;
+  }
   EXPECT_TRUE(line.Inside(picture)) << "the line " << line << " leaves the picture";
 
   const auto hud = HudWidgets(shot.report);
