@@ -85,27 +85,28 @@ void TriggerPass::MoveBodies(float dt) {
 void TriggerPass::TakeBoxes() {
   // Each collider's box and body, taken once: the sweep looks at them many times. (Its shape and
   // serial were taken when it was added.)
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   for (size_t s = 0; s < slots_.size(); ++s) {
     // Field by field: a whole Box built aside and copied in stalls on the partial stores.
     Box& b = boxes_[s];
     Collider* c = slots_[s];
-    b.bounds = c->worldBounds();
+    const Bounds& bounds = c->worldBounds();
+    b.bounds = bounds;
     // The cached body while its ancestry stands, without the call.
     b.body = c->bodyStamp_ == c->gameObject().transform().ancestryStamp() ? c->body_ : c->attachedRigidbody();
     b.trigger = c->isTrigger;
+    // From the collider's own box: reading back the copy just stored stalls.
+    lo = glm::min(lo, bounds.min);
+    hi = glm::max(hi, bounds.min);
   }
+  spread_ = hi - lo;
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
   for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
 }
 
 void TriggerPass::SortSweep() {
   // The axis on which the boxes' lower corners spread furthest cuts most pairs short.
-  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-  for (const Box& b : boxes_) {
-    lo = glm::min(lo, b.bounds.min);
-    hi = glm::max(hi, b.bounds.min);
-  }
-  const Vec3 spread = hi - lo;
+  const Vec3 spread = spread_;
   int axis = axis_;
   for (int k = 0; k < 3; ++k)
     if (spread[k] > spread[axis]) axis = k;
