@@ -34,6 +34,7 @@ void TriggerPass::Add(Collider& c) {
   boxes_.push_back({{}, nullptr, c.AsSphere(), c.serial(), 0, false});
   byX_.push_back(slot);
   sweep_.push_back(slot);
+  laidOut_ = false;
 }
 
 void TriggerPass::Remove(Collider& c) {
@@ -47,12 +48,15 @@ void TriggerPass::Remove(Collider& c) {
       for (uint32_t& s : *order)
         if (s > slot) --s;
     }
+    // A collider switched off ends its contacts: switched on again, it enters again. The slots
+    // after it move down by one.
+    std::erase_if(contacts_, [slot](const Hit& h) { return h.a == slot || h.b == slot; });
+    for (Hit& h : contacts_) {
+      if (h.a > slot) --h.a;
+      if (h.b > slot) --h.b;
+    }
+    laidOut_ = false;
   }
-  // A collider switched off ends its contacts: switched on again, it enters again.
-  const uint64_t s = c.serial();
-  const size_t before = contacts_.size();
-  std::erase_if(contacts_, [s](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; });
-  if (contacts_.size() != before) IndexContacts();
   for (auto& e : enters_)
     if (e.first == &c || e.second == &c) e = {nullptr, nullptr};
 }
@@ -149,7 +153,7 @@ void TriggerPass::Sweep() {
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
       if ((ba.sphere || bb.sphere) && !Touch(ba, bb)) continue;
-      hits_.push_back({Key(ba.serial, bb.serial), a.slot, b.slot});
+      hits_.push_back({std::min(a.slot, b.slot), std::max(a.slot, b.slot)});
     }
   }
 }
@@ -170,57 +174,33 @@ bool TriggerPass::Touch(const Box& a, const Box& b) const {
 }
 
 void TriggerPass::MergeContacts() {
-  // Many frames find the very contacts of the frame before in the same sweep order: nothing is new.
-  enters_.clear();
-  if (hits_.size() == contacts_.size() &&
-      std::equal(hits_.begin(), hits_.end(), contacts_.begin(), [](const Hit& h, uint64_t k) { return h.key == k; }))
-    return;
-  // A hit that was no contact the frame before is new; new contacts are raised in the order of
+  // A hit that was no contact the pass before is new; new contacts are raised in the order of
   // their pair keys.
-  found_.clear();
-  foundSet_.Reset(hits_.size());
+  enters_.clear();
   fresh_.clear();
+  if (!laidOut_) LayOutTouching();
   for (const Hit& h : hits_) {
-    found_.push_back(h.key);
-    foundSet_.Insert(h.key);
-    if (!contactSet_.Contains(h.key)) fresh_.push_back(h);
+    const size_t bit = Bit(h);
+    if (!(touching_[bit >> 6] >> (bit & 63) & 1)) fresh_.push_back(h);
   }
-  std::sort(fresh_.begin(), fresh_.end(), [](const Hit& x, const Hit& y) { return x.key < y.key; });
+  for (const Hit& h : contacts_) touching_[Bit(h) >> 6] = 0;
+  for (const Hit& h : hits_) touching_[Bit(h) >> 6] |= uint64_t{1} << (Bit(h) & 63);
+  contacts_.swap(hits_);
+  if (fresh_.empty()) return;
+  const auto key = [this](const Hit& h) { return Key(boxes_[h.a].serial, boxes_[h.b].serial); };
+  std::sort(fresh_.begin(), fresh_.end(), [&key](const Hit& x, const Hit& y) { return key(x) < key(y); });
   // Of a new pair, the collider first in the X order is raised first.
   for (const Hit& h : fresh_) {
     const bool swap = boxes_[h.b].rank < boxes_[h.a].rank;
     enters_.emplace_back(slots_[swap ? h.b : h.a], slots_[swap ? h.a : h.b]);
   }
-  contacts_.swap(found_);
-  std::swap(contactSet_, foundSet_);
 }
 
-void TriggerPass::IndexContacts() {
-  contactSet_.Reset(contacts_.size());
-  for (uint64_t k : contacts_) contactSet_.Insert(k);
-}
-
-void TriggerPass::PairSet::Reset(size_t count) {
-  // At most half full, so a probe ends after a slot or two.
-  int bits = 4;
-  while ((size_t{1} << bits) < 2 * count) ++bits;
-  table_.assign(size_t{1} << bits, 0);
-  mask_ = (uint64_t{1} << bits) - 1;
-  shift_ = 64 - bits;
-}
-
-void TriggerPass::PairSet::Insert(uint64_t key) {
-  size_t i = Home(key);
-  while (table_[i] != 0 && table_[i] != key) i = (i + 1) & mask_;
-  table_[i] = key;
-}
-
-bool TriggerPass::PairSet::Contains(uint64_t key) const {
-  if (table_.empty()) return false;
-  for (size_t i = Home(key);; i = (i + 1) & mask_) {
-    if (table_[i] == key) return true;
-    if (table_[i] == 0) return false;
-  }
+void TriggerPass::LayOutTouching() {
+  stride_ = (slots_.size() + 63) / 64 * 64;
+  touching_.assign(slots_.size() * stride_ / 64, 0);
+  for (const Hit& h : contacts_) touching_[Bit(h) >> 6] |= uint64_t{1} << (Bit(h) & 63);
+  laidOut_ = true;
 }
 
 void TriggerPass::RaiseEnters() {

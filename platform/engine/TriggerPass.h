@@ -62,26 +62,14 @@ class TriggerPass {
     bool trigger;
     Bounds bounds;
   };
-  // A set of pair keys (never 0) in an open-addressed table, rebuilt whole rather than erased from.
-  class PairSet {
-   public:
-    void Reset(size_t count);  // empties it, with room for count keys
-    void Insert(uint64_t key);
-    bool Contains(uint64_t key) const;
-
-   private:
-    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    std::vector<uint64_t> table_;
-    uint64_t mask_ = 0;
-    int shift_ = 64;
-  };
   bool Touch(const Box& a, const Box& b) const;  // the exact test, for a pair with a sphere
-  void IndexContacts();  // contactSet_ from contacts_
-  // A touching pair by slot; which side is raised first is settled only for a new contact.
+  // A touching pair by slot, the lower slot first; its key, and which side is raised first, are
+  // settled only for a new contact.
   struct Hit {
-    uint64_t key;
     uint32_t a, b;
   };
+  void LayOutTouching();  // touching_ sized for the colliders, from contacts_
+  size_t Bit(const Hit& h) const { return h.a * stride_ + h.b; }
   std::vector<Collider*> slots_;  // colliders in the order added
   // Slots by min X, kept between frames by an insertion sort: of a new pair, the collider first in
   // this order is raised first, and a ray that enters two boxes at once takes the first.
@@ -93,8 +81,12 @@ class TriggerPass {
   std::vector<Span> spans_;   // this pass's spans, in sweep order
   std::vector<Hit> hits_;     // touching pairs of this pass
   std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
-  std::vector<uint64_t> contacts_, found_;  // pair keys, in the order the sweep found them
-  PairSet contactSet_, foundSet_;           // the same keys, for lookups
+  std::vector<Hit> contacts_;  // the pairs touching as of the last pass
+  // The same pairs as bits, row a, column b: a hit asks whether it touched the pass before in
+  // one load. Laid out again only when colliders come or go.
+  std::vector<uint64_t> touching_;
+  size_t stride_ = 0;  // bits per row, a multiple of 64
+  bool laidOut_ = false;
   std::vector<Hit> fresh_;  // this frame's new contacts
   std::vector<std::pair<Collider*, Collider*>> enters_;
 };

@@ -360,3 +360,53 @@ TEST_F(TriggerTest, AColliderSwitchedOffAndOnWithinOneFrameEntersAgain) {
   EXPECT_EQ(Seen(mover), (Names{"zone", "zone"}));
   EXPECT_EQ(Seen(zone), (Names{"mover", "mover"}));
 }
+
+// Colliders that come and go elsewhere (before the touching ones, or enough of them to need a
+// wider bookkeeping) leave lasting contacts lasting: nothing is raised again, and a contact that
+// ends and begins again afterwards is still new.
+TEST_F(TriggerTest, LastingContactsStayLastingWhileOtherCollidersComeAndGo) {
+  struct Change {
+    const char* name;
+    std::function<void(TriggerTest&, std::vector<GameObject*>& earlier)> apply;
+  };
+  const Change changes[] = {
+      {"one made before them switched off", [](TriggerTest&, auto& e) { e[1]->SetActive(false); }},
+      {"all made before them switched off", [](TriggerTest&, auto& e) { for (GameObject* g : e) g->SetActive(false); }},
+      {"one made before them switched off and on",
+       [](TriggerTest& t, auto& e) {
+         e[0]->SetActive(false);
+         t.Frames(1);
+         e[0]->SetActive(true);
+       }},
+      {"seventy more made", [](TriggerTest& t, auto&) {
+         for (int i = 0; i < 70; ++i) t.Box("extra", {-500, 0, 3.0f * static_cast<float>(i)}, false);
+       }},
+  };
+  float x = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    x += 100;
+    std::vector<GameObject*> earlier;
+    for (int i = 0; i < 4; ++i) earlier.push_back(&Box("earlier", {x, 50, 3.0f * static_cast<float>(i)}, false));
+    GameObject& zone = Box("zone", {x, 0, 0}, false);
+    zone.GetComponent<BoxCollider>()->size = {1, 1, 20};
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 3; ++i) movers.push_back(&Box("m", {x, 0, -3.0f + 3.0f * static_cast<float>(i)}, true));
+    Frames(1);
+    ASSERT_EQ(Seen(zone).size(), 3u);
+    change.apply(*this, earlier);
+    for (int frame = 0; frame < 3; ++frame) {
+      for (GameObject* m : movers) m->transform().SetPosition(m->transform().position() + Vec3(0, 0, 0.1f));
+      Frames(1);
+    }
+    EXPECT_EQ(Seen(zone).size(), 3u) << "lasting contacts raised again";
+    for (GameObject* m : movers) EXPECT_EQ(Seen(*m), Names{"zone"});
+    const Vec3 at = movers[2]->transform().position();
+    movers[2]->transform().SetPosition(at + Vec3(0, 10, 0));
+    Frames(1);
+    movers[2]->transform().SetPosition(at);
+    Frames(1);
+    EXPECT_EQ(Seen(*movers[2]), (Names{"zone", "zone"})) << "a contact begun again is new";
+    EXPECT_EQ(Seen(zone).size(), 4u);
+  }
+}
