@@ -89,28 +89,27 @@ void TriggerPass::MoveBodies(float dt) {
 void TriggerPass::TakeBoxes() {
   // Each collider's box and body, taken once: the sweep looks at them many times. (Its shape and
   // serial were taken when it was added.)
-  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
   for (size_t s = 0; s < slots_.size(); ++s) {
     // Field by field: a whole Box built aside and copied in stalls on the partial stores.
     Box& b = boxes_[s];
     Collider* c = slots_[s];
-    const Bounds& bounds = c->worldBounds();
-    b.bounds = bounds;
+    b.bounds = c->worldBounds();
     // The cached body while its ancestry stands, without the call.
     b.body = c->bodyStamp_ == c->gameObject().transform().ancestryStamp() ? c->body_ : c->attachedRigidbody();
     b.trigger = c->isTrigger;
-    // From the collider's own box: reading back the copy just stored stalls.
-    lo = glm::min(lo, bounds.min);
-    hi = glm::max(hi, bounds.min);
   }
-  spread_ = hi - lo;
   InsertionSort(byX_, [this](uint32_t s) { return boxes_[s].bounds.min.x; });
   for (size_t i = 0; i < byX_.size(); ++i) boxes_[byX_[i]].rank = static_cast<uint32_t>(i);
 }
 
 void TriggerPass::SortSweep() {
   // The axis on which the boxes' lower corners spread furthest cuts most pairs short.
-  const Vec3 spread = spread_;
+  Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Box& b : boxes_) {
+    lo = glm::min(lo, b.bounds.min);
+    hi = glm::max(hi, b.bounds.min);
+  }
+  const Vec3 spread = hi - lo;
   int axis = axis_;
   for (int k = 0; k < 3; ++k)
     if (spread[k] > spread[axis]) axis = k;
@@ -179,6 +178,11 @@ void TriggerPass::MergeContacts() {
   enters_.clear();
   fresh_.clear();
   if (!laidOut_) LayOutTouching();
+  // Many frames find the very contacts of the frame before in the same sweep order: nothing is new.
+  if (hits_.size() == contacts_.size() && std::equal(hits_.begin(), hits_.end(), contacts_.begin(), [](const Hit& x, const Hit& y) {
+        return x.a == y.a && x.b == y.b;
+      }))
+    return;
   for (const Hit& h : hits_) {
     const size_t bit = Bit(h);
     if (!(touching_[bit >> 6] >> (bit & 63) & 1)) fresh_.push_back(h);

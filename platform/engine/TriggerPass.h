@@ -36,7 +36,7 @@ class TriggerPass {
 
  private:
   void MoveBodies(float dt);
-  void TakeBoxes();  // also the spread of the boxes' lower corners, for SortSweep
+  void TakeBoxes();
   void SortSweep();
   template <int A>
   void SortAlong(bool turned);  // sweep order and spans along axis A
@@ -76,7 +76,6 @@ class TriggerPass {
   std::vector<uint32_t> byX_;
   std::vector<uint32_t> sweep_;  // slots by min along axis_, kept between frames
   int axis_ = 0;
-  Vec3 spread_{0};  // of the boxes' lower corners, this pass
   std::vector<Box> boxes_;    // by slot, filled each pass
   std::vector<Span> spans_;   // this pass's spans, in sweep order
   std::vector<Hit> hits_;     // touching pairs of this pass
