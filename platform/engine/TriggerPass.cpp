@@ -139,12 +139,17 @@ void TriggerPass::SortAlong(bool turned) {
 }
 
 void TriggerPass::Sweep() {
-  hits_.clear();
+  // Hits are written through a plain pointer into room made ahead (the vector's own push_back
+  // reloads its ends after every store), and the room doubled when it runs out.
+  hits_.resize(std::max<size_t>(hits_.capacity(), 16));
+  Hit* out = hits_.data();
+  Hit* end = out + hits_.size();
+  const Span* spans = spans_.data();
   const size_t n = spans_.size();
   for (size_t i = 0; i < n; ++i) {
-    const Span& a = spans_[i];
+    const Span& a = spans[i];
     for (size_t j = i + 1; j < n; ++j) {
-      const Span& b = spans_[j];
+      const Span& b = spans[j];
       if (b.lo > a.hi) break;
       if (!a.trigger && !b.trigger) continue;
       if ((!a.body && !b.body) || a.body == b.body) continue;
@@ -152,9 +157,16 @@ void TriggerPass::Sweep() {
       const Box& ba = boxes_[a.slot];
       const Box& bb = boxes_[b.slot];
       if ((ba.sphere || bb.sphere) && !Touch(ba, bb)) continue;
-      hits_.push_back({std::min(a.slot, b.slot), std::max(a.slot, b.slot)});
+      if (out == end) {
+        const size_t count = hits_.size();
+        hits_.resize(2 * count);
+        out = hits_.data() + count;
+        end = hits_.data() + hits_.size();
+      }
+      *out++ = {std::min(a.slot, b.slot), std::max(a.slot, b.slot)};
     }
   }
+  hits_.resize(static_cast<size_t>(out - hits_.data()));
 }
 
 bool TriggerPass::Touch(const Box& a, const Box& b) const {
