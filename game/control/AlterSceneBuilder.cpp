@@ -67,7 +67,7 @@ void AlterSceneBuilder::BuildController() {
   Panel(canvas.transform(), "TopBar");
   Panel(canvas.transform(), "BottomTray");
   engine::Image& money = Panel(canvas.transform(), "MoneyPanel");
-  Panel(money.transform(), "MoneyIcon");
+  Panel(money.transform(), "MoneyIcon").sprite = "coin";
   moneyText_ = &Label(money.transform(), "MoneyText", "");
   // A closed button's image goes off with it; the grey backing under it stays, so the button
   // reads as greyed out with its caption and price, as on the main floor.
