@@ -6,6 +6,7 @@
 namespace {
 constexpr float kPayLabelLife = 0.9f;      // real seconds a "+$N" rises and fades
 constexpr float kPayLabelHeight = 2.0f;    // world units above the worker: over its money effect
+constexpr float kBoxPayLabelHeight = 3.0f;  // above the box: clear of its count label, which stands at 1.3
 const engine::Color kPayColour{0.5f, 1.0f, 0.3f, 1};
 constexpr int kBoxCoins = 7;
 constexpr float kCoinFlightLife = 1.1f;    // the last coin arrives at the end of it
@@ -24,7 +25,7 @@ void FactoryManager::ShowBoxPay(engine::Vec3 at, double pay) {
   engine::Effects& fx = Effects();
   if (!fx.shown() || pay <= 0) return;
   if (moneyImage) fx.FlyTo(at, moneyImage->gameObject(), "coin", kBoxCoins, kCoinFlightLife);
-  fx.FloatLabel("+" + PriceLabel(pay), at + engine::Vec3(0, kPayLabelHeight, 0), kPayColour, kCoinFlightLife);
+  fx.FloatLabel("+" + PriceLabel(pay), at + engine::Vec3(0, kBoxPayLabelHeight, 0), kPayColour, kCoinFlightLife);
 }
 
 namespace floor_feedback {
