@@ -88,9 +88,13 @@ void TuningPanel::Draw(int width, int height) {
 void TuningPanel::BuildFrame() {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 display = io.DisplaySize;
+  // The text grows with the screen's short side, so that a phone-sized window stays readable.
+  const float scale = std::max(1.0f, std::min(display.x, display.y) / 600.0f);
+  io.FontGlobalScale = scale;
   ImGui::NewFrame();
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const float w = std::min(kWidestPanel, display.x - 2 * kMargin);
+  const float w = std::min(kWidestPanel * scale, display.x - 2 * kMargin);
   ImGui::SetNextWindowPos({kMargin, kMargin}, ImGuiCond_Always);
   // On a portrait screen the panel leaves the lower part, where the purchase buttons are, to the game.
   const float h = (display.y > display.x ? 0.6f * display.y : display.y) - 2 * kMargin;
