@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/RgbaTexture.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 
@@ -16,16 +17,8 @@ bool Upload(const std::string& path, SpriteCache::Texture& out) {
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!pixels) return false;
-  glGenTextures(1, &out.id);
-  glBindTexture(GL_TEXTURE_2D, out.id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  // Icons are drawn much smaller than authored: the smaller levels keep their edges smooth.
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // Icons are drawn much smaller than authored: mipmaps keep their edges smooth.
+  out.id = UploadRgbaTexture(w, h, pixels, true);
   out.width = w;
   out.height = h;
   stbi_image_free(pixels);

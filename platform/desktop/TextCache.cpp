@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/RgbaTexture.h"
 #include "platform/engine/Log.h"
 
 namespace desktop {
@@ -52,15 +53,7 @@ bool TextCache::Render(const std::string& text, int pixelSize, Texture& out) {
     rgba_[i * 4] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
     rgba_[i * 4 + 3] = picture_.alpha[i];
   }
-  glGenTextures(1, &out.id);
-  glBindTexture(GL_TEXTURE_2D, out.id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture_.width, picture_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  out.id = UploadRgbaTexture(picture_.width, picture_.height, rgba_.data(), false);
   out.width = picture_.width;
   out.height = picture_.height;
   return out.id != 0;

@@ -97,6 +97,17 @@ struct MainSceneFixture : ::testing::Test {
     for (int i = 0; i < 600 && (factory().purchaseBusy() || factory().progress); ++i) Frames(1);
   }
 
+  // With money to spare, buys the first stand and then this many workers, each purchase played out.
+  void BuyStandAndWorkers(int workers) {
+    factory().money = 1e6;
+    gm().AddStand();
+    SettlePurchases();
+    for (int i = 0; i < workers; ++i) {
+      gm().AddOperator();
+      SettlePurchases();
+    }
+  }
+
   GameManager& gm() { return *GameManager::Instance; }
   FactoryManager& factory() { return *gm()._currentFactory; }
   TutorialManager& tutorial() { return *gm().tutorial; }

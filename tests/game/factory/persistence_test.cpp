@@ -31,13 +31,7 @@ TEST_F(Persistence, ACompletedPurchaseSavesTheFactorysState) {
 
 TEST_F(Persistence, ARestartRestoresStandsWorkersPricesAndCounters) {
   Boot();
-  factory().money = 1e6;
-  gm().AddStand();
-  SettlePurchases();
-  gm().AddOperator();
-  SettlePurchases();
-  gm().AddOperator();
-  SettlePurchases();
+  BuyStandAndWorkers(2);
   gm().Upgrade();
   SettlePurchases();
   struct Saved {
@@ -84,13 +78,7 @@ TEST_F(Persistence, ASaveDuringAPurchaseAnimationHoldsWhatWasBoughtWithItsPrice)
     ResetProcess();
     store->DeleteAll();
     Boot();
-    factory().money = 1e6;
-    gm().AddStand();
-    SettlePurchases();
-    for (int i = 0; i < 2; ++i) {
-      gm().AddOperator();
-      SettlePurchases();
-    }
+    BuyStandAndWorkers(2);
     ASSERT_EQ(factory().OpCount, 3);
     c.buy(gm());
     Frames(3);

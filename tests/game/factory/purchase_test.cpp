@@ -322,13 +322,7 @@ TEST_F(Purchases, AStopAtAnyFrameOfItsAnimationFindsAPurchaseWholeInTheSave) {
       ResetProcess();
       store->DeleteAll();
       Boot();
-      factory().money = 1e6;
-      gm().AddStand();
-      SettlePurchases();
-      for (int i = 0; i < 2; ++i) {
-        gm().AddOperator();
-        SettlePurchases();
-      }
+      BuyStandAndWorkers(2);
       c.buy(gm());
       const FactoryManager& bought = factory();
       const double money = bought.money, op = bought._currentOpPrice, up = bought._currentUpPrice, stand = bought._currentStandPrice;

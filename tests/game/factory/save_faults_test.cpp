@@ -176,13 +176,7 @@ struct SaveFaults : MainSceneFixture, ::testing::WithParamInterface<Fault> {
   Floor SaveAFloor() {
     OpenFile();
     Boot();
-    factory().money = 1e6;
-    gm().AddStand();
-    SettlePurchases();
-    for (int i = 0; i < 4; ++i) {
-      gm().AddOperator();
-      SettlePurchases();
-    }
+    BuyStandAndWorkers(4);
     gm().Upgrade();
     SettlePurchases();
     factory().money = 12345;
