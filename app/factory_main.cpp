@@ -1,6 +1,7 @@
 // The game: a window, headless with --headless, or one offscreen picture with --screenshot. Each
 // mode picks its host; the frames run in the one loop all hosts share.
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -25,6 +26,16 @@
 #endif
 
 namespace {
+// SIGTERM (a session ending, a service manager) and Ctrl-C stop the run as a closed window does:
+// the frame ends, the game saves, the store commits, the summary is printed.
+void StopOnSignals() {
+  struct sigaction stop = {};
+  stop.sa_handler = [](int) { engine::RequestStop(); };
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+}
+
 constexpr double kFixedClockSeconds = 60;  // what the fixed clock runs when --seconds is not given
 
 std::unique_ptr<engine::PreferenceStore> OpenStore(const std::string& dataDir) {
@@ -112,6 +123,7 @@ int Run(engine::World& world, const Options& options) {
 int main(int argc, char** argv) try {
   const auto options = Options::Parse(argc, argv);
   if (!options) return 2;
+  StopOnSignals();
   PrepareDataFolder(options->dataDir);
   engine::Log::SetFile(options->dataDir + "/factory.log");
   engine::World world;
@@ -127,7 +139,9 @@ int main(int argc, char** argv) try {
     AddAutoPlayer(world, AutoPlayPolicy::Of(style, options->seed));
   }
   int rc = Run(world, *options);
-  world.prefs().CommitFrame();
+  // Every clean stop saves: the wallet and the floor as they are now, not as the last purchase or
+  // product left them.
+  world.Suspend();
   if (std::string why; !options->exportConfig.empty() && !WriteExportedConfig(options->exportConfig, why)) {
     std::fprintf(stderr, "factory: %s\n", why.c_str());
     rc = 1;

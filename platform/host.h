@@ -25,6 +25,11 @@ class Host {
 
 // Runs frames until the host says stop: each frame pumps the input, steps the world, calls
 // afterStep (the simulator's observer), renders and presents.
+// Ends every RunLoop before its next frame, as a closed window would. Safe in a signal handler:
+// SIGTERM and SIGINT stop the run cleanly, so that it saves and commits like any other stop.
+void RequestStop();
+bool StopRequested();
+
 void RunLoop(Host& host, const std::function<void()>& afterStep = {});
 
 }  // namespace engine

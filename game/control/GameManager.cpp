@@ -206,7 +206,7 @@ void GameManager::FactorySwitch() {
   // Saved with the move itself: a crash before the reload must not leave a factory paid for but
   // not yet recorded as reached.
   if (LastFactory() < FactoryValue) SetLastFactory(FactoryValue);
-  StartRoutine(DelayRes());
+  StartRoutine(DelayRes(true));
 }
 
 void GameManager::FactorySwitchPrevious() {
@@ -220,13 +220,15 @@ void GameManager::FactorySwitchPrevious() {
   OperatorController::doublePay = false;
   FactoryValue -= 1;
   engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
-  StartRoutine(DelayRes());
+  StartRoutine(DelayRes(true));
 }
 
 void GameManager::RestartGame() { StartRoutine(DelayRes()); }
 
-engine::Routine GameManager::DelayRes() {
+engine::Routine GameManager::DelayRes(bool keepLastFrame) {
   co_await engine::NextFrame();
+  // A switch's floor went on earning in the frame the reload waited for: its wallet goes with it.
+  if (keepLastFrame && _currentFactory) _currentFactory->Save();
   engine::SceneManager& scenes = engine::World::Current().scenes();
   scenes.LoadScene(scenes.activeBuildIndex());
 }

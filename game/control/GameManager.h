@@ -212,7 +212,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void GrantBoost(const Boost& b, engine::Routine effect, engine::Routine timer);
 
   // routines
-  engine::Routine DelayRes();
+  engine::Routine DelayRes(bool keepLastFrame = false);
   engine::Routine LevelPriceDelay();
   engine::Routine SpeedRewardTime();
   engine::Routine PaymentRewardTime();

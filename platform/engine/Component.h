@@ -41,6 +41,9 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnPointerDown() {}
+  // The run is about to stop, or the app to go where it may be stopped unseen (a hidden page):
+  // write now whatever must outlive the process. Called on started components only.
+  virtual void OnSuspend() {}
 
   // Timed routines run on this component's object: they end when it is deactivated or destroyed.
   // The routine's first step runs inside this call.

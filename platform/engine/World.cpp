@@ -70,6 +70,15 @@ void World::Step(double realSeconds) {
   effects_.Advance(static_cast<float>(realSeconds));
 }
 
+void World::Suspend() {
+  std::vector<Component*> started;
+  for (auto& [type, list] : byType_)
+    for (Component* c : list)
+      if (c && c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) started.push_back(c);
+  for (Component* c : started) c->OnSuspend();
+  prefs().CommitFrame();
+}
+
 void World::RunPendingStarts() {
   // Components made by a Start start in this same pass, before any Update. One freed meanwhile
   // (a Start that loads a scene at once) is nulled in startsRunning_ by Unregister.

@@ -44,6 +44,10 @@ class World {
   // destruction, scene load, preference commit, presentation effects.
   void Step(double realSeconds);
 
+  // Tells every started, active component that the run stops or may be stopped unseen
+  // (OnSuspend), then commits the preference writes at once instead of at the end of a frame.
+  void Suspend();
+
   // objects
   GameObject& CreateObject(std::string name, Transform* parent = nullptr);
   // Deep copy of original's tree (live or prefab) with its components; references inside the

@@ -2,14 +2,19 @@
 // ends, its writes are committed, the summary is printed) at many moments of a first minute of
 // autoplay: every stop must leave a save whose floor and ledger add up, that a restart restores
 // exactly, and whose payments are all the money the run spent.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -131,5 +136,48 @@ TEST(CleanStops, EveryStopInTheFirstMinuteOfAutoplayLeavesASaveThatAddsUp) {
     }
     std::printf("clean stops (%s): %d moments, %zu inconsistent saves, %d with a granted purchase, %zu restarts\n",
                 s.name, kFirstMinute / kFrameStep, inconsistent.size(), granted.load(), restarted.count());
+  }
+}
+
+// Whatever ends a run cleanly (its --seconds, SIGTERM from a session or service manager, Ctrl-C),
+// the save holds the wallet the summary shows, not the one the last product or purchase left.
+TEST(CleanStops, EveryKindOfStopSavesTheWalletTheSummaryShows) {
+  struct Stop {
+    const char* name;
+    int signal;  // 0: the run ends at its --seconds
+  };
+  for (const Stop stop : {Stop{"--seconds", 0}, Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT}}) {
+    SCOPED_TRACE(stop.name);
+    const std::filesystem::path dir = testing::TempDir() + "stop-" + stop.name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "summary.txt").string();
+    const std::string seconds = stop.signal ? "36000" : "600";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::freopen(out.c_str(), "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execl(GameExe().c_str(), GameExe().c_str(), "--headless", "--autoplay", "--seconds", seconds.c_str(), "--data",
+            dir.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (stop.signal) {
+      // Late enough for the bot to have bought and earned since the game's last own save point.
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      kill(pid, stop.signal);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t line = text.rfind("\n{");
+    const nlohmann::json summary =
+        nlohmann::json::parse(line == std::string::npos ? text : text.substr(line + 1), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << text;
+    Saved saved;
+    ASSERT_EQ(ReadSave((dir / "prefs.db").string(), saved), "");
+    EXPECT_EQ(Number(saved, "MainMoney"), summary["money"].get<double>());
   }
 }

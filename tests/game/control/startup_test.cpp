@@ -161,6 +161,46 @@ TEST_F(Switching, MovingOnFromTheNewestFactoryChargesItsUnlockPrice) {
   EXPECT_NEAR(factory().money, 500, 1e-9);
 }
 
+// The floor earns on in the frame the reload waits for; that money must reach the next floor,
+// whichever way the player moves and whether the move was paid for.
+TEST_F(Switching, MoneyEarnedInTheFrameBeforeTheReloadIsKept) {
+  struct Move {
+    const char* name;
+    int from, last;
+    bool forward;
+  };
+  for (const Move m : {Move{"unlocking", 0, 0, true}, Move{"forward", 0, 1, true}, Move{"back", 1, 1, false}}) {
+    SCOPED_TRACE(m.name);
+    world.reset();
+    ResetProcess();
+    store->DeleteAll();
+    SeedInt("FactoryValue", m.from);
+    SeedInt("LastFactory", m.last);
+    SeedFloat("MainMoney", 5000);
+    Boot();
+    Seconds(0.05);
+    gm().newMapPrice[0] = 1000;
+    factory().money = 5000;
+    m.forward ? gm().FactorySwitch() : gm().FactorySwitchPrevious();
+    const double afterMove = factory().money;
+    factory().money += 7;  // what workers and idle income pay before the reload
+    AfterReload();
+    EXPECT_NEAR(factory().money, afterMove + 7, 1e-9);
+  }
+}
+
+// Every clean stop (the window closed, --seconds reached, a signal, a hidden page) suspends the
+// world: the wallet is saved as it is, not as the last product or purchase left it.
+TEST_F(Switching, ASuspendSavesTheWalletAsItIs) {
+  Boot();
+  Seconds(0.05);
+  factory().money = 1234.5;
+  world->Suspend();
+  EXPECT_DOUBLE_EQ(store->GetFloat("MainMoney"), 1234.5);
+  Restart();
+  EXPECT_NEAR(factory().money, 1234.5, 1e-9);
+}
+
 TEST_F(Switching, MovingBackAndForwardAgainChargesNothing) {
   SeedInt("FactoryValue", 2);
   SeedInt("LastFactory", 2);
