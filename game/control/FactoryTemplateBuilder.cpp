@@ -179,6 +179,7 @@ void FactoryTemplateBuilder::BuildEconomy(FactoryManager& factory) {
   GameObject& o = Make("Economy", &factory.transform());
   auto& e = o.AddComponent<EconomyManager>();
   for (const auto& group : layout_.at("economy")) e.EconomySettings.push_back(&engine::Assets::Get<EconomySettings>(group.get<std::string>()));
+  e.floorGroup = factoryNum_;
   factory.economy = &e;
 }
 

@@ -14,7 +14,8 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
  public:
   // Selection and copy; runs at start, or earlier when the factory asks for it first.
   void Start() override;
-  // Picks EconomySettings[FactoryValue] and copies it; does the work once per holder.
+  // Picks the group of the floor it serves (floorGroup, its template's factory number; the open
+  // factory's index when not set) and copies it; does the work once per holder.
   void SelectAndCopy();
   // Copies the group again, so that a value tuned while the factory runs reaches its line.
   void Recopy();
@@ -56,7 +57,10 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
   double yuzdeStand = 0;
   std::vector<double> newMapPrice = std::vector<double>(4, 0);  // keeps the template's length
   int economyValue = 0;  // no behaviour
-  std::vector<::EconomySettings*> EconomySettings;  // the four groups, index = factory index
+  std::vector<::EconomySettings*> EconomySettings;  // the four groups, index = factory number
+  // The floor's own number: whatever place the level order gives the floor, its saved keys and its
+  // prices come from this one group, so that a reordered level order keeps every floor's ledger.
+  int floorGroup = -1;
   ::EconomySettings* economySettings = nullptr;     // the group chosen at start
   std::string _keyMoneyPer;
   std::string _keyCurrentOpPrice;

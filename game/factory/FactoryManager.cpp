@@ -2,7 +2,9 @@
 #include "game/factory/FactoryManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FloorHost.h"
@@ -23,12 +25,6 @@ const char* const kFallbackOpKeys[] = {"COP_0", "COP_1", "COP_2"};
 const char* const kFallbackUpKeys[] = {"CUP_0", "CUP_1", "CUP_2"};
 const char* const kFallbackStandKeys[] = {"CSP_0", "CSP_1", "CSP_2"};
 
-// A saved price from its own key, else from the fallback key, else the economy's base price.
-double PriceFor(const std::string& own, const char* fallback, double base) {
-  if (engine::PlayerPrefs::HasKey(own)) return SavedAmount(own, base);
-  if (fallback && engine::PlayerPrefs::HasKey(fallback)) return SavedAmount(fallback, base);
-  return base;
-}
 }  // namespace
 
 FactoryManager::FactoryManager() : CurrentSlot(3, nullptr) {}
@@ -52,11 +48,6 @@ void FactoryManager::Start() {
     if (Slot[i]) Slot[i]->hierarchy = static_cast<int>(i);
   if (StandValue >= 1 && tutorial) tutorial->gameObject().SetActive(false);
   moneyPer = IncomeEstimate();
-  if (economy) {
-    yuzdeOp = economy->yuzdeOp;
-    yuzdeMerge = economy->yuzdeMerge;
-    yuzdeStand = economy->yuzdeStand;
-  }
 }
 
 int64_t FactoryManager::IncomeEstimate() const {
@@ -87,19 +78,23 @@ void FactoryManager::Load() {
     opClickCapacity = e.opClickCapacity;
     upClickCapacity = e.upClickCapacity;
     productSpeed = productSpeedDown = e.productSpeedDown;
+    // The growth rules rebuild the saved prices below.
+    yuzdeOp = e.yuzdeOp;
+    yuzdeMerge = e.yuzdeMerge;
+    yuzdeStand = e.yuzdeStand;
   }
   progress = progress2 = false;
-  n = SavedCount(_keyN, 0, kCountMax, 0);
-  n1 = SavedCount(_keyN1, 0, kCountMax, 0);
-  LoadPrices(gameManager ? gameManager->FactoryIndex() : 0);
   if (HasSavedGame()) {
+    const FoundPrices prices = SavedPrices();
+    const PriceLadder ladder = LoadedLadder();
     money = SavedWallet();
-    StandValue = SavedStandValue();
+    ProveStands(ladder, prices.stand);
     DropSlotsOfUnbuiltStands();
     boxCapacity = SavedCount(_keyBoxCapacity, 0, kCountMax, 0);
     x = SavedCount(_keyX, 0, kCountMax, 0);
     RestoreStands();
     RestoreSlots();
+    ProveCounters(ladder, prices);
   } else {
     StartFresh();
   }
@@ -114,21 +109,26 @@ void FactoryManager::Load() {
     _standText->text = "MAX";
 }
 
-void FactoryManager::LoadPrices(int factoryValue) {
-  const double baseOp = economy ? economy->opPriceVar : 0;
-  const double baseUp = economy ? economy->upgradeVar : 0;
-  const double baseStand = economy ? economy->standPriceVar : 0;
-  if (factoryValue == 0) {
-    _currentOpPrice = PriceFor(_keyCurrentOpPrice, nullptr, baseOp);
-    _currentUpPrice = PriceFor(_keyCurrentUpPrice, nullptr, baseUp);
-    _currentStandPrice = PriceFor(_keyCurrentStandPrice, nullptr, baseStand);
-  } else if (factoryValue >= 1 && factoryValue <= 3) {
-    // With neither key a later factory would sell everything for 0 for ever: use the base prices.
-    const size_t f = static_cast<size_t>(factoryValue - 1);
-    _currentOpPrice = PriceFor(_keyCurrentOpPrice, kFallbackOpKeys[f], baseOp);
-    _currentUpPrice = PriceFor(_keyCurrentUpPrice, kFallbackUpKeys[f], baseUp);
-    _currentStandPrice = PriceFor(_keyCurrentStandPrice, kFallbackStandKeys[f], baseStand);
+FactoryManager::FoundPrices FactoryManager::SavedPrices() const {
+  auto found = [](const std::string& key) -> std::optional<double> {
+    const SavedEntry e = ReadSavedFloat(key);
+    if (e.readable && std::isfinite(e.value) && e.value > 0 && e.value <= kMoneyMax) return e.value;
+    return std::nullopt;
+  };
+  return {found(_keyCurrentOpPrice), found(_keyCurrentUpPrice), found(_keyCurrentStandPrice)};
+}
+
+PriceLadder FactoryManager::LoadedLadder() const {
+  PriceLadder ladder = Ladder();
+  // Settings data may give a later factory its first prices under these keys; its ladder starts there.
+  const int f = factoryNum - 1;
+  if (f < 0 || f >= 3) return ladder;
+  for (auto [key, base] : {std::pair{kFallbackOpKeys[f], &ladder.opBase}, std::pair{kFallbackUpKeys[f], &ladder.upBase},
+                           std::pair{kFallbackStandKeys[f], &ladder.standBase}}) {
+    const SavedEntry e = ReadSavedFloat(key);
+    if (e.readable && std::isfinite(e.value) && e.value > 0 && e.value <= kMoneyMax) *base = e.value;
   }
+  return ladder;
 }
 
 bool FactoryManager::HasSavedGame() const {
@@ -140,10 +140,17 @@ bool FactoryManager::HasSavedGame() const {
 }
 
 double FactoryManager::SavedWallet() const {
-  if (engine::PlayerPrefs::HasKey("MainMoney")) return SavedAmount("MainMoney", 0);
+  const SavedEntry main = ReadSavedFloat("MainMoney");
+  if (main.readable && std::isfinite(main.value) && main.value >= 0 && main.value <= kMoneyMax) return main.value;
   // The same save wrote this factory's own copy of the wallet.
   const double own = _keyMoney.empty() ? 0 : SavedAmount(_keyMoney, 0);
-  engine::Log::Write("Saved value of MainMoney is missing; using " + DefaultDecimalText(own) + " from " + _keyMoney);
+  const std::string use = DefaultDecimalText(own) + " from " + _keyMoney;
+  if (!main.present)
+    engine::Log::Write("Saved value of MainMoney is missing; using " + use);
+  else if (!main.readable)
+    engine::Log::Write("MainMoney is taken from the factory's own copy: " + use);
+  else
+    engine::Log::Write("Saved value of MainMoney is not a valid amount; using " + use);
   return own;
 }
 
@@ -153,24 +160,6 @@ int FactoryManager::FurthestStandWithSavedSlots() const {
     for (size_t s = FirstSlotOf(i); s < FirstSlotOf(i + 1); ++s)
       if (Slot[s] && engine::PlayerPrefs::HasKey(Slot[s]->SavedKey(factoryNum))) return i;
   return 0;
-}
-
-int FactoryManager::SavedStandValue() const {
-  const int last = std::max(static_cast<int>(Stand.size()) - 1, 0);
-  const int fromSlots = FurthestStandWithSavedSlots();
-  if (!engine::PlayerPrefs::HasKey(_keyStandValue)) {
-    if (fromSlots > 0)
-      engine::Log::Write("Saved value of " + _keyStandValue + " is missing; using " + std::to_string(fromSlots) +
-                         ", the furthest stand with saved slots");
-    return fromSlots;
-  }
-  // Unreadable or below 0, the count must not empty the slots of the stands that were built.
-  const int v = engine::PlayerPrefs::GetInt(_keyStandValue, fromSlots);
-  if (v >= 0 && v <= last) return v;
-  const int use = v < 0 ? fromSlots : last;
-  engine::Log::Write("Saved value of " + _keyStandValue + " is out of range (" + std::to_string(v) + "); using " +
-                     std::to_string(use));
-  return use;
 }
 
 size_t FactoryManager::FirstSlotOf(int stand) const {
@@ -228,6 +217,9 @@ void FactoryManager::RestoreSlots() {
 
 void FactoryManager::StartFresh() {
   money = kFreshMoney;
+  _currentOpPrice = opPriceVar;
+  _currentUpPrice = upgradePriceVar;
+  _currentStandPrice = standPriceVar;
   for (size_t s : {size_t{1}, size_t{2}})
     if (s < Slot.size() && Slot[s]) EmptySlot.push_back(Slot[s]);
   boxCapacity = kFreshBoxCapacity;

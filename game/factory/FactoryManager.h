@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/factory/FloorMerges.h"
+#include "game/factory/FloorSnapshot.h"
+#include "game/factory/PriceLadder.h"
 #include "game/factory/ShownValue.h"
 #include "game/line/LineContext.h"
-#include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -164,14 +166,31 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   int fontValue = 0;                  // background shown for this factory
 
  private:
+  // What rewarded ads granted on a floor, counted per kind under these keys + the factory number,
+  // so that a saved floor adds up: everything on it was paid for or granted.
+  static constexpr const char* kGrantedWorkersKey = "FreeOp_";
+  static constexpr const char* kGrantedMergesKey = "FreeUp_";
+  static constexpr const char* kGrantedStandsKey = "FreeStand_";
+
   // loading
   bool HasSavedGame() const;      // a game was saved before, in any factory
-  double SavedWallet() const;     // "MainMoney", or this factory's own copy when it is missing
-  int SavedStandValue() const;    // within the template, never emptying the slots of built stands
+  double SavedWallet() const;     // "MainMoney", or this factory's own copy when it is unusable
   int FurthestStandWithSavedSlots() const;
   size_t FirstSlotOf(int stand) const;  // index in Slot of the stand's first slot (Slot.size() beyond)
   void DropSlotsOfUnbuiltStands();
-  void LoadPrices(int factoryValue);
+  // The saved prices under the floor's own keys, each only if it is a price at all.
+  struct FoundPrices {
+    std::optional<double> op, up, stand;
+  };
+  FoundPrices SavedPrices() const;
+  // The cross-checks of FactoryManagerProof.cpp: the stands, the counters and the prices that the
+  // save's entries agree on; each rebuilds the prices from what it settles.
+  PriceLadder Ladder() const;
+  PriceLadder LoadedLadder() const;  // with the first prices a later factory may find under the fallback keys
+  int StartCounter() const;          // what n and n1 start from on this floor
+  void ProveStands(const PriceLadder& ladder, std::optional<double> savedPrice);
+  void ProveCounters(const PriceLadder& ladder, const FoundPrices& prices);
+  int64_t FloorWorth(int64_t* workers) const;  // Operators' worth of the workers on built stands
   void RestoreStands();
   void RestoreSlots();
   void StartFresh();

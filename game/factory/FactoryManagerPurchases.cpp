@@ -17,20 +17,12 @@
 #include "game/line/TweenSteps.h"
 
 namespace {
-constexpr double kStandPriceAddend = 3500;  // first factory: next stand = 2 x price + this
 constexpr float kCameraMove = 0.4f;
 constexpr float kPopScale = 1.4f;
 constexpr MergeTiming kMergeTiming{.walk = 0.6f, .pop = 0.2f, .settle = 0.1f};
 constexpr float kWorkerPop = 0.1f, kWorkerSettle = 0.1f;
 constexpr float kStandTimeScale = 0.1f;
 constexpr float kStandPop = 0.02f, kStandSettle = 0.01f;
-// What rewarded ads granted on a floor, counted per kind under these keys + the factory number,
-// so that a saved floor adds up: everything on it was paid for or granted.
-constexpr const char* kGrantedWorkersKey = "FreeOp_";
-constexpr const char* kGrantedMergesKey = "FreeUp_";
-constexpr const char* kGrantedStandsKey = "FreeStand_";
-
-int FactoryValueOf(const FloorHost* gm) { return gm ? gm->FactoryIndex() : 0; }
 
 // The controller's purchase widgets, or none without a controller.
 FloorHost::PurchaseWidgets WidgetsOf(const FloorHost* gm) { return gm ? gm->Widgets() : FloorHost::PurchaseWidgets{}; }
@@ -113,17 +105,15 @@ void FactoryManager::DoAddOperator(bool paid) {
 }
 
 void FactoryManager::GrowOpPrice() {
-  const int fv = FactoryValueOf(gameManager);
-  if (fv == 3 || fv == 2) {
-    _currentOpPrice = AddMoney(_currentOpPrice, _currentOpPrice * yuzdeOp);
-    engine::Log::Write(fv == 3 ? "LEVEL3" : "LEVEL2");
-  } else if (fv == 1) {
-    engine::Log::Write("_currentOpPrice0:" + DefaultDecimalText(_currentOpPrice));
-    _currentOpPrice = AddMoney(_currentOpPrice, _currentOpPrice * yuzdeOp);
+  const double old = _currentOpPrice;
+  _currentOpPrice = Ladder().NextOp(old, n);
+  // The purchase's trace lines, by the floor's place among the four factories.
+  if (factoryNum == 3 || factoryNum == 2) {
+    engine::Log::Write(factoryNum == 3 ? "LEVEL3" : "LEVEL2");
+  } else if (factoryNum == 1) {
+    engine::Log::Write("_currentOpPrice0:" + DefaultDecimalText(old));
     engine::Log::Write("LEVEL1");
     engine::Log::Write("_currentOpPrice1:" + DefaultDecimalText(_currentOpPrice));
-  } else {
-    _currentOpPrice = CapMoney(static_cast<double>(static_cast<int64_t>(opVar1) + static_cast<int64_t>(n) * opVar2));
   }
 }
 
@@ -140,13 +130,7 @@ void FactoryManager::DoAddStand(bool paid) {
   SavePurchase(paid, kGrantedStandsKey);
 }
 
-void FactoryManager::GrowStandPrice() {
-  const int fv = FactoryValueOf(gameManager);
-  if (fv >= 1 && fv <= 3)
-    _currentStandPrice = AddMoney(_currentStandPrice, _currentStandPrice * yuzdeStand);
-  else
-    _currentStandPrice = CapMoney(_currentStandPrice + _currentStandPrice + kStandPriceAddend);
-}
+void FactoryManager::GrowStandPrice() { _currentStandPrice = Ladder().NextStand(_currentStandPrice); }
 
 void FactoryManager::BuildNextStand() {
   if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
@@ -181,14 +165,7 @@ void FactoryManager::DoUpgrade(bool paid) {
   SavePurchase(paid, kGrantedMergesKey);
 }
 
-void FactoryManager::GrowUpPrice() {
-  const int fv = FactoryValueOf(gameManager);
-  if (fv >= 1 && fv <= 3)
-    _currentUpPrice = AddMoney(_currentUpPrice, _currentUpPrice * yuzdeMerge);
-  else
-    _currentUpPrice = AddMoney(_currentUpPrice, static_cast<double>(static_cast<int64_t>(upVar1) +
-                                           static_cast<int64_t>(n1) * (static_cast<int64_t>(z1) + upVar2)));
-}
+void FactoryManager::GrowUpPrice() { _currentUpPrice = Ladder().NextUp(_currentUpPrice, n1); }
 
 // ---- price labels and buttons -------------------------------------------------------------
 

@@ -27,3 +27,16 @@ int SavedCount(const std::string& key, int lo, int hi, int fallback) {
                      std::to_string(use));
   return use;
 }
+
+// An unreadable entry reads as each fallback in turn; a readable one as itself both times.
+SavedEntry ReadSavedInt(const std::string& key) {
+  if (key.empty() || !engine::PlayerPrefs::HasKey(key)) return {};
+  const int v = engine::PlayerPrefs::GetInt(key, 0);
+  return {true, v == engine::PlayerPrefs::GetInt(key, 1), static_cast<double>(v)};
+}
+
+SavedEntry ReadSavedFloat(const std::string& key) {
+  if (key.empty() || !engine::PlayerPrefs::HasKey(key)) return {};
+  const double v = engine::PlayerPrefs::GetFloat(key, 0), w = engine::PlayerPrefs::GetFloat(key, 1);
+  return {true, v == w || (std::isnan(v) && std::isnan(w)), v};
+}

@@ -116,14 +116,16 @@ TEST_F(Persistence, SlotZeroIsNeverRestoredAndAnUnbuiltStandOffersNoSlot) {
   for (SlotManager* s : f.EmptySlot) EXPECT_LT(s->hierarchy, 3);
 }
 
-TEST_F(Persistence, ASavedStandCountBeyondTheTemplateIsClampedWithOneLogLine) {
+// A count beyond the template proves nothing: the stands come from what the rest of the save
+// shows (here only the first stand), never from clamping the count to the last one.
+TEST_F(Persistence, ASavedStandCountBeyondTheTemplateGrantsNoStandAndSaysSo) {
   SeedFloat("MainMoney", 50);
   SeedInt("StandValue_0", 99);
   engine::Log::Capture log;
   Boot();
-  EXPECT_EQ(factory().StandValue, static_cast<int>(factory().Stand.size()) - 1);
-  EXPECT_EQ(log.Count("Saved value of StandValue_0 is out of range (99)"), 1u);
-  EXPECT_EQ(factory()._standText->text, "MAX");
+  EXPECT_EQ(factory().StandValue, 0);
+  EXPECT_EQ(log.Count("Saved value of StandValue_0 (99) disagrees with the rest of the save; using 0"), 1u);
+  EXPECT_NE(factory()._standText->text, "MAX");
 }
 
 // A slot wakes, restoring its worker from its key, only when its stand is built: a key on a stand
@@ -147,12 +149,12 @@ TEST_F(Persistence, ASlotKeyOnAStandNotBuiltYetGivesNoFreeWorkerWhenTheStandIsBo
   EXPECT_EQ(factory().Slot[3]->type, 0);
 }
 
-// Clamped when loaded, a counter can neither make the next price negative (buying would pay) nor
-// overflow when the next purchase raises it.
+// A counter out of range is settled by the price it led to and the floor (here: nothing bought
+// yet), so it can neither make the next price negative (buying would pay) nor overflow.
 TEST_F(Persistence, ASavedCounterOutOfRangeBuysAtAPositivePriceWithoutOverflowing) {
   const struct {
     int saved, loaded;
-  } cases[] = {{-10, 0}, {INT_MAX, kCountMax}};
+  } cases[] = {{-10, 1}, {INT_MAX, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
     world.reset();
@@ -160,12 +162,11 @@ TEST_F(Persistence, ASavedCounterOutOfRangeBuysAtAPositivePriceWithoutOverflowin
     store->DeleteAll();
     SeedFloat("MainMoney", 1e12);
     SeedInt("N_0", c.saved);
-    SeedFloat("OpPrice_0", 16);
     Boot();
     FactoryManager& f = factory();
     EXPECT_EQ(f.n, c.loaded);
     gm().AddOperator();
-    EXPECT_DOUBLE_EQ(f.money, 1e12 - 16);
+    EXPECT_DOUBLE_EQ(f.money, 1e12 - f.opPriceVar);
     EXPECT_EQ(f.n, std::min(c.loaded + 1, kCountMax));
     EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + static_cast<double>(f.n) * f.opVar2);
     EXPECT_GT(f._currentOpPrice, 0);

@@ -88,31 +88,31 @@ void Freed(Floor& f, Tier tier, int slot) {
 // a Machine on slot 2 (keys "S1_0_0", "S1_1_0", "S0_2_0"), slots 0, 1 and 5 to 7 free.
 const Fault kFaults[] = {
     // the money
-    {"MoneyAsText", Set("MainMoney", "1", "'lots'"), [](Floor& f, auto&) { f.money = 0; }, "MainMoney"},
-    {"MoneyOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'MainMoney'", [](Floor& f, auto&) { f.money = 0; },
-     "MainMoney"},
+    {"MoneyAsText", Set("MainMoney", "1", "'lots'"), kKept, "MainMoney"},
+    {"MoneyOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'MainMoney'", kKept, "MainMoney"},
     {"MoneyAsAnInteger", "UPDATE prefs SET kind = 0, value = CAST(value AS INTEGER) WHERE key = 'MainMoney'", kKept,
      "MainMoney"},
-    {"MoneyNotANumber", Set("MainMoney", "1", "NULL"), [](Floor& f, auto&) { f.money = 0; }, "MainMoney"},
-    {"MoneyNegative", Set("MainMoney", "1", "-5.0"), [](Floor& f, auto&) { f.money = 0; }, "MainMoney"},
-    {"MoneyBeyondTheLargestAmount", Set("MainMoney", "1", "1e300"), [](Floor& f, auto&) { f.money = kMoneyMax; },
-     "MainMoney"},
+    {"MoneyNotANumber", Set("MainMoney", "1", "NULL"), kKept, "MainMoney"},
+    {"MoneyNegative", Set("MainMoney", "1", "-5.0"), kKept, "MainMoney"},
+    {"MoneyBeyondTheLargestAmount", Set("MainMoney", "1", "1e300"), kKept, "MainMoney"},
     {"MoneyMissing", Delete("MainMoney"), kKept, "MainMoney"},
     // the purchase counters
-    {"CounterAsText", Value("N_0", "'ten'"), [](Floor& f, auto&) { f.n = 0; }, "N_0"},
-    {"CounterOfTheTextKind", Set("N_0", "2", "'5'"), [](Floor& f, auto&) { f.n = 0; }, "N_0"},
-    {"CounterNegative", Value("N_0", "-10"), [](Floor& f, auto&) { f.n = 0; }, "N_0"},
-    {"CounterAtIntMax", Value("N_0", "2147483647"), [](Floor& f, auto&) { f.n = kCountMax; }, "N_0"},
-    {"CounterBeyondTheIntRange", Value("N1_0", "99999999999"), [](Floor& f, auto&) { f.n1 = kCountMax; }, "N1_0"},
+    // the purchase counters: each is proven by the price it led to and by the workers on the floor
+    {"CounterAsText", Value("N_0", "'ten'"), kKept, "N_0"},
+    {"CounterOfTheTextKind", Set("N_0", "2", "'5'"), kKept, "N_0"},
+    {"CounterNegative", Value("N_0", "-10"), kKept, "N_0"},
+    {"CounterAtIntMax", Value("N_0", "2147483647"), kKept, "N_0"},
+    {"CounterBeyondTheIntRange", Value("N1_0", "99999999999"), kKept, "N1_0"},
     {"CounterAsAFloat", "UPDATE prefs SET kind = 1, value = value + 0.0 WHERE key = 'N1_0'", kKept, "N1_0"},
-    {"CounterMissing", Delete("N_0"), [](Floor& f, auto&) { f.n = 0; }, nullptr},
+    {"CounterMissing", Delete("N_0"), kKept, nullptr},
+    {"CounterLoweredToCheapenWorkers", Value("N_0", "1"), kKept, "N_0"},
+    {"CounterRaised", Value("N1_0", "40"), kKept, "N1_0"},
     // the stand count
-    {"StandCountBeyondTheIntRange", Value("StandValue_0", "99999999999"),
-     [](Floor& f, const FactoryManager& m) {
-       f.stands = static_cast<int>(m.Stand.size()) - 1;
-       for (int s = m.SlotValue[2]; s < static_cast<int>(m.Slot.size()); ++s) f.empty.push_back(s);
-     },
-     "StandValue_0"},
+    // the stand count: proven by the slots on the stands and by the stand price
+    {"StandCountBeyondTheIntRange", Value("StandValue_0", "99999999999"), kKept, "StandValue_0"},
+    {"StandCountBeyondTheTemplate", Value("StandValue_0", "9"), kKept, "StandValue_0"},
+    {"StandCountInRangeGrantingAStand", Value("StandValue_0", "2"), kKept, "StandValue_0"},
+    {"StandCountInRangeEmptyingAStand", Value("StandValue_0", "0"), kKept, "StandValue_0"},
     {"StandCountNegative", Value("StandValue_0", "-3"), kKept, "StandValue_0"},
     {"StandCountAsText", Value("StandValue_0", "'two'"), kKept, "StandValue_0"},
     {"StandCountMissing", Delete("StandValue_0"), kKept, "StandValue_0"},
@@ -129,12 +129,15 @@ const Fault kFaults[] = {
     {"SlotMissing", Delete("S1_1_0"), [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); }, nullptr},
     {"SlotOnAStandNotBuilt", Value("S2_0_0", "1"), kKept, "S2_0_0"},
     // the prices
-    {"PriceAsText", Set("OpPrice_0", "1", "'cheap'"), [](Floor& f, const FactoryManager& m) { f.op = m.economy->opPriceVar; },
-     "OpPrice_0"},
-    {"PriceBeyondTheLargestAmount", Set("StandPrice_0", "1", "1e300"), [](Floor& f, auto&) { f.stand = kMoneyMax; },
-     "StandPrice_0"},
-    {"PriceMissing", Delete("UpPrice_0"), [](Floor& f, const FactoryManager& m) { f.up = m.economy->upgradeVar; },
-     nullptr},
+    // the prices: each is rebuilt from the counters that led to it
+    {"PriceAsText", Set("OpPrice_0", "1", "'cheap'"), kKept, "OpPrice_0"},
+    {"PriceBeyondTheLargestAmount", Set("StandPrice_0", "1", "1e300"), kKept, "StandPrice_0"},
+    {"PriceMissing", Delete("UpPrice_0"), kKept, nullptr},
+    {"PriceZero", Set("OpPrice_0", "1", "0.0"), kKept, "OpPrice_0"},
+    {"PriceTiny", Set("OpPrice_0", "1", "1e-300"), kKept, "OpPrice_0"},
+    {"PriceNegative", Set("UpPrice_0", "1", "-70.0"), kKept, "UpPrice_0"},
+    {"PriceLoweredToTheFirstStep", Set("StandPrice_0", "1", "150.0"), kKept, "StandPrice_0"},
+    {"PriceOffTheLadder", Set("OpPrice_0", "1", "39.0"), kKept, "OpPrice_0"},
     // the factory indexes
     {"FactoryIndexAsText", Value("FactoryValue", "'one'"), kKept, "FactoryValue"},
     {"FactoryIndexBeyondTheFurthestReached", Value("FactoryValue", "9"), kKept, "FactoryValue"},
