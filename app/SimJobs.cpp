@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,44 @@ SimSample SampleFromJson(const Json& j) {
   return s;
 }
 
+// ---- stopping on a signal ---------------------------------------------------------------------
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t g_stopSignal = 0;  // the signal that asked for a stop, or 0
+bool g_stopsOnSignals = false;                // StopOnSignals has replaced the two actions
+struct sigaction g_startActions[2];           // their actions as the process started
+
+void AskToStop(int signal) { g_stopSignal = signal; }
+
+void ThrowIfStopped() {
+  if (g_stopSignal) throw SimStopped(g_stopSignal);
+}
+
+std::string SignalName(int signal) {
+  if (signal == SIGINT) return "SIGINT";
+  if (signal == SIGTERM) return "SIGTERM";
+  return "signal " + std::to_string(signal);
+}
+
+// While the pool is tended the stop signals are held back, and let through only while it waits
+// for its workers: a stop can then not come between the last look at the flag and the wait.
+class HeldStopSignals {
+ public:
+  HeldStopSignals() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int signal : kStopSignals) sigaddset(&stop, signal);
+    sigprocmask(SIG_BLOCK, &stop, &open_);
+  }
+  ~HeldStopSignals() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
+  HeldStopSignals(const HeldStopSignals&) = delete;
+  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+  const sigset_t& open() const { return open_; }  // the mask from before
+
+ private:
+  sigset_t open_;
+};
+
 // ---- worker processes -------------------------------------------------------------------------
 
 struct Worker {
@@ -92,16 +131,30 @@ void WriteAll(int fd, const std::string& text) {
   _exit(rc);
 }
 
-Worker Start(const SimOptions& options, unsigned seed, int index, const std::vector<Worker>& others) {
+// In a new worker, before it plays: the stop signals act on it as they did on the process at its
+// start (a worker has nothing to tidy), it dies with the parent however the parent ends, and a
+// parent that died before that took hold is noticed. A signal held back since the fork arrives
+// once the mask is opened again.
+void BecomeWorker(pid_t parent, const sigset_t& open) {
+  if (g_stopsOnSignals)
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &g_startActions[i], nullptr);
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+  sigprocmask(SIG_SETMASK, &open, nullptr);
+}
+
+Worker Start(const SimOptions& options, unsigned seed, int index, const std::vector<Worker>& others,
+             const sigset_t& open) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (no pipe)");
   std::fflush(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]), close(fds[1]);
     throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (fork failed)");
   }
   if (pid == 0) {
+    BecomeWorker(parent, open);
     close(fds[0]);
     for (const Worker& w : others) close(w.fd);
     PlayInChild(options, seed, fds[1]);
@@ -130,6 +183,17 @@ SimRun Finish(Worker& w, unsigned seed) {
   return r;
 }
 
+// Ends every worker at once and reaps it; what they sent so far is dropped.
+void EndWorkers(std::vector<Worker>& workers) {
+  for (const Worker& w : workers) kill(w.pid, SIGKILL);
+  for (Worker& w : workers) {
+    close(w.fd);
+    while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  workers.clear();
+}
+
 // One run to play: a configuration and a seed.
 struct Play {
   const SimOptions* options;
@@ -150,11 +214,16 @@ std::vector<SimRun> RunInWorkers(const std::vector<Play>& plays, int jobs, const
   std::optional<std::string> failure;  // the first reason; the other workers are stopped then
   int next = 0, done = 0;
   auto seedOf = [&](int index) { return plays[static_cast<size_t>(index)].seed; };
+  const HeldStopSignals held;
   if (progress) progress(0, 0);
   while ((!failure && next < count) || !active.empty()) {
+    if (g_stopSignal) {
+      EndWorkers(active);
+      ThrowIfStopped();
+    }
     try {
       while (!failure && next < count && static_cast<int>(active.size()) < jobs) {
-        active.push_back(Start(*plays[static_cast<size_t>(next)].options, seedOf(next), next, active));
+        active.push_back(Start(*plays[static_cast<size_t>(next)].options, seedOf(next), next, active, held.open()));
         ++next;
       }
     } catch (const std::exception& e) {
@@ -164,7 +233,7 @@ std::vector<SimRun> RunInWorkers(const std::vector<Play>& plays, int jobs, const
     if (active.empty()) break;
     std::vector<pollfd> fds;
     for (const Worker& w : active) fds.push_back({w.fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0) {
+    if (ppoll(fds.data(), fds.size(), nullptr, &held.open()) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("cannot wait for the workers");
     }
@@ -191,12 +260,27 @@ std::vector<SimRun> RunInWorkers(const std::vector<Play>& plays, int jobs, const
       active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  ThrowIfStopped();  // workers ended by the same signal (a Ctrl-C reaches them all) are no failure
   if (failure) throw std::runtime_error(*failure);
   std::vector<SimRun> out;
   for (auto& r : runs) out.push_back(std::move(*r));
   return out;
 }
 }  // namespace
+
+void StopOnSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = AskToStop;
+  sigemptyset(&stop.sa_mask);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &g_startActions[i]);
+    // Started in the background of a shell, say: an ignored interrupt is not meant for it.
+    if (g_startActions[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &stop, nullptr);
+  }
+  g_stopsOnSignals = true;
+}
+
+SimStopped::SimStopped(int signal) : std::runtime_error("stopped by " + SignalName(signal)), signal_(signal) {}
 
 int JobsFor(const SimOptions& options, const SimBatch& batch) {
   if (!options.game.dataDir.empty()) return 1;
@@ -221,8 +305,10 @@ std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>
   } else {
     for (size_t i = 0; i < plays.size(); ++i)
       runs.push_back(RunSimulation(*plays[i].options, plays[i].seed, [&](double f) {
+        ThrowIfStopped();  // once a game minute, and the run ends with its world
         if (progress) progress(static_cast<int>(i), f);
       }));
+    ThrowIfStopped();
   }
   std::vector<std::vector<SimRun>> out(sets.size());
   for (size_t i = 0; i < runs.size(); ++i) out[i / static_cast<size_t>(batch.runs)].push_back(std::move(runs[i]));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct SimBatch {
 // Plays the batch and returns its runs in seed order, the same runs whatever the number of jobs.
 // Runs on a data folder build on each other's save, so they always go one after another.
 // progress(done, fraction) reports the runs finished and how far the current one is (one after
-// another) or 0 (in parallel). A run that fails throws with its reason.
+// another) or 0 (in parallel). A run that fails throws with its reason; a stop asked for by a
+// signal (StopOnSignals) throws SimStopped once every worker has ended. Workers die with this
+// process, however it ends.
 std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
                                    const std::function<void(int, double)>& progress);
 
@@ -28,6 +31,22 @@ std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& ba
 // the runs of each configuration in seed order.
 std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>& sets, const SimBatch& batch,
                                                    const std::function<void(int, double)>& progress);
+
+// From now on SIGINT and SIGTERM ask the batch in progress to stop instead of ending the process at
+// once: the runs end, every worker is reaped, and RunSimulations throws SimStopped, so that the
+// caller writes no report. A signal the process was started ignoring stays ignored. Call once, in
+// the simulator's main, before any run.
+void StopOnSignals();
+
+// A batch ended early by a signal; what() says which.
+class SimStopped : public std::runtime_error {
+ public:
+  explicit SimStopped(int signal);
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
 
 // The runs at once for a batch: one when the runs share a data folder, never more than the runs.
 int JobsFor(const SimOptions& options, const SimBatch& batch);

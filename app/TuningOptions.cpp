@@ -54,7 +54,10 @@ void TrackTunableGroups() {
   auto& model = engine::Tuning::Instance();
   model.Track(engine::Assets::Get<LevelSettings>("LevelSettings"));
   for (int i = 0; i < 4; ++i) model.Track(engine::Assets::Get<EconomySettings>("EconomySettings" + std::to_string(i)));
-  model.Track(engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings"));
+  // The interstitial pacing plays as authored: nothing loads its group from remote values, so a
+  // value tuned here lasts for the run and no exported document can carry it.
+  model.Track(engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings"),
+              engine::RemoteReading::NotRead);
   model.Track(engine::Assets::Get<Velmora::Ads::BannerSettings>("BannerSettings"));
 }
 

@@ -91,6 +91,10 @@ bool GameTuningActions::Export(std::string& message) {
   std::string why;
   if (!WriteExportedConfig(path, why)) return message = "Export failed: " + why, false;
   message = "Exported to " + path;
+  std::string left;
+  for (const engine::TunableField& f : engine::Tuning::Instance().Differing())
+    if (!f.readRemotely) left += (left.empty() ? "" : ", ") + f.key;
+  if (!left.empty()) message += "; left out, as remote values never reach them: " + left;
   return true;
 }
 
@@ -114,11 +118,11 @@ void GameTuningActions::StartForecast() {
   }
   const std::string& sim = simulator_;
   std::vector<std::string> args = {sim, "--minutes", std::to_string(kForecastMinutes), "--data", folder_, "--json", "--jobs", "1"};
-  // Every value that differs from the content, so the forecast plays what this run plays.
-  const engine::Json doc = engine::Json::parse(engine::Tuning::Instance().Export());
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
+  // Every value that differs from the content, those no remote value reaches too, so the forecast
+  // plays what this run plays.
+  for (const engine::TunableField& f : engine::Tuning::Instance().Differing()) {
     args.emplace_back("--set");
-    args.push_back(it.key() + "=" + it.value().get<std::string>());
+    args.push_back(f.key + "=" + f.value.dump());
   }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -18,6 +18,7 @@ using services::PendingTask;
 using services::RemoteConfigService;
 
 std::vector<std::string> RemoteConfig::_loaded;
+std::vector<std::string> RemoteConfig::_refused;
 
 const engine::FieldTable& RemoteConfig::Fields() const {
   static const engine::FieldTable table({
@@ -96,8 +97,14 @@ std::string DropKeptValues(const std::vector<std::string>& keys) {
 
 std::map<std::string, std::string> RemoteConfig::_authored;
 
+namespace {
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+}  // namespace
+
 void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded) {
-  if (std::find(_loaded.begin(), _loaded.end(), v.name) != _loaded.end()) {
+  if (Holds(_loaded, v.name) || Holds(_refused, v.name)) {
     if (onLoaded) onLoaded();
     return;
   }
@@ -108,6 +115,9 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
     engine::Log::Write("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
                        (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
     engine::Tuning::Instance().AfterRemoteLoad(v);
+    // Refused for the whole run: read again at the next scene load, the group would take the
+    // values left after the drop, and one document would play differently before and after it.
+    _refused.push_back(v.name);
     // The caller's continuation still runs: the main scene opens its factory from it.
     if (onLoaded) onLoaded();
     return;
@@ -123,12 +133,13 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
 
 void RemoteConfig::ForgetLoadedGroups() {
   _loaded.clear();
+  _refused.clear();
   _authored.clear();
 }
 
 bool RemoteConfig::Unapply(VariableGroup& v) {
   const auto it = _authored.find(v.name);
-  if (it == _authored.end() || std::find(_loaded.begin(), _loaded.end(), v.name) == _loaded.end()) return false;
+  if (it == _authored.end() || !Holds(_loaded, v.name)) return false;
   if (engine::JsonUtility::ToJson(v) == it->second) return false;  // no remote value changed it
   return engine::JsonUtility::FromJsonOverwrite(it->second, v);
 }

@@ -18,12 +18,14 @@ namespace Velmora::GameOps {
 class RemoteConfig : public engine::SettingsAsset {
  public:
   // Overwrites v's fields from the service's active "<name>_<field>" values, hands v to the group
-  // tracker, records it as loaded, then calls onLoaded, all before returning. A group already
-  // loaded in this run only gets onLoaded. Each value must be one JSON literal that its field
-  // accepts (FieldInfo::Accepts) and may not name a field kept from remote values. On a failure
-  // the group keeps its values, is not recorded, the service forgets the kept values that failed
-  // (the next run starts without them), one line names the keys, the reasons and what was
-  // dropped, and onLoaded still runs so that callers go on.
+  // tracker, records it as loaded, then calls onLoaded, all before returning. Each value must be
+  // one JSON literal that its field accepts (FieldInfo::Accepts) and may not name a field kept
+  // from remote values. On a failure the group keeps its values, is neither recorded as loaded
+  // nor tracked, the service forgets the kept values that failed (the next run starts without
+  // them), one line names the keys, the reasons and what was dropped, and onLoaded still runs so
+  // that callers go on. Either way a group is read once per run: a later Load of a group loaded
+  // or refused in this run only gets onLoaded, so a refused group keeps its values until the run
+  // ends rather than taking what is left of its values at the next scene load.
   static void Load(VariableGroup& v, const std::function<void()>& onLoaded = {});
   // Puts back the values v had before this run's remote values were applied, for a caller that
   // cannot go on with them; v stays recorded as loaded, so the run keeps its authored values.
@@ -55,10 +57,13 @@ class RemoteConfig : public engine::SettingsAsset {
 
   // Names of the groups loaded so far in this process.
   static std::vector<std::string> _loaded;
-  // Forgets every load of this process, as a new process starts (tests, a new simulated run).
+  // Forgets every load of this process, loaded and refused, as a new process starts (tests, a new
+  // simulated run).
   static void ForgetLoadedGroups();
 
  private:
+  // Names of the groups whose load was refused in this process; they are not read again.
+  static std::vector<std::string> _refused;
   // Each loaded group's values before its remote values, as JSON text, for Unapply.
   static std::map<std::string, std::string> _authored;
   // The fetch Initialize started, once its continuation has run; shared with that continuation.

@@ -133,6 +133,9 @@ void TuningPanel::DrawGroup(engine::SettingsAsset& group) {
   if (tuned || &group == model_.groups().front()) ImGui::SetNextItemOpen(true, ImGuiCond_FirstUseEver);
   if (!ImGui::CollapsingHeader(title.c_str())) return;
   ImGui::PushID(group.name.c_str());
+  // Export would drop these values without a word: say so where they are typed.
+  if (!model_.ReadRemotely(group))
+    ImGui::TextWrapped("Remote values never reach this group: a value tuned here lasts for this run, and Export leaves it out.");
   if (tuned) {
     if (ImGui::SmallButton("Reset group")) {
       model_.ResetGroup(group.name);

@@ -26,10 +26,15 @@ Tuning& Tuning::Instance() {
 
 void Tuning::Clear() { Instance() = Tuning(); }
 
-void Tuning::Track(SettingsAsset& group) {
+void Tuning::Track(SettingsAsset& group, RemoteReading reading) {
   if (std::find(groups_.begin(), groups_.end(), &group) != groups_.end()) return;
   groups_.push_back(&group);
+  if (reading == RemoteReading::NotRead) notRead_.push_back(&group);
   authored_[group.name] = JsonUtility::ToJsonValue(group);
+}
+
+bool Tuning::ReadRemotely(const SettingsAsset& group) const {
+  return std::find(notRead_.begin(), notRead_.end(), &group) == notRead_.end();
 }
 
 SettingsAsset* Tuning::Group(const std::string& name) const {
@@ -62,7 +67,7 @@ std::vector<TunableField> Tuning::FieldsOf(const SettingsAsset& group) const {
   std::vector<TunableField> out;
   for (const FieldInfo& f : group.Fields().fields()) {
     if (!f.remote) continue;
-    TunableField t{group.name + "_" + f.name, f.name, f.type, f.get(group), ValueSource::Authored};
+    TunableField t{group.name + "_" + f.name, f.name, f.type, f.get(group), ValueSource::Authored, ReadRemotely(group)};
     if (TunedText(t.key))
       t.source = ValueSource::Tuned;
     else if (const auto r = remote_.find(t.key); r != remote_.end())
@@ -131,14 +136,29 @@ void Tuning::ResetGroup(const std::string& group) {
   for (const std::string& key : keys) Reset(key);
 }
 
-std::string Tuning::Export() const {
-  Json doc = Json::object();
+std::vector<TunableField> Tuning::Differing() const {
+  std::vector<TunableField> out;
   for (const SettingsAsset* g : groups_) {
     const Json& authored = authored_.at(g->name);
-    for (const TunableField& f : FieldsOf(*g))
-      if (!authored.contains(f.field) || authored[f.field] != f.value) doc[f.key] = f.value.dump();
+    for (TunableField& f : FieldsOf(*g))
+      if (!authored.contains(f.field) || authored[f.field] != f.value) out.push_back(std::move(f));
   }
+  return out;
+}
+
+std::string Tuning::Export() const {
+  Json doc = Json::object();
+  for (const TunableField& f : Differing())
+    if (f.readRemotely) doc[f.key] = f.value.dump();
   return doc.dump(2) + "\n";
+}
+
+std::vector<std::string> Tuning::NotReadRemotely(const std::vector<std::string>& keys) const {
+  std::vector<std::string> out;
+  std::string field;
+  for (const std::string& key : keys)
+    if (const SettingsAsset* g = GroupOfKey(key, field); g && !ReadRemotely(*g)) out.push_back(key);
+  return out;
 }
 
 void Tuning::NoteRemote(const std::string& key, bool kept) { remote_[key] = kept; }
@@ -151,6 +171,20 @@ void Tuning::AfterRemoteLoad(SettingsAsset& group) {
     untuned_[key] = info.get(group);
     info.set(group, Json::parse(text), false);
   }
+}
+
+std::string NotReadRemotelyLine(const std::map<std::string, std::string>& fetched) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : fetched) keys.push_back(key);
+  const std::vector<std::string> unread = Tuning::Instance().NotReadRemotely(keys);
+  if (unread.empty()) return {};
+  std::string list;
+  for (const std::string& key : unread) list += (list.empty() ? "" : ", ") + key;
+  if (unread.size() == 1)
+    return "Remote config value " + list + " is not read remotely: nothing loads its group from remote values, so the "
+           "authored value applies";
+  return "Remote config values " + list + " are not read remotely: nothing loads their groups from remote values, so "
+         "the authored values apply";
 }
 
 }  // namespace engine

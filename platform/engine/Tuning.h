@@ -2,6 +2,8 @@
 // its current value and where that value came from, values tuned by hand (a tool panel, the
 // command line) checked exactly as a remote value is, resets, and the document of every field that
 // differs from the authored content, in the remote-config file form "<group>_<field>": "<JSON text>".
+// A group that no fetch applies (nothing loads it from remote configuration) may be tuned for the
+// run, but stays out of the document, which is meant to be served as remote values.
 #pragma once
 
 #include <map>
@@ -27,6 +29,13 @@ struct TunableField {
   std::string type;   // as the field table names it ("int", "float[]", ...)
   Json value;         // the current value
   ValueSource source = ValueSource::Authored;
+  bool readRemotely = true;  // a fetch can change it; false: only tuning here does
+};
+
+// Whether the remote values of a group ever reach it.
+enum class RemoteReading {
+  Read,     // a load applies the fetched values
+  NotRead,  // nothing loads the group from remote configuration: its authored values apply
 };
 
 class Tuning {
@@ -38,7 +47,8 @@ class Tuning {
 
   // Shows group from now on; its current values count as the authored ones, so track a group
   // before any remote value reaches it. Tracking a group twice does nothing.
-  void Track(SettingsAsset& group);
+  void Track(SettingsAsset& group, RemoteReading reading = RemoteReading::Read);
+  bool ReadRemotely(const SettingsAsset& group) const;
   const std::vector<SettingsAsset*>& groups() const { return groups_; }
   SettingsAsset* Group(const std::string& name) const;
   // The group's remotely writable fields, in declaration order.
@@ -58,8 +68,13 @@ class Tuning {
   // The values tuned here, key to JSON text, in the order they were first set.
   const std::vector<std::pair<std::string, std::string>>& tuned() const { return tuned_; }
 
-  // Every field whose value differs from the authored content, as one remote-config document.
+  // Every field whose value differs from the authored content, in group and declaration order.
+  std::vector<TunableField> Differing() const;
+  // The fields of Differing that a fetch can change, as one remote-config document: served as
+  // remote values it plays as this run does, as far as remote values can make it.
   std::string Export() const;
+  // The keys among keys that name a field of a tracked group that no fetch applies.
+  std::vector<std::string> NotReadRemotely(const std::vector<std::string>& keys) const;
 
   // A remote value was put onto key by a group's load; kept: it was fetched in an earlier run.
   void NoteRemote(const std::string& key, bool kept);
@@ -75,6 +90,7 @@ class Tuning {
 
  private:
   std::vector<SettingsAsset*> groups_;
+  std::vector<const SettingsAsset*> notRead_;      // groups tracked as RemoteReading::NotRead
   std::map<std::string, Json> authored_;           // group name to its authored JSON
   std::map<std::string, bool> remote_;             // key to kept-from-an-earlier-run
   std::vector<std::pair<std::string, std::string>> tuned_;
@@ -83,5 +99,10 @@ class Tuning {
   SettingsAsset* GroupOfKey(const std::string& key, std::string& field) const;
   const std::string* TunedText(const std::string& key) const;
 };
+
+// The one log line for fetched values (key to value text) that no load applies, as their groups are
+// tracked as RemoteReading::NotRead; empty when there are none. They are activated like any other
+// value and change nothing, and whoever serves them should hear of it.
+std::string NotReadRemotelyLine(const std::map<std::string, std::string>& fetched);
 
 }  // namespace engine

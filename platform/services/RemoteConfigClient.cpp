@@ -9,6 +9,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/PreferenceStore.h"
+#include "platform/engine/Tuning.h"
 #include "platform/engine/World.h"
 #include "platform/services/HttpDate.h"
 #include "platform/services/RemoteConfigDocument.h"
@@ -166,6 +167,7 @@ void RemoteConfigClient::OnFetched(FetchedDocument doc) {
   StoreFetch(doc, true);
   engine::Log::Write("Remote config fetched " + std::to_string(active_.size()) + " values from " + Where(doc) +
                      " and activated them");
+  if (const std::string unread = engine::NotReadRemotelyLine(active_); !unread.empty()) engine::Log::Write(unread);
   fetchTask_.Complete(true);
 }
 

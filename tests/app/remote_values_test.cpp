@@ -245,6 +245,60 @@ TEST_F(BrokenTemplate, ARemoteOrderWhoseTemplateCannotBeBuiltFallsBackToTheAutho
   EXPECT_EQ(log.Count("going on with the authored level settings"), 1u);
 }
 
+// One remote document plays one way for the whole run: a group is read once, and a refused
+// group keeps its authored values through every factory switch (each reloads the main scene and
+// loads the groups again) instead of taking the values left once its bad ones were dropped.
+struct ReloadRow {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> remote;
+  double paymentMultiplier;  // EconomySettings0's, at every step of the run
+  bool vibrationOn;          // LevelSettings'
+  size_t refusals;           // "were not applied" lines in the whole run
+};
+
+void PrintTo(const ReloadRow& row, std::ostream* os) { *os << row.name; }
+
+const ReloadRow kReloadRows[] = {
+    {"EconomyAccepted", {{"EconomySettings0_paymentMultiplier", "1.5"}}, 1.5, true, 0},
+    {"EconomyRefused", {{"EconomySettings0_opPriceVar", "-10"}, {"EconomySettings0_paymentMultiplier", "1.5"}}, 1.0, true, 1},
+    {"LevelAccepted", {{"LevelSettings_vibrationOn", "False"}}, 1.0, false, 0},
+    {"LevelRefused", {{"LevelSettings_LevelOrder", "[]"}, {"LevelSettings_vibrationOn", "False"}}, 1.0, true, 1},
+};
+
+struct ReloadInOneRun : gametest::MainSceneFixture, ::testing::WithParamInterface<ReloadRow> {
+  void Expect(const char* step) {
+    SCOPED_TRACE(step);
+    const ReloadRow& row = GetParam();
+    EXPECT_DOUBLE_EQ(engine::Assets::Get<EconomySettings>("EconomySettings0").paymentMultiplier, row.paymentMultiplier);
+    EXPECT_DOUBLE_EQ(engine::Assets::Get<EconomySettings>("EconomySettings0").opPriceVar, 10) << "the authored price";
+    EXPECT_EQ(engine::Assets::Get<LevelSettings>("LevelSettings").vibrationOn, row.vibrationOn);
+    EXPECT_EQ(gm().levelSettings->LevelOrder.front(), "Workshop");
+  }
+};
+
+TEST_P(ReloadInOneRun, EveryFactorySwitchFindsTheValuesTheFirstLoadGave) {
+  for (const auto& [key, value] : GetParam().remote) Remote(key, value);
+  engine::Log::Capture log;
+  Boot();
+  Expect("at the start");
+  EXPECT_DOUBLE_EQ(factory().economy->paymentMultiplier, GetParam().paymentMultiplier);
+  gm().newMapPrice[0] = 10;
+  factory().money = 100;
+  gm().FactorySwitch();
+  Frames(3);
+  ASSERT_EQ(gm().FactoryValue, 1);
+  Expect("after moving on to factory 2");
+  gm().FactorySwitchPrevious();
+  Frames(3);
+  ASSERT_EQ(gm().FactoryValue, 0);
+  Expect("after moving back to factory 1");
+  EXPECT_DOUBLE_EQ(factory().economy->paymentMultiplier, GetParam().paymentMultiplier);
+  EXPECT_EQ(log.Count("were not applied"), GetParam().refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ReloadInOneRun, ::testing::ValuesIn(kReloadRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- end to end: the game executable, two fetching runs and one offline --------------------
 
 struct RunResult {

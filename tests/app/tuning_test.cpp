@@ -13,6 +13,10 @@
 #include <string>
 
 #include "app/Options.h"
+#include "app/SimArgs.h"
+#include "framework/ads/InterstitialSettings.h"
+#include "platform/services/RemoteConfigClient.h"
+#include "platform/services/RemoteConfigDocument.h"
 #include "app/TuningTools.h"
 #include "app/TuningOptions.h"
 #include "game/factory/EconomyManager.h"
@@ -69,6 +73,96 @@ TEST_F(TuningRuns, TheGameExportsItsSetValuesAndTheContentAloneExportsAnEmptyDoc
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Json::parse(Read(Path("plain.json")), nullptr, false), Json::object());
   EXPECT_FALSE(fs::exists(Path("plain.json.part"))) << "a partial file is left";
+}
+
+// One key through each way a value reaches a run: --set on either command line, the exported
+// document and a fetched one. A field of a group that nothing loads from remote values may be set
+// for the run, but no document can carry it: the export leaves it out, and a fetch that brings it
+// says that it is not read.
+struct KeyRow {
+  const char* name;
+  const char* key;
+  const char* value;
+  bool set;       // --set takes it and the run plays it
+  bool exported;  // the exported document carries it
+  bool unread;    // a fetch that brings it logs that it is not read remotely
+};
+
+const KeyRow kKeyRows[] = {
+    {"a field remote values set", "EconomySettings0_opVar2", "3", true, true, false},
+    {"a field of a group nothing loads remotely", "InterstitialSettings_disabled", "true", true, false, true},
+    {"an unknown key", "Nope_value", "1", false, false, false},
+};
+
+template <typename Parsed>
+bool SetParses(std::vector<std::string> words, const std::string& set) {
+  words.insert(words.end(), {"--set", set});
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  testing::internal::CaptureStderr();
+  const bool parsed = Parsed::Parse(static_cast<int>(argv.size()), argv.data()).has_value();
+  testing::internal::GetCapturedStderr();
+  return parsed;
+}
+
+struct KeysThroughEveryRoute : ::testing::Test {
+  fs::path file = fs::temp_directory_path() / ("keys-" + std::to_string(std::random_device{}()) + ".json");
+  ~KeysThroughEveryRoute() override {
+    gametest::ResetProcess();
+    engine::Tuning::Clear();
+    fs::remove(file);
+  }
+
+  // The lines a fetch of a document holding key = value logs, on a fresh save.
+  std::vector<std::string> FetchLines(const std::string& key, const std::string& value) {
+    std::ofstream(file) << Json{{key, value}}.dump();
+    engine::World run;
+    run.SetPrefs(engine::MakeMemoryPreferenceStore());
+    StartTuning({});
+    services::InstallRemoteConfigClient(file.string());
+    engine::Log::Capture log;
+    const auto fetched = services::RemoteConfigService::DefaultInstance().FetchAndActivate();
+    // A bound for a stuck fetch, not a speed check: a local file answers at once.
+    for (int i = 0; i < 5000 && !fetched.IsCompleted(); ++i) {
+      run.mainThread().RunPosted();
+      usleep(1000);
+    }
+    EXPECT_TRUE(fetched.IsCompleted() && !fetched.IsFaulted());
+    services::RemoteConfigService::SetDefaultInstance(nullptr);
+    return log.lines();
+  }
+};
+
+TEST_F(KeysThroughEveryRoute, OnlyKeysThatRemoteValuesReachAreExportedAndAFetchNamesTheOthers) {
+  for (const KeyRow& row : kKeyRows) {
+    SCOPED_TRACE(row.name);
+    const std::string set = std::string(row.key) + "=" + row.value;
+    EXPECT_EQ(SetParses<Options>({"factory", "--headless"}, set), row.set);
+    EXPECT_EQ(SetParses<SimArgs>({"factory-sim", "--minutes", "1"}, set), row.set);
+    if (row.set) {
+      gametest::ResetProcess();
+      StartTuning({set});
+      const auto& pacing = engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings");
+      if (std::string(row.key) == "InterstitialSettings_disabled") {
+        EXPECT_TRUE(pacing.disabled) << "the run plays the value it was given";
+      }
+      const std::string exported = engine::Tuning::Instance().Export();
+      EXPECT_EQ(Json::parse(exported).contains(row.key), row.exported) << exported;
+      std::string why;
+      EXPECT_TRUE(services::RemoteConfigDocument::Parse(exported, why)) << "a document --remote-config reads: " << why;
+    }
+    gametest::ResetProcess();
+    const std::vector<std::string> lines = FetchLines(row.key, row.value);
+    size_t fetchedLines = 0, unreadLines = 0;
+    for (const std::string& line : lines) {
+      fetchedLines += line.find("and activated them") != std::string::npos;
+      if (line.find("not read remotely") == std::string::npos) continue;
+      ++unreadLines;
+      EXPECT_NE(line.find(row.key), std::string::npos) << line;
+    }
+    EXPECT_EQ(fetchedLines, 1u);
+    EXPECT_EQ(unreadLines, row.unread ? 1u : 0u);
+  }
 }
 
 TEST(Forecast, ListsTheFactoriesAndTiersReachedAfterTheStartFromEitherReportForm) {

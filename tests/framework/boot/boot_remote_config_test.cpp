@@ -27,7 +27,7 @@ struct BootWithServer : ::testing::Test {
   bool waitForFetch = false;  // set before SetUp registers the scenes
 
   void SetUp() override {
-    RemoteConfig::_loaded.clear();
+    RemoteConfig::ForgetLoadedGroups();
     services::TelemetryStream::Install(std::make_unique<RecordingStream>(published));
     services::AdMediation::SetInstance(nullptr);
     Velmora::GameOps::RegisterBootScenes(world.scenes(), waitForFetch);
@@ -39,7 +39,7 @@ struct BootWithServer : ::testing::Test {
   void TearDown() override {
     services::RemoteConfigService::SetDefaultInstance(nullptr);
     services::TelemetryStream::Install(nullptr);
-    RemoteConfig::_loaded.clear();
+    RemoteConfig::ForgetLoadedGroups();
   }
   // Boots and steps, with a short real pause per frame so the fetch thread can answer, or with
   // none, as the fixed clock runs.

@@ -39,7 +39,7 @@ struct BootTest : ::testing::Test {
   std::vector<std::string> entered;  // scenes built after the boot scene, in order
 
   void SetUp() override {
-    Velmora::GameOps::RemoteConfig::_loaded.clear();
+    Velmora::GameOps::RemoteConfig::ForgetLoadedGroups();
     auto s = std::make_unique<HeldService>();
     service = s.get();
     services::RemoteConfigService::SetDefaultInstance(std::move(s));

@@ -70,12 +70,12 @@ struct RemoteConfigFixture : ::testing::Test {
   void TearDown() override {
     services::TelemetryStream::Install(nullptr);
     services::RemoteConfigService::SetDefaultInstance(nullptr);
-    Velmora::GameOps::RemoteConfig::_loaded.clear();
+    Velmora::GameOps::RemoteConfig::ForgetLoadedGroups();
   }
 
   // An empty service as the default instance, and no group loaded yet in this "run".
   void FreshService() {
-    Velmora::GameOps::RemoteConfig::_loaded.clear();
+    Velmora::GameOps::RemoteConfig::ForgetLoadedGroups();
     auto s = std::make_unique<services::StaticRemoteConfigService>();
     service = s.get();
     services::RemoteConfigService::SetDefaultInstance(std::move(s));

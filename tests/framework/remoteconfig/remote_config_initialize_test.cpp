@@ -26,7 +26,7 @@ struct InitializeTest : RemoteConfigFixture {
     run = std::make_unique<engine::World>();
     run->SetPrefs(std::make_unique<testing_support::SharedPreferenceStore>(disk));
     services::InstallRemoteConfigClient(source);
-    RemoteConfig::_loaded.clear();
+    RemoteConfig::ForgetLoadedGroups();
   }
   // Frames until onCompleted has run; the count of frames it took, or -1.
   int InitializeAndCount(int limit = 10) {

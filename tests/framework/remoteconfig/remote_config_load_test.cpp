@@ -143,7 +143,8 @@ TEST_F(LoadTest, BadRemoteValuesLeaveTheGroupAsItWasWithOneLineAndAreDroppedFrom
     Frames(2);
     EXPECT_TRUE(published.empty());
     log.Clear();
-    Load(g);  // a later load, the next run's say, applies the good values that are left
+    RemoteConfig::ForgetLoadedGroups();  // the next run's load applies the good values that are left
+    Load(g);
     EXPECT_TRUE(IsLoaded("Level"));
     EXPECT_TRUE(log.lines().empty());
     if (bad.key != "Level_speed") {
@@ -161,8 +162,49 @@ TEST_F(LoadTest, AFailingServiceLeavesTheGroupAsItWasAndTheCallerGoesOn) {
   EXPECT_EQ(g.count, 3);
   EXPECT_EQ(log.Count("the remote-config service failed"), 1u);
   service->SetFailing(false);
-  Load(g);  // a failed group is not recorded, so a later load reads it
+  RemoteConfig::ForgetLoadedGroups();  // the next run reads it again
+  Load(g);
   EXPECT_EQ(g.count, 7);
+}
+
+// A group is read once per run, whatever came of it: a scene that loads it again (a factory
+// switch reloads the main scene) finds it as the first load left it, and a refused group does not
+// take the values that are left once its bad ones were dropped.
+TEST_F(LoadTest, AReloadInTheSameRunFindsTheGroupAsItsFirstLoadLeftIt) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;
+    bool failing;  // the service fails on the first load
+    bool loaded;   // recorded as loaded and published
+    int count;     // after each load of the run
+    float speed;
+  };
+  const Row rows[] = {
+      {"accepted", {{"Level_count", "7"}, {"Level_speed", "9.5"}}, false, true, 7, 9.5f},
+      {"refused for a bad value", {{"Level_count", "-"}, {"Level_speed", "9.5"}}, false, false, 3, 1.5f},
+      {"refused for a bad key", {{"Level", "1"}, {"Level_count", "7"}}, false, false, 3, 1.5f},
+      {"refused by a failing service", {{"Level_count", "7"}}, true, false, 3, 1.5f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FreshService();
+    for (const auto& [key, value] : row.values) service->Set(key, value);
+    service->SetFailing(row.failing);
+    TestGroup g = Group("Level");
+    log.Clear();
+    published.clear();
+    for (int load = 0; load < 3; ++load) {
+      SCOPED_TRACE("load " + std::to_string(load + 1));
+      EXPECT_TRUE(Load(g));
+      service->SetFailing(false);
+      EXPECT_EQ(g.count, row.count);
+      EXPECT_FLOAT_EQ(g.speed, row.speed);
+      EXPECT_EQ(IsLoaded("Level"), row.loaded);
+      Frames(2);
+    }
+    EXPECT_EQ(log.Count("Remote values for Level were not applied"), row.loaded ? 0u : 1u) << "one line for the run";
+    EXPECT_EQ(published.size(), row.loaded ? 1u : 0u) << "published once, and only when loaded";
+  }
 }
 
 // ---- what each field declares it accepts ---------------------------------------------------

@@ -185,4 +185,31 @@ TEST_F(TuningTest, ExportsAnEmptyDocumentForTheAuthoredContent) {
   EXPECT_EQ(Json::parse(model.Export()), Json::object());
 }
 
+// "Knobs2" is tracked as a group no fetch applies, while "Knobs", whose name begins its name, is
+// read: every key goes by the group it really names.
+TEST_F(TuningTest, AGroupNoFetchAppliesIsTunedForTheRunButLeftOutOfTheDocument) {
+  Tuning::Clear();
+  model.Track(knobs);
+  model.Track(more, engine::RemoteReading::NotRead);
+  std::string why;
+  ASSERT_TRUE(model.Set("Knobs_price", "20", why)) << why;
+  ASSERT_TRUE(model.Set("Knobs2_price", "30", why)) << why;
+  EXPECT_EQ(more.price, 30) << "the run plays the tuned value";
+  EXPECT_TRUE(model.FieldsOf(knobs)[0].readRemotely);
+  EXPECT_FALSE(model.FieldsOf(more)[0].readRemotely);
+  EXPECT_EQ(Json::parse(model.Export()), (Json{{"Knobs_price", "20"}}));
+  std::vector<std::string> differing;
+  for (const auto& f : model.Differing()) differing.push_back(f.key);
+  EXPECT_EQ(differing, (std::vector<std::string>{"Knobs_price", "Knobs2_price"})) << "a forecast plays both";
+  EXPECT_EQ(model.NotReadRemotely({"Knobs_price", "Knobs2_price", "Knobs2_nothing", "Other_price", "Knobs2_on"}),
+            (std::vector<std::string>{"Knobs2_price", "Knobs2_on"}));
+  EXPECT_EQ(engine::NotReadRemotelyLine({{"Knobs_on", "false"}, {"Knobs2_on", "false"}, {"Knobs2_pay", "[1,1,1]"}}),
+            "Remote config values Knobs2_on, Knobs2_pay are not read remotely: nothing loads their groups from remote "
+            "values, so the authored values apply");
+  EXPECT_EQ(engine::NotReadRemotelyLine({{"Knobs2_on", "false"}}),
+            "Remote config value Knobs2_on is not read remotely: nothing loads its group from remote values, so the "
+            "authored value applies");
+  EXPECT_EQ(engine::NotReadRemotelyLine({{"Knobs_on", "false"}, {"Unknown_on", "false"}}), "");
+}
+
 }  // namespace
