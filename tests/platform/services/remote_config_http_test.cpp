@@ -118,6 +118,16 @@ std::vector<RedirectCase> RedirectCases() {
                    "the server answered HTTP 302 to {http}/doc: a redirect from https:// to http:// is refused"});
   cases.push_back({"a Location relative to the folder", {{"/dir/a?x=1", Redirect(307, "b.json")}}, "{http}/dir/a?x=1",
                    "{http}/dir/b.json", ""});
+  cases.push_back({"a Location that climbs out of the folder", {{"/dir/sub/a", Redirect(302, "../doc/good")}},
+                   "{http}/dir/sub/a", "{http}/dir/doc/good", ""});
+  cases.push_back({"a Location that climbs past the root", {{"/a", Redirect(302, "../../doc")}}, "{http}/a",
+                   "{http}/doc", ""});
+  cases.push_back({"a Location of a query alone", {{"/dir/doc", Redirect(302, "?v=2")}}, "{http}/dir/doc",
+                   "{http}/dir/doc?v=2", ""});
+  cases.push_back({"a Location of a query alone from a URL without a path", {{"/", Redirect(302, "?v=2")}}, "{http}",
+                   "{http}?v=2", ""});
+  cases.push_back({"a Location with a fragment, which is not sent", {{"/a", Redirect(302, "./doc#part")}}, "{http}/a",
+                   "{http}/doc", ""});
   cases.push_back({"a redirect without a Location", {{"/a", Reply(302, "")}}, "{http}/a", "{http}/a",
                    "the server answered HTTP 302 without a Location"});
   cases.push_back({"a redirect out of HTTP", {{"/a", Redirect(302, "ftp://127.0.0.1/doc")}}, "{http}/a", "{http}/a",
