@@ -220,18 +220,39 @@ TEST_F(AttributionTrackerTest, StartsTheSdkOnItsFirstFrameWithTheSettings) {
   ASSERT_EQ(services.record().attributionStarts.size(), 1u);
   const auto& config = services.record().attributionStarts[0];
   EXPECT_EQ(config.appToken, "q8k2m4v7xw3d");
-  EXPECT_EQ(config.environment, services::AttributionEnvironment::Production);
+  // debugMode is off: a release build reports to production, a Debug build to the sandbox.
+  EXPECT_EQ(config.environment, AttributionTracker::kDebugBuild ? services::AttributionEnvironment::Sandbox
+                                                                : services::AttributionEnvironment::Production);
   EXPECT_TRUE(config.sendInBackground);
   EXPECT_TRUE(config.needsCost);
   EXPECT_TRUE(config.attributionChangedCallback);
 }
 
-TEST_F(AttributionTrackerTest, DebugModeSelectsTheSandbox) {
+TEST_F(AttributionTrackerTest, DebugModeSelectsTheSandboxInAnyBuild) {
   settings.debugMode = true;
   MakeTracker();
   world.Step(1.0 / 60);
   ASSERT_EQ(services.record().attributionStarts.size(), 1u);
   EXPECT_EQ(services.record().attributionStarts[0].environment, services::AttributionEnvironment::Sandbox);
+}
+
+TEST(AttributionEnvironment, OnlyDebugModeOrADebugBuildLeavesProduction) {
+  using services::AttributionEnvironment;
+  const struct {
+    bool debugMode, debugBuild;
+    AttributionEnvironment environment;
+  } rows[] = {
+      {false, false, AttributionEnvironment::Production},
+      {true, false, AttributionEnvironment::Sandbox},
+      {false, true, AttributionEnvironment::Sandbox},
+      {true, true, AttributionEnvironment::Sandbox},
+  };
+  for (const auto& row : rows) {
+    Velmora::Settings settings;
+    settings.debugMode = row.debugMode;
+    EXPECT_EQ(AttributionTracker::EnvironmentFor(settings, row.debugBuild), row.environment)
+        << "debugMode " << row.debugMode << ", Debug build " << row.debugBuild;
+  }
 }
 
 TEST_F(AttributionTrackerTest, EachReportedAttributionIsPublishedOnceUnderTheBareEventType) {
