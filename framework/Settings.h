@@ -14,7 +14,8 @@ class Settings : public engine::SettingsAsset {
   std::string gameId;            // the game's identifier; carried, read by nothing
   bool verboseLogging = false;   // carried, read by nothing
   std::string attributionToken;  // the app token handed to the attribution SDK
-  bool debugMode = false;        // true: the attribution SDK's test environment; false: production
+  bool debugMode = false;        // true: the attribution SDK's test environment; false (as shipped):
+                                 // production, unless the build is a Debug build
 
   // The asset's name in content.
   static constexpr const char* kAssetName = "Settings";

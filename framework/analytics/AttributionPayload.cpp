@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "framework/analytics/FbInstallRefererClass.h"
 #include "platform/engine/Log.h"
@@ -57,10 +58,13 @@ std::optional<std::string> AttributionPayload::FromReport(const services::Attrib
   if (attribution.fbInstallReferrer && !attribution.fbInstallReferrer->empty()) {
     FbInstallRefererClass referrer;
     std::string error;
-    if (!FbInstallRefererClass::Parse(*attribution.fbInstallReferrer, referrer, &error)) {
+    std::vector<std::string> wrongType;
+    if (!FbInstallRefererClass::Parse(*attribution.fbInstallReferrer, referrer, &error, &wrongType)) {
       engine::Log::Write("Attribution install referrer could not be read (" + error + "); attribution not published");
       return std::nullopt;
     }
+    for (const std::string& member : wrongType)
+      engine::Log::Write("Attribution install referrer member " + member + " has the wrong type; published without it");
     s = FromReferrer(referrer);
   }
   engine::Json o = engine::Json::object();

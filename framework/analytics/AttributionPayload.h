@@ -12,7 +12,8 @@ namespace Velmora::Analytics {
 class AttributionPayload {
  public:
   // The object as compact JSON text; every member a JSON string except cost_amount. Nullopt
-  // (and one log line) when the referrer text cannot be read.
+  // (and one log line) when the referrer text is not a JSON object; a referrer member of the wrong
+  // type counts as absent, with one log line naming it.
   static std::optional<std::string> FromReport(const services::AttributionReport& attribution);
 };
 

@@ -7,6 +7,18 @@
 
 namespace Velmora::Analytics {
 
+#ifdef VELMORA_DEBUG_BUILD
+const bool AttributionTracker::kDebugBuild = true;
+#else
+const bool AttributionTracker::kDebugBuild = false;
+#endif
+
+services::AttributionEnvironment AttributionTracker::EnvironmentFor(const Velmora::Settings& settings,
+                                                                    bool debugBuild) {
+  return settings.debugMode || debugBuild ? services::AttributionEnvironment::Sandbox
+                                          : services::AttributionEnvironment::Production;
+}
+
 void AttributionTracker::Start() {
   if (!settings) {
     engine::Log::Write("AttributionTracker has no settings; the attribution SDK is not started");
@@ -14,8 +26,7 @@ void AttributionTracker::Start() {
   }
   services::AttributionConfig config;
   config.appToken = settings->attributionToken;
-  config.environment =
-      settings->debugMode ? services::AttributionEnvironment::Sandbox : services::AttributionEnvironment::Production;
+  config.environment = EnvironmentFor(*settings, kDebugBuild);
   config.attributionChangedCallback = [channel = attributionEvent](const services::AttributionReport& attribution) {
     AttributionCallback(channel, attribution);
   };

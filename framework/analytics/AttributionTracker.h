@@ -11,9 +11,15 @@ namespace Velmora::Analytics {
 
 class AttributionTracker : public engine::ComponentOf<AttributionTracker> {
  public:
-  // Configures the SDK (app token, sandbox when settings->debugMode, background sending, cost
-  // data, the attribution callback) and starts it. Without settings it logs and starts nothing.
+  // Configures the SDK (app token, EnvironmentFor the settings in this build, background sending,
+  // cost data, the attribution callback) and starts it. Without settings it logs and starts nothing.
   void Start() override;
+
+  // The SDK's test (sandbox) environment when settings.debugMode opts in or the build is a Debug
+  // build (debugBuild), its production environment otherwise.
+  static services::AttributionEnvironment EnvironmentFor(const Velmora::Settings& settings, bool debugBuild);
+  // True in a Debug build, false in a release build (CMake's build type decides).
+  static const bool kDebugBuild;
 
   UserAttributedEvent* attributionEvent = nullptr;  // the channel attributions go out on
   Velmora::Settings* settings = nullptr;            // app token and environment switch

@@ -1,10 +1,9 @@
 // Reading the referrer text: parsed by the engine's JSON utility, then member by member with a
-// type check each, so a wrong member rejects the whole text and leaves the record as it was.
+// type check each; a member of the wrong type is skipped and named, the others are still read.
 #include "framework/analytics/FbInstallRefererClass.h"
 
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "platform/engine/JsonUtility.h"
@@ -59,18 +58,15 @@ const std::vector<std::pair<const char*, Reader>>& Members() {
 }
 }  // namespace
 
-bool FbInstallRefererClass::Parse(std::string_view text, FbInstallRefererClass& out, std::string* error) {
+bool FbInstallRefererClass::Parse(std::string_view text, FbInstallRefererClass& out, std::string* error,
+                                  std::vector<std::string>* wrongType) {
   engine::Json doc;
   if (!engine::JsonUtility::ParseObject(text, doc, error)) return false;
-  FbInstallRefererClass read = out;
   for (const auto& [name, reader] : Members()) {
     if (!doc.contains(name)) continue;
-    if (!reader(doc[name], read)) {
-      if (error) *error = std::string("member ") + name + " has the wrong type";
-      return false;
-    }
+    // A reader that refuses its value leaves the member as it was.
+    if (!reader(doc[name], out) && wrongType) wrongType->push_back(name);
   }
-  out = std::move(read);
   return true;
 }
 

@@ -6,13 +6,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::Analytics {
 
 struct FbInstallRefererClass {
-  // Reads the members the text names; missing members keep their defaults. False when the text
-  // is not one JSON object or a member has the wrong type; the reason goes to *error.
-  static bool Parse(std::string_view text, FbInstallRefererClass& out, std::string* error = nullptr);
+  // Reads the members the text names into out. A missing member keeps what out holds (a new record:
+  // its default), and so does a member of the wrong type, whose name is added to *wrongType: one
+  // odd member must not cost the install its attribution. False, with the reason in *error and out
+  // as it was, when the text is not one JSON object.
+  static bool Parse(std::string_view text, FbInstallRefererClass& out, std::string* error = nullptr,
+                    std::vector<std::string>* wrongType = nullptr);
 
   int64_t ad_id = 0;
   std::optional<std::string> ad_objective_name;

@@ -12,6 +12,7 @@
 #include "platform/engine/Tuning.h"
 #include "platform/engine/World.h"
 #include "platform/services/HttpDate.h"
+#include "platform/services/HttpHeaders.h"
 #include "platform/services/RemoteConfigDocument.h"
 #include "platform/services/RemoteDocumentFetch.h"
 
@@ -40,6 +41,14 @@ void SetOrDelete(engine::PreferenceStore& store, const char* key, const std::str
     store.DeleteKey(key);
   else
     store.SetString(key, value);
+}
+
+// A validator as it may be kept: one that holds a control character would break the request it
+// is sent back in, so it is kept as none.
+std::string Keepable(const char* header, const std::string& value) {
+  if (IsSafeHeaderValue(value)) return value;
+  engine::Log::Write(std::string("Remote config answer's ") + header + " holds a control character; it is not kept");
+  return {};
 }
 
 std::string Seconds(int64_t ms) { return std::to_string((ms + 999) / 1000); }
@@ -75,7 +84,7 @@ PendingTask<bool> RemoteConfigClient::FetchAndActivate() {
   const auto poster = world->mainThread().poster();
   std::weak_ptr<int> alive = alive_;
   FetchRequest request{source_, std::chrono::milliseconds(settings_.fetchTimeoutInMilliseconds), kMaxDocumentBytes,
-                       caFile_, RequestHeaders()};
+                       caFile_, SendableHeaders(RequestHeaders())};
   fetch_ = std::make_unique<RemoteDocumentFetch>(
       std::move(request), [this, poster, alive](FetchedDocument doc) {
         poster.Post([this, alive, doc = std::move(doc)]() mutable {
@@ -261,8 +270,9 @@ void RemoteConfigClient::StoreFetch(const FetchedDocument& doc, bool withValues)
   // time of the fetch that gave or confirmed them.
   if (withValues) store->SetString(kActiveValuesKey, RemoteConfigDocument::Write(active_));
   // A new document's validators replace the old ones, even by none; a 304 may refresh them.
-  if (withValues || !doc.etag.empty()) SetOrDelete(*store, kEtagKey, doc.etag);
-  if (withValues || !doc.lastModified.empty()) SetOrDelete(*store, kLastModifiedKey, doc.lastModified);
+  const std::string etag = Keepable("ETag", doc.etag), lastModified = Keepable("Last-Modified", doc.lastModified);
+  if (withValues || !etag.empty()) SetOrDelete(*store, kEtagKey, etag);
+  if (withValues || !lastModified.empty()) SetOrDelete(*store, kLastModifiedKey, lastModified);
   store->SetString(kLastFetchTimeKey, std::to_string(clock_()));
   store->SetString(kLastFetchSourceKey, source_);
   store->DeleteKey(kRetryNotBeforeKey);

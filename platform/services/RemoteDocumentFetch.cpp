@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/services/UriReference.h"
+
 namespace services {
 namespace {
 constexpr std::string_view kHttpScheme = "http://";
@@ -28,14 +30,17 @@ struct HttpTarget {
   std::string path = "/";
 };
 
-// Splits "http[s]://host[:port][/path]"; false with the reason when the URL cannot be used.
+// Splits "http[s]://host[:port][/path][?query][#fragment]" into the host, the port and the request
+// target (the path, "/" when there is none, and the query; a fragment is not sent); false with
+// the reason when the URL cannot be used.
 bool ParseHttpUrl(const std::string& url, HttpTarget& out, std::string& why) {
   out.tls = url.rfind(kHttpsScheme, 0) == 0;
   out.port = out.tls ? 443 : 80;
   const std::string rest = url.substr((out.tls ? kHttpsScheme : kHttpScheme).size());
-  const size_t slash = rest.find('/');
-  std::string authority = rest.substr(0, slash);
-  if (slash != std::string::npos) out.path = rest.substr(slash);
+  const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  std::string authority = rest.substr(0, authorityEnd);
+  const std::string target = rest.substr(authorityEnd, rest.find('#', authorityEnd) - authorityEnd);
+  out.path = target.rfind('/', 0) == 0 ? target : "/" + target;
   if (const size_t colon = authority.rfind(':'); colon != std::string::npos) {
     const std::string digits = authority.substr(colon + 1);
     int port = 0;
@@ -112,29 +117,6 @@ std::string Describe(httplib::Error error, const httplib::ClientImpl& client, co
   }
 }
 
-// True when text begins with a URL scheme and "://" (not merely holds one, in a query say).
-bool HasScheme(std::string_view text) {
-  const size_t end = text.find("://");
-  if (end == std::string_view::npos || end == 0) return false;
-  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-  });
-}
-
-// The URL a Location value leads to from base: absolute, scheme-relative, absolute-path or
-// relative to base's folder. Fragments are not sent.
-std::string Resolve(const std::string& base, std::string location) {
-  location = location.substr(0, location.find('#'));
-  if (HasScheme(location)) return location;
-  const size_t schemeEnd = base.find("://") + 3;
-  if (location.rfind("//", 0) == 0) return base.substr(0, schemeEnd - 2) + location;
-  const size_t pathStart = std::min(base.find('/', schemeEnd), base.size());
-  const std::string origin = base.substr(0, pathStart);
-  if (location.rfind('/', 0) == 0) return origin + location;
-  const std::string path = base.substr(pathStart, base.find('?', pathStart) - pathStart);
-  const std::string folder = path.empty() ? "/" : path.substr(0, path.rfind('/') + 1);
-  return origin + folder + location;
-}
 }  // namespace
 
 RemoteDocumentFetch::RemoteDocumentFetch(FetchRequest request, Done done)
@@ -218,7 +200,8 @@ FetchedDocument RemoteDocumentFetch::FollowRedirects() {
     Answer answer = Get(url);
     if (!IsRedirect(answer.status)) return Outcome(url, std::move(answer));
     visited.push_back(url);
-    const std::string next = Resolve(url, answer.location);
+    // A fragment names a part of the document for its reader; it is never sent.
+    const std::string next = WithoutFragment(ResolveUriReference(url, answer.location));
     const std::string status = "the server answered HTTP " + std::to_string(answer.status);
     std::string why;
     if (answer.location.empty())

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/services/HttpHeaders.h"
+
 namespace httplib {
 class ClientImpl;
 }
 
 namespace services {
-
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // What to read and how.
 struct FetchRequest {
@@ -27,7 +27,8 @@ struct FetchRequest {
   std::chrono::milliseconds timeout{3000};  // one deadline for the whole read, redirects included
   size_t maxBytes = 1024 * 1024;            // the largest body taken (after decoding)
   std::string caFile;                       // PEM certificates trusted for https://; empty: the system's
-  HttpHeaders headers;                      // sent with every HTTP request, redirects included
+  HttpHeaders headers;                      // sent with every HTTP request, redirects included; no
+                                            // value may hold a control character (SendableHeaders)
 };
 
 // What one read produced: the body, or why there is none, and what the final HTTP answer said.

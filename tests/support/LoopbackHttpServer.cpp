@@ -218,13 +218,14 @@ void LoopbackHttpServer::Serve(std::chrono::steady_clock::time_point until) {
 bool LoopbackHttpServer::Answer(Connection& connection) {
   // Read the request head (bounded: a test request is small).
   std::string head;
-  char buf[1024];
+  char buf[16 * 1024];
   while (head.find("\r\n\r\n") == std::string::npos && head.size() < 64 * 1024) {
     const long n = connection.Read(buf, sizeof buf);
     if (n <= 0) return true;
     head.append(buf, static_cast<size_t>(n));
   }
   Request request = ParseHead(head.substr(0, head.find("\r\n\r\n") + 2));
+  request.raw = head;
   Handler handler;
   {
     std::lock_guard lock(mutex_);

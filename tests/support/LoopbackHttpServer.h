@@ -28,6 +28,10 @@ class LoopbackHttpServer {
     std::string method;
     std::string target;                                        // path and query, as sent
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, in order
+    // Every byte read on the connection before the answer went out: the head up to its blank line
+    // and whatever arrived with it. A client writes a request at once, so a header or a second
+    // request line smuggled into it shows here.
+    std::string raw;
     // The value of the header named name (any case), or "" when it was not sent.
     std::string Header(std::string_view name) const;
   };

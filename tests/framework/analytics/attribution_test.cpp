@@ -2,6 +2,8 @@
 // referrer, character for character, and the tracker's SDK start-up and callback.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "framework/analytics/AttributionPayload.h"
 #include "framework/analytics/AttributionTracker.h"
 #include "platform/engine.h"
@@ -104,13 +106,80 @@ TEST(AttributionPayload, AnEmptyReferrerIsTreatedAsNone) {
 }
 
 TEST(AttributionPayload, AnUnreadableReferrerPublishesNothingAndSaysWhy) {
-  const char* unreadable[] = {"{not json", "[1,2]", R"({"ad_id":"12"})", R"({"is_instagram":"true"})",
-                              R"({"ad_id":1.5})", R"({"ad_id":18446744073709551615})"};
+  const char* unreadable[] = {"{not json", "[1,2]", "\"text\"", "{\"ad_id\":1} trailing"};
   for (const char* referrer : unreadable) {
     engine::Log::Capture log;
     EXPECT_EQ(AttributionPayload::FromReport(WithReferrer(referrer)), std::nullopt) << referrer;
     EXPECT_EQ(log.Count("install referrer could not be read"), 1u) << referrer;
   }
+}
+
+TEST(AttributionPayload, AReferrerMemberOfTheWrongTypeIsLeftOutAndTheRestIsPublished) {
+  // kFullReferrer with one member's value replaced: that member counts as absent, so only the
+  // published members it feeds change, and one line names it.
+  const struct {
+    const char* member;
+    const char* value;
+    std::set<std::string> feeds;  // the published members taken from it
+  } rows[] = {
+      {"campaign_name", "42", {"ad_group", "tracker_name"}},
+      {"campaign_group_name", R"({"a":1})", {"campaign", "tracker_name"}},
+      {"adgroup_name", R"(["Idle fans"])", {"creative", "tracker_name"}},
+      {"publisher_platform", "true", {"network"}},
+      {"ad_objective_name", "1.5", {"ad_objective_name"}},
+      {"ad_id", R"("23851234567890123")", {"adid"}},
+      {"ad_id", "1.5", {"adid"}},
+      {"ad_id", "18446744073709551615", {"adid"}},
+      {"campaign_group_id", "null", {"tracker_token"}},
+      {"adgroup_id", "[140]", {"tracker_token"}},
+      {"campaign_id", "true", {"tracker_token"}},
+      {"is_instagram", R"("true")", {"is_instagram"}},
+      {"is_instagram", "null", {"is_instagram"}},
+      {"is_instagram", "1", {"is_instagram"}},
+      {"account_id", "{}", {}},
+      {"platform_position", "7", {}},
+  };
+  AttributionReport whole = WithReferrer(kFullReferrer);
+  whole.costAmount = 1.5;
+  whole.clickLabel = "label";
+  const engine::Json fromWhole = Published(whole);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.member) + " = " + row.value);
+    const std::string key = std::string("\"") + row.member + "\":";
+    std::string referrer = kFullReferrer;
+    const size_t at = referrer.find(key) + key.size();
+    referrer.replace(at, referrer.find_first_of(",}", at) - at, row.value);
+    AttributionReport report = whole;
+    report.fbInstallReferrer = referrer;
+    engine::Json withoutMember = engine::Json::parse(kFullReferrer);
+    withoutMember.erase(row.member);
+    AttributionReport absent = whole;
+    absent.fbInstallReferrer = withoutMember.dump();
+
+    engine::Log::Capture log;
+    const engine::Json published = Published(report);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("Attribution install referrer member ") + row.member +
+                                                    " has the wrong type; published without it"});
+    EXPECT_EQ(published, Published(absent));
+    for (const auto& [name, value] : fromWhole.items()) {
+      if (!row.feeds.count(name)) {
+        EXPECT_EQ(published.at(name), value) << name;
+      }
+    }
+  }
+}
+
+TEST(AttributionPayload, SeveralWrongMembersEachGetTheirLineAndANullTextIsSimplyAbsent) {
+  engine::Log::Capture log;
+  auto o = Published(WithReferrer(R"({"ad_id":"7","campaign_name":5,"adgroup_name":null,"campaign_id":130})"));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "Attribution install referrer member ad_id has the wrong type; published without it",
+                             "Attribution install referrer member campaign_name has the wrong type; published without it",
+                         }));
+  EXPECT_EQ(o["adid"], "0");
+  EXPECT_EQ(o["ad_group"], "");
+  EXPECT_EQ(o["creative"], "");
+  EXPECT_EQ(o["tracker_token"], "0::130::0");
 }
 
 TEST(AttributionPayload, QuotesInCampaignNamesAreEscapedSoTheObjectStaysValid) {
@@ -151,18 +220,39 @@ TEST_F(AttributionTrackerTest, StartsTheSdkOnItsFirstFrameWithTheSettings) {
   ASSERT_EQ(services.record().attributionStarts.size(), 1u);
   const auto& config = services.record().attributionStarts[0];
   EXPECT_EQ(config.appToken, "q8k2m4v7xw3d");
-  EXPECT_EQ(config.environment, services::AttributionEnvironment::Production);
+  // debugMode is off: a release build reports to production, a Debug build to the sandbox.
+  EXPECT_EQ(config.environment, AttributionTracker::kDebugBuild ? services::AttributionEnvironment::Sandbox
+                                                                : services::AttributionEnvironment::Production);
   EXPECT_TRUE(config.sendInBackground);
   EXPECT_TRUE(config.needsCost);
   EXPECT_TRUE(config.attributionChangedCallback);
 }
 
-TEST_F(AttributionTrackerTest, DebugModeSelectsTheSandbox) {
+TEST_F(AttributionTrackerTest, DebugModeSelectsTheSandboxInAnyBuild) {
   settings.debugMode = true;
   MakeTracker();
   world.Step(1.0 / 60);
   ASSERT_EQ(services.record().attributionStarts.size(), 1u);
   EXPECT_EQ(services.record().attributionStarts[0].environment, services::AttributionEnvironment::Sandbox);
+}
+
+TEST(AttributionEnvironment, OnlyDebugModeOrADebugBuildLeavesProduction) {
+  using services::AttributionEnvironment;
+  const struct {
+    bool debugMode, debugBuild;
+    AttributionEnvironment environment;
+  } rows[] = {
+      {false, false, AttributionEnvironment::Production},
+      {true, false, AttributionEnvironment::Sandbox},
+      {false, true, AttributionEnvironment::Sandbox},
+      {true, true, AttributionEnvironment::Sandbox},
+  };
+  for (const auto& row : rows) {
+    Velmora::Settings settings;
+    settings.debugMode = row.debugMode;
+    EXPECT_EQ(AttributionTracker::EnvironmentFor(settings, row.debugBuild), row.environment)
+        << "debugMode " << row.debugMode << ", Debug build " << row.debugBuild;
+  }
 }
 
 TEST_F(AttributionTrackerTest, EachReportedAttributionIsPublishedOnceUnderTheBareEventType) {
@@ -175,6 +265,15 @@ TEST_F(AttributionTrackerTest, EachReportedAttributionIsPublishedOnceUnderTheBar
   EXPECT_EQ(published[0].name, "velmora.user_attributed");
   EXPECT_EQ(published[0].data, AttributionPayload::FromReport(AttributionReport{}));
   EXPECT_EQ(engine::Json::parse(published[1].data.value())["network"], "off-facebook");
+}
+
+TEST_F(AttributionTrackerTest, AReferrerWithAMemberOfTheWrongTypeIsStillPublished) {
+  MakeTracker();
+  world.Step(1.0 / 60);
+  services.ReportAttribution(WithReferrer(R"({"campaign_name":7,"campaign_group_name":"Factory launch"})"));
+  const auto& published = services.record().published;
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(engine::Json::parse(published[0].data.value())["campaign"], "Factory launch");
 }
 
 TEST_F(AttributionTrackerTest, AnUnreadableReferrerPublishesNothing) {

@@ -8,6 +8,7 @@
 
 #include "framework/ads/BannerGameObject.h"
 #include "framework/ads/VelmoraAds.h"
+#include "framework/analytics/AttributionTracker.h"
 #include "framework/boot/BootScenes.h"
 #include "framework/boot/VersionManager.h"
 #include "framework/remoteconfig/RemoteConfig.h"
@@ -16,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/services/StaticRemoteConfigService.h"
 #include "tests/support/FrameSteps.h"
+#include "tests/support/RecordingServices.h"
 
 using services::NoValue;
 using services::PendingTask;
@@ -166,6 +168,19 @@ TEST_F(BootTest, ThePersistentObjectsOutliveTheBootSceneAndABootSceneBuiltAgain)
   EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::VelmoraAds>(), std::vector<Velmora::Ads::VelmoraAds*>{ads});
   EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::BannerGameObject>(),
             std::vector<Velmora::Ads::BannerGameObject*>{banner});
+}
+
+TEST_F(BootTest, TheShippedContentStartsAttributionInProduction) {
+  testing_support::RecordingServices recorded;
+  EXPECT_FALSE(engine::Assets::Get<Velmora::Settings>(Velmora::Settings::kAssetName).debugMode)
+      << "content/settings/Settings.json ships production settings; a Debug build opts into the sandbox";
+  Boot();
+  Frames(1);
+  ASSERT_EQ(recorded.record().attributionStarts.size(), 1u);
+  const auto expected = Velmora::Analytics::AttributionTracker::kDebugBuild
+                            ? services::AttributionEnvironment::Sandbox
+                            : services::AttributionEnvironment::Production;
+  EXPECT_EQ(recorded.record().attributionStarts[0].environment, expected);
 }
 
 namespace {

@@ -1,9 +1,11 @@
 // The remote-config client as a production HTTP client, against the project's loopback servers:
 // it follows redirects (never from HTTPS down to HTTP) within one deadline, asks conditionally and
-// keeps its values on a 304, waits as long as a busy server asks, tells every server who it is
-// and takes gzip.
+// keeps its values on a 304, waits as long as a busy server asks, tells every server who it is,
+// takes gzip, and never keeps or sends a header value that could break its request apart.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <set>
@@ -118,6 +120,16 @@ std::vector<RedirectCase> RedirectCases() {
                    "the server answered HTTP 302 to {http}/doc: a redirect from https:// to http:// is refused"});
   cases.push_back({"a Location relative to the folder", {{"/dir/a?x=1", Redirect(307, "b.json")}}, "{http}/dir/a?x=1",
                    "{http}/dir/b.json", ""});
+  cases.push_back({"a Location that climbs out of the folder", {{"/dir/sub/a", Redirect(302, "../doc/good")}},
+                   "{http}/dir/sub/a", "{http}/dir/doc/good", ""});
+  cases.push_back({"a Location that climbs past the root", {{"/a", Redirect(302, "../../doc")}}, "{http}/a",
+                   "{http}/doc", ""});
+  cases.push_back({"a Location of a query alone", {{"/dir/doc", Redirect(302, "?v=2")}}, "{http}/dir/doc",
+                   "{http}/dir/doc?v=2", ""});
+  cases.push_back({"a Location of a query alone from a URL without a path", {{"/", Redirect(302, "?v=2")}}, "{http}",
+                   "{http}?v=2", ""});
+  cases.push_back({"a Location with a fragment, which is not sent", {{"/a", Redirect(302, "./doc#part")}}, "{http}/a",
+                   "{http}/doc", ""});
   cases.push_back({"a redirect without a Location", {{"/a", Reply(302, "")}}, "{http}/a", "{http}/a",
                    "the server answered HTTP 302 without a Location"});
   cases.push_back({"a redirect out of HTTP", {{"/a", Redirect(302, "ftp://127.0.0.1/doc")}}, "{http}/a", "{http}/a",
@@ -344,4 +356,138 @@ TEST_F(RemoteConfigHttpTest, EveryRequestCarriesTheInstallsIdentityAndAcceptsGzi
   StartRun(server.url());
   ASSERT_TRUE(Fetch().Result());
   EXPECT_NE(server.received().back().Header("X-Instance-Id"), id);
+}
+
+// ---- header values -----------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kDate = "Mon, 13 Nov 2023 08:00:00 GMT";
+
+// A request as it arrived, split at CRLF: the request line, the header lines, the blank line that
+// ends the head, and anything sent after it.
+std::vector<std::string> Lines(const std::string& raw) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < raw.size();) {
+    const size_t end = std::min(raw.find("\r\n", at), raw.size());
+    lines.push_back(raw.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Checks that raw is one request line, header lines without control characters, the blank line
+// and nothing more; gives the header names, in lower case.
+std::set<std::string> OneCleanRequest(const std::string& raw) {
+  const std::vector<std::string> lines = Lines(raw);
+  std::set<std::string> names;
+  EXPECT_GE(lines.size(), 2u);
+  if (lines.size() < 2) return names;
+  EXPECT_EQ(lines.front().rfind("GET /", 0), 0u) << lines.front();
+  EXPECT_TRUE(lines.back().empty()) << "nothing follows the blank line: " << lines.back();
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_FALSE(line.empty()) << "a blank line inside the head, at line " << i;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        << "a control character in " << line;
+    std::string name = line.substr(0, line.find(':'));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(names.insert(name).second) << "sent twice: " << name;
+  }
+  return names;
+}
+}  // namespace
+
+TEST_F(RemoteConfigHttpTest, AKeptValidatorWithAControlCharacterIsLeftOutOfTheRequestWithOneLogLine) {
+  const struct {
+    const char* name;
+    std::string etag, lastModified;  // as kept in the save
+    bool etagSent, lastModifiedSent;
+  } rows[] = {
+      {"a bare CR", "\"v\r1\"", kDate, false, true},
+      {"a bare LF", "\"v\n1\"", kDate, false, true},
+      {"CRLF with a header and a second request after it",
+       "\"v1\"\r\nX-Injected: yes\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: 127.0.0.1", kDate, false, true},
+      {"a NUL", std::string("\"v\0" "1\"", 5), kDate, false, true},
+      {"0x01", "\"v\x01" "1\"", kDate, false, true},
+      {"a tab", "\"v\t1\"", kDate, false, true},
+      {"0x1F", "\"v\x1f" "1\"", kDate, false, true},
+      {"DEL", "\"v\x7f" "1\"", kDate, false, true},
+      {"a CRLF in the Last-Modified", "\"v1\"", "Mon, 13 Nov 2023\r\nX-Injected: yes", true, false},
+      {"both bad", "\"v\r1\"", "Mon\x01", false, false},
+      {"a space, a tilde and UTF-8 go out as kept", "W/\"v 1~\xc3\xa9\"", kDate, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LoopbackHttpServer server(Reply(200, kTwoValues));
+    disk->DeleteAll();
+    KeepValues(server.url());
+    disk->SetString(RemoteConfigClient::kEtagKey, row.etag);
+    disk->SetString(RemoteConfigClient::kLastModifiedKey, row.lastModified);
+    StartRun(server.url());
+    log.Clear();
+    ASSERT_TRUE(Fetch().Result());
+
+    ASSERT_EQ(server.requests(), 1);
+    const Request sent = server.received().front();
+    std::set<std::string> expected{"host", "accept", "user-agent", "accept-encoding", "x-instance-id",
+                                   "x-instance-percentile", "x-app-version", "x-platform", "connection"};
+    if (row.etagSent) expected.insert("if-none-match");
+    if (row.lastModifiedSent) expected.insert("if-modified-since");
+    EXPECT_EQ(OneCleanRequest(sent.raw), expected) << sent.raw;
+    EXPECT_EQ(sent.Header("If-None-Match"), row.etagSent ? row.etag : "");
+    EXPECT_EQ(sent.Header("If-Modified-Since"), row.lastModifiedSent ? row.lastModified : "");
+    EXPECT_EQ(log.Count("Remote config request sent without its If-None-Match header: its value holds a control "
+                        "character"),
+              row.etagSent ? 0u : 1u);
+    EXPECT_EQ(log.Count("Remote config request sent without its If-Modified-Since header: its value holds a control "
+                        "character"),
+              row.lastModifiedSent ? 0u : 1u);
+  }
+}
+
+TEST_F(RemoteConfigHttpTest, AValidatorWithAControlCharacterFromTheServerIsNotKept) {
+  const struct {
+    const char* name;
+    int status;                      // 200, or 304 to the kept validators
+    std::string etag, lastModified;  // as the server sends them
+    const char* refused;             // the header whose value is not kept, or none
+    std::string keptEtag, keptLastModified;
+  } rows[] = {
+      {"a bare CR in the ETag of a document", 200, "\"v1\"\rX-Evil: 1", kDate, "ETag", "", kDate},
+      {"DEL in the ETag of a document", 200, "\"v\x7f" "1\"", kDate, "ETag", "", kDate},
+      {"a tab in the Last-Modified of a document", 200, "\"v1\"", "Mon,\t13 Nov 2023 08:00:00 GMT", "Last-Modified",
+       "\"v1\"", ""},
+      {"a bare CR in the ETag of a 304: the kept one stays", 304, "\"v1\"\rX-Evil: 1", "", "ETag", "\"v0\"", "Sun"},
+      {"clean validators are kept", 200, "\"v1\"", kDate, nullptr, "\"v1\"", kDate},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reply reply(row.status, row.status == 200 ? kTwoValues : "");
+    if (!row.etag.empty()) reply.With("ETag", row.etag);
+    if (!row.lastModified.empty()) reply.With("Last-Modified", row.lastModified);
+    LoopbackHttpServer server(reply);
+    disk->DeleteAll();
+    KeepValues(server.url());
+    disk->SetString(RemoteConfigClient::kEtagKey, "\"v0\"");
+    disk->SetString(RemoteConfigClient::kLastModifiedKey, "Sun");
+    StartRun(server.url());
+    log.Clear();
+    ASSERT_FALSE(Fetch().IsFaulted());
+    EXPECT_EQ(disk->GetString(RemoteConfigClient::kEtagKey), row.keptEtag);
+    EXPECT_EQ(disk->GetString(RemoteConfigClient::kLastModifiedKey), row.keptLastModified);
+    EXPECT_EQ(log.Count("holds a control character; it is not kept"), row.refused ? 1u : 0u);
+    if (row.refused) {
+      EXPECT_EQ(log.Count(std::string("Remote config answer's ") + row.refused +
+                          " holds a control character; it is not kept"),
+                1u);
+    }
+
+    // What the next run sends back.
+    nowMs += kInterval;
+    StartRun(server.url());
+    ASSERT_FALSE(Fetch().IsFaulted());
+    const Request next = server.received().back();
+    EXPECT_EQ(next.Header("If-None-Match"), row.keptEtag);
+    EXPECT_EQ(next.Header("If-Modified-Since"), row.keptLastModified);
+  }
 }
