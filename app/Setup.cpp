@@ -111,7 +111,8 @@ std::string SummaryLine(engine::World& world) {
   if (floor->kind == FloorSnapshot::Kind::Alternate) line["floor"] = "alternate";
   line["money"] = floor->money;
   line["moneyPer"] = floor->moneyPer;
-  line["stands"] = floor->stands;
+  // The stands the player sees: the save keeps the index of the last one built.
+  line["stands"] = floor->stands + 1;
   line["workers"] = floor->workers;
   line["prices"] = {{"worker", floor->prices.worker}, {"merge", floor->prices.merge}, {"stand", floor->prices.stand}};
   line["spawned"] = RunTally::spawned();

@@ -294,7 +294,7 @@ def main():
         # A save that cannot be read is kept aside; the game starts fresh with one log line.
         browser.evaluate("localStorage.setItem('factory.prefs', '{\"format\":1,\"values\":{')")
         fresh = browser.summary_of(base + "?seconds=5")
-        check(fresh.get("stands") == 0 and sum(fresh.get("workers", [9])) <= 1 and fresh.get("saved") is True,
+        check(fresh.get("stands") == 1 and sum(fresh.get("workers", [9])) <= 1 and fresh.get("saved") is True,
               f"an unreadable save starts a fresh floor that is saved ({fresh})")
         kept = browser.evaluate("localStorage.getItem('factory.prefs.unreadable')")
         check(kept == '{"format":1,"values":{', "the unreadable save is kept aside as it was")

@@ -121,10 +121,11 @@ void GameManager::UpdateLock(int last) {
     lockNext(locked);
     if (locked && _mapMoneyText && lockShown_.Changed(price)) _mapMoneyText->text = UnlockPriceText(price);
   }
-  // Both arrows stay on the screen; in the first factory the way back is shown greyed.
+  // There is no way back from the first factory, so its arrow is taken off the screen there. The
+  // widgets are anchored on their own, so nothing else moves into its place.
   if (PreviousMapButton) {
     PreviousMapButton->SetEnabled(FactoryValue != 0);
-    PreviousMapButton->gameObject().SetActive(true);
+    PreviousMapButton->gameObject().SetActive(FactoryValue != 0);
   }
 }
 

@@ -78,35 +78,27 @@ void FactoryManagerV2::Start() {
     upClickCapacity = economy->upClickCapacity;
   }
   progress = progress2 = false;
-  ShowSpeedsToLine();
 }
 
 void FactoryManagerV2::Update() {
   const float dt = engine::Time::deltaTime();
   if (const auto* s = At(_camSize, StandValue); s && _mainCam)
     _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, *s, dt * kZoomRate);
-  TakeTapsFromLine();
+  // Taps never reach this floor: its own tap speed and spawn interval only relax.
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
-  ShowSpeedsToLine();
+  RelaxLineTaps(dt);
   moneyPer = WeightedWorkerCount(*this);
   RefreshButtons();
   if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
   if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
 }
 
-void FactoryManagerV2::TakeTapsFromLine() {
-  // Between two frames of this floor only taps write the line's speeds, so what it holds now is
-  // this floor's speeds with those taps applied.
-  if (!line) return;
-  tapSpeed = line->tapSpeed;
-  productSpeed = line->productSpeed;
-}
-
-void FactoryManagerV2::ShowSpeedsToLine() {
-  if (!line) return;
-  line->tapSpeed = tapSpeed;
-  line->productSpeed = productSpeed;
+void FactoryManagerV2::RelaxLineTaps(float dt) {
+  // Taps land on the switched-off template floor, whose tap speed the belts and products read;
+  // with its own update off, this floor lets it relax at its own rate. The spawn interval a tap
+  // writes there is read by nothing: this floor spawns on its own interval.
+  if (line) line->tapSpeed = engine::Lerp(line->tapSpeed, 0.0f, dt);
 }
 
 void FactoryManagerV2::RefreshButtons() {

@@ -34,8 +34,8 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   // The scene's economy holder the capacities and coefficients are copied from.
   EconomyManager* economy = nullptr;
   // The switched-off template floor the line's parts work against: products pay into it, taps
-  // land on it, and belts and products read its speeds. Every frame this floor takes the taps
-  // from it and hands its own decayed speeds back.
+  // land on it, and belts and products read its tap speed, which this floor lets relax every
+  // frame. Its speeds never become this floor's: taps do not change this floor's spawning.
   FactoryManager* line = nullptr;
 
   void VisitRefs(engine::CloneMap& map) override;
@@ -64,7 +64,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   int OpHexaCount = 0;
   int OpPressCount = 0;
   int OpTermalCount = 0;
-  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
+  float tapSpeed = 0;                 // tap boost level; taps never raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;
   float productSpeed = 2;             // seconds between two spawns
@@ -92,8 +92,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
  private:
   FloorSnapshot::Tally paid_, granted_;  // purchases made since this floor started
   void RefreshButtons();
-  void TakeTapsFromLine();
-  void ShowSpeedsToLine();
+  void RelaxLineTaps(float dt);
   void HierarchyOp();
   void HierarchyOpMac();
   void HierarchyOpLaser();

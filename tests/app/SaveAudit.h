@@ -339,7 +339,7 @@ inline std::string RestoreFaults(const Saved& saved, const nlohmann::json& resto
   const std::string f = std::to_string(static_cast<int>(Number(saved, "FactoryValue")));
   expect("factory", Number(saved, "FactoryValue") + 1, restored["factory"]);  // the line counts from 1
   expect("money", Number(saved, "MainMoney"), restored["money"]);
-  expect("stands", Number(saved, "StandValue_" + f), restored["stands"]);
+  expect("stands", Number(saved, "StandValue_" + f) + 1, restored["stands"]);  // the line counts built stands
   const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
   for (const auto& [name, key] : prices)
     if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);

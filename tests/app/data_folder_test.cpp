@@ -117,7 +117,7 @@ TEST_P(ReadOnlyDataFolder, PlaysTheSavedFloorSaysOnceThatProgressIsNotSavedAndCh
   ASSERT_TRUE(saved.is_object());
   // A stand built, or a later factory reached (whose floor starts again from its first stand):
   // how far the play got in its time depends on the build and on the machine's load.
-  ASSERT_TRUE(saved["stands"].get<int>() >= 1 || saved["factory"].get<int>() >= 2)
+  ASSERT_TRUE(saved["stands"].get<int>() >= 2 || saved["factory"].get<int>() >= 2)
       << "the play built something to get back: " << saved;
   EXPECT_EQ(saved["saved"], true);
   const auto before = Files(data);

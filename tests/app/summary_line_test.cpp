@@ -40,7 +40,26 @@ TEST_F(MainSummary, KeepsItsKeysInTheirOrderAndReadsTheCurrentFactory) {
   EXPECT_EQ(line["saved"], true);
 }
 
+// The line counts the stands a player sees, the first included; the save keeps the last one's index.
+TEST_F(MainSummary, CountsTheBuiltStandsFromOneOnAFreshFloor) {
+  Boot();
+  EXPECT_EQ(engine::Json::parse(SummaryLine(*world))["stands"], 1);
+  BuyStandAndWorkers(0);
+  ASSERT_EQ(factory().StandValue, 1);
+  EXPECT_EQ(engine::Json::parse(SummaryLine(*world))["stands"], 2);
+}
+
 using AlterSummary = AlterSceneFixture;
+
+TEST_F(AlterSummary, CountsTheBuiltStandsFromOneOnAFreshFloor) {
+  Boot();
+  EXPECT_EQ(engine::Json::parse(SummaryLine(*world))["stands"], 1);
+  floor().money = 1e6;
+  floor().AddStand();
+  Settle();
+  ASSERT_EQ(floor().StandValue, 1);
+  EXPECT_EQ(engine::Json::parse(SummaryLine(*world))["stands"], 2);
+}
 
 TEST_F(AlterSummary, ReadsTheAlternateFloorAndSaysSo) {
   Boot();

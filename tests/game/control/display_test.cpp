@@ -89,8 +89,39 @@ TEST_F(Display, OnTheFirstFactoryTheLockOpensOnceTheMoneyReachesThePrice) {
   EXPECT_FALSE(gm()._lock->activeSelf());
   EXPECT_TRUE(gm().NextMapButton->enabled());
   EXPECT_FALSE(gm().PreviousMapButton->enabled());
-  EXPECT_TRUE(gm().PreviousMapButton->gameObject().activeSelf()) << "the way back shows, greyed, in the first factory";
+  EXPECT_FALSE(gm().PreviousMapButton->gameObject().activeSelf());
 }
+
+// The way back exists from every factory but the first: there the arrow is disabled and off the
+// screen, whether the factory was started into or returned to.
+struct WayBack {
+  int factory;
+  bool shown;
+};
+
+inline void PrintTo(const WayBack& c, std::ostream* os) { *os << "factory " << c.factory; }
+
+class PreviousFactoryButton : public MainSceneFixture, public testing::WithParamInterface<WayBack> {};
+
+TEST_P(PreviousFactoryButton, IsShownAndPressableExactlyAfterTheFirstFactory) {
+  const WayBack& c = GetParam();
+  SeedInt("FactoryValue", c.factory);
+  SeedInt("LastFactory", 3);
+  Boot();
+  Frames(1);
+  EXPECT_EQ(gm().PreviousMapButton->gameObject().activeSelf(), c.shown);
+  EXPECT_EQ(gm().PreviousMapButton->enabled(), c.shown);
+  if (!c.shown) return;
+  gm().FactorySwitchPrevious();
+  Seconds(0.5);
+  ASSERT_EQ(store->GetInt("FactoryValue"), c.factory - 1);
+  EXPECT_EQ(gm().PreviousMapButton->gameObject().activeSelf(), c.factory - 1 != 0) << "after going back";
+  EXPECT_EQ(gm().PreviousMapButton->enabled(), c.factory - 1 != 0) << "after going back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Factories, PreviousFactoryButton,
+                         testing::Values(WayBack{0, false}, WayBack{1, true}, WayBack{2, true}, WayBack{3, true}),
+                         [](const testing::TestParamInfo<WayBack>& i) { return "Factory" + std::to_string(i.param.factory); });
 
 TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {
   SeedInt("FactoryValue", 2);

@@ -55,7 +55,7 @@ struct AutoplayRun : ::testing::Test {
 TEST_F(AutoplayRun, HalfAnHourOfBotPlayBuildsStandsMergesWorkersAndFillsBoxesAndTheNextRunGoesOnFromThere) {
   const engine::Json first = Play("--autoplay --seconds 1800");
   ASSERT_TRUE(first.is_object()) << first;
-  EXPECT_GE(first.at("stands").get<int>(), 1) << first;  // the last built stand's index: 1 is two stands
+  EXPECT_GE(first.at("stands").get<int>(), 2) << first;  // the first stand and at least one bought
   const auto& workers = first.at("workers");
   int merged = 0;
   for (size_t tier = 1; tier < workers.size(); ++tier) merged += workers[tier].get<int>();

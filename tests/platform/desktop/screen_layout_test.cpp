@@ -141,8 +141,10 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
 
   const auto hud = HudWidgets(shot.report);
   for (const char* needed : {"GameCanvas/MoneyPanel", "GameCanvas/AddOpButton", "GameCanvas/UpgradeButton",
-                             "GameCanvas/AddStandButton", "GameCanvas/NextMapButton", "GameCanvas/PreviousMapButton"})
+                             "GameCanvas/AddStandButton", "GameCanvas/NextMapButton"})
     EXPECT_TRUE(hud.count(needed)) << needed << " is not on the screen";
+  // The run stays in the first factory, which has no way back.
+  EXPECT_FALSE(hud.count("GameCanvas/PreviousMapButton")) << "the first factory shows a way back";
   const Rect safe = RectFrom(shot.report.at("safe"));
   if (*screen.safeArea) {
     EXPECT_LT(safe.h, picture.h) << "the safe area was not taken";
