@@ -4,6 +4,7 @@
 
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/LevelSettings.h"
+#include "game/control/SavedReach.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/SavedAmount.h"
@@ -48,12 +49,6 @@ engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
   }
 }
 
-// The furthest factory up to last whose income was saved: a factory saves it only once opened.
-int FurthestFactoryWithIncome(int last) {
-  for (int k = last; k > 0; --k)
-    if (engine::PlayerPrefs::HasKey("MoneyPer_" + std::to_string(k))) return k;
-  return 0;
-}
 }  // namespace
 
 void GameManager::Awake() {
@@ -124,8 +119,9 @@ void GameManager::LoadGame() {
   }
   if (!_currentFactory) engine::Log::Write("Factory template " + path + " has no FactoryManager; the floor stays empty");
   LoadFactory();
-  for (int i = 0; i < 4 && i < static_cast<int>(MoneyPer.size()); ++i)
-    MoneyPer[static_cast<size_t>(i)] = SavedAmount("MoneyPer_" + std::to_string(i), 0);
+  MoneyPer = saved_reach::ProvenIncome(*levelSettings, LastFactory(), FactoryValue, MoneyPer.size());
+  for (int place = 0; place < factories; ++place)
+    floorNumbers_.push_back(saved_reach::FloorAt(*levelSettings, place).number);
   // The factory reads the same key when it loads and reports a bad value there.
   money = SavedAmount("MainMoney", 0, false);
   engine::Time::SetTargetFrameRate(kTargetFrameRate);
@@ -134,7 +130,8 @@ void GameManager::LoadGame() {
   if (_currentFactory && _currentFactory->fontValue >= 0 && _currentFactory->fontValue < static_cast<int>(Fon.size()) &&
       Fon[static_cast<size_t>(_currentFactory->fontValue)])
     Fon[static_cast<size_t>(_currentFactory->fontValue)]->SetActive(true);
-  if (static_cast<size_t>(FactoryValue) < MoneyPer.size()) moneyPer = MoneyPer[static_cast<size_t>(FactoryValue)];
+  if (const int own = FloorNumberAt(FactoryValue); own >= 0 && static_cast<size_t>(own) < MoneyPer.size())
+    moneyPer = MoneyPer[static_cast<size_t>(own)];
   if (PlayerPrefs::GetInt("x4") == 1 && x4Button) x4Button->SetActive(true);
   if (PlayerPrefs::GetInt("x2") == 1 && x2Button) x2Button->SetActive(true);
   _interstitialAdTime = _interstitialAdTimeValue;
@@ -148,7 +145,15 @@ void GameManager::RestoreFactoryIndex(int factories) {
   // writes nothing).
   int reached = 0;
   if (PlayerPrefs::HasKey("LastFactory")) {
-    reached = SavedCount("LastFactory", 0, last, FurthestFactoryWithIncome(last));
+    // A factory the save holds nothing of was never paid for: it stays locked. A value the store
+    // cannot read (it has said so) or out of range is decided by the floors alone.
+    const SavedEntry claimed = ReadSavedInt("LastFactory");
+    const bool inRange = claimed.readable && claimed.value >= 0 && claimed.value <= last;
+    reached = saved_reach::ProvenReach(*levelSettings, inRange ? static_cast<int>(claimed.value) : last);
+    if (claimed.readable && claimed.value != reached)
+      engine::Log::Write("Saved value of LastFactory (" + std::to_string(static_cast<int64_t>(claimed.value)) +
+                         ") disagrees with the factories the save holds; factories up to " + std::to_string(reached + 1) +
+                         " are unlocked");
     SetLastFactory(reached);
   }
   const bool saved = PlayerPrefs::HasKey("FactoryValue");
@@ -158,12 +163,20 @@ void GameManager::RestoreFactoryIndex(int factories) {
     engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
                        std::to_string(reached + 1));
     FactoryValue = reached;
+  } else if (FactoryValue > reached && saved_reach::ProvenReach(*levelSettings, FactoryValue) < FactoryValue) {
+    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " names a factory the save holds nothing of; " +
+                       "opening factory " + std::to_string(reached + 1));
+    FactoryValue = reached;
   }
   if (saved) PlayerPrefs::SetInt("FactoryValue", FactoryValue);
   if (reached < FactoryValue) SetLastFactory(FactoryValue);
   // From here on this controller is the key's only writer, so the frame reads its own copy.
   lastFactory_ = PlayerPrefs::GetInt("LastFactory");
   lastFactoryKnown_ = true;
+}
+
+int GameManager::FloorNumberAt(int place) const {
+  return place >= 0 && static_cast<size_t>(place) < floorNumbers_.size() ? floorNumbers_[static_cast<size_t>(place)] : -1;
 }
 
 int GameManager::LastFactory() const {
@@ -205,7 +218,10 @@ void GameManager::FactorySwitch() {
   engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
   // Saved with the move itself: a crash before the reload must not leave a factory paid for but
   // not yet recorded as reached.
-  if (LastFactory() < FactoryValue) SetLastFactory(FactoryValue);
+  if (LastFactory() < FactoryValue) {
+    SetLastFactory(FactoryValue);
+    saved_reach::MarkReached(*levelSettings, FactoryValue);
+  }
   StartRoutine(DelayRes(true));
 }
 

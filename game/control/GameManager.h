@@ -40,6 +40,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   // The furthest factory reached ("LastFactory"), without a store lookup once the start-up has
   // restored it.
   int LastFactory() const;
+  int FloorNumberAt(int place) const;  // -1 when no floor stands there
 
   // purchases, forwarded to the factory and counted toward the offers
   void AddOperator();
@@ -234,6 +235,8 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   ShownValue rowShown_[4];
   engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
   int lastFactory_ = 0;                               // "LastFactory", valid once known
+  // The factory number of the floor at each place of the level order: its income figure's index.
+  std::vector<int> floorNumbers_;
   bool lastFactoryKnown_ = false;
   struct RowBackdrop {
     engine::GameObject* parent = nullptr;

@@ -155,7 +155,8 @@ void GameManager::UpdateIncomeRows(int lastFactory) {
       _currentMoneyPerText = row;
     } else {
       if (image) image->color = colorWhite;
-      const double figure = static_cast<size_t>(i) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(i)] : 0;
+      const int number = FloorNumberAt(i);
+      const double figure = number >= 0 && static_cast<size_t>(number) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(number)] : 0;
       if (i >= 4 || rowShown_[i].Changed(figure)) ButtonPerText(figure, row);
     }
   }

@@ -86,7 +86,7 @@ PriceLadder FactoryManager::Ladder() const {
           .yuzdeStand = yuzdeStand};
 }
 
-// A new game starts its first floor's counters at 1; a floor first opened later starts them at 0.
+// A new game opens the first place of the level order: that floor's counters start at 1.
 int FactoryManager::StartCounter() const { return gameManager && gameManager->FactoryIndex() > 0 ? 0 : 1; }
 
 void FactoryManager::ProveStands(const PriceLadder& ladder, std::optional<double> savedPrice) {
@@ -134,7 +134,17 @@ int64_t FactoryManager::FloorWorth(int64_t* workers) const {
 }
 
 void FactoryManager::ProveCounters(const PriceLadder& ladder, const FoundPrices& prices) {
-  const int start = StartCounter();
+  const SavedEntry savedN = ReadSavedInt(_keyN), savedN1 = ReadSavedInt(_keyN1);
+  // A new game starts its first floor's counters at 1 and a floor first opened later at 0; a
+  // reordered level order may have moved the floor since, so a counter and its price that agree
+  // under the other start tell which one the floor had.
+  auto agreeing = [&](int s) {
+    const std::optional<int> n = Minus(Counter(savedN, kCountMax), s), n1 = Minus(Counter(savedN1, kCountMax), s);
+    return int{n && prices.op && ladder.OpPaidFor(*prices.op, s, kMostPurchases) == n} +
+           int{n1 && prices.up && ladder.UpPaidFor(*prices.up, s, kMostPurchases) == n1};
+  };
+  const int preferred = StartCounter();
+  const int start = agreeing(1 - preferred) > agreeing(preferred) ? 1 - preferred : preferred;
   int64_t workers = 0;
   const int64_t worth = FloorWorth(&workers);
   // Every floor starts with one Operator; every other Operator's worth was bought or granted.
@@ -142,7 +152,6 @@ void FactoryManager::ProveCounters(const PriceLadder& ladder, const FoundPrices&
   const int64_t merged = (worth - workers) / 2 - Granted(kGrantedMergesKey, factoryNum, kMostPurchases);
   auto count = [](int64_t v) { return v >= 0 && v <= kMostPurchases ? std::optional<int>(static_cast<int>(v)) : std::nullopt; };
 
-  const SavedEntry savedN = ReadSavedInt(_keyN), savedN1 = ReadSavedInt(_keyN1);
   const std::optional<int> op =
       Agreed({Minus(Counter(savedN, kCountMax), start), prices.op ? ladder.OpPaidFor(*prices.op, start, kMostPurchases) : std::nullopt,
               count(bought)});

@@ -72,9 +72,9 @@ engine::Routine FactoryManager::Spawning() {
 engine::Routine FactoryManager::MoneyEnter() {
   for (;;) {
     co_await engine::WaitSeconds(kIdleIncomePeriod);
-    const int current = gameManager ? gameManager->FactoryIndex() : 0;
+    // The figures are by factory number; this floor's own one is its live income, not idle income.
     for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
-      if (k != current) {
+      if (k != factoryNum) {
         money = AddMoney(money, MoneyPer[static_cast<size_t>(k)]);
         RunTally::Earned(MoneyPer[static_cast<size_t>(k)], RunTally::Source::Idle);
       }

@@ -69,6 +69,13 @@ struct MainSceneFixture : ::testing::Test {
   // Seeds before Boot: the values a saved game left.
   void SeedInt(const std::string& key, int v) { store->SetInt(key, v); }
   void SeedFloat(const std::string& key, double v) { store->SetFloat(key, v); }
+  // A save that reached the factories up to place `last`: "LastFactory" and what proves it, an
+  // income figure of each floor reached (as the move that unlocks a factory writes it).
+  void SeedReached(int last) {
+    SeedInt("LastFactory", last);
+    for (int place = 1; place <= last; ++place)
+      if (!store->HasKey("MoneyPer_" + std::to_string(place))) SeedFloat("MoneyPer_" + std::to_string(place), 0);
+  }
   void Remote(const std::string& key, const std::string& value) {
     remote_.emplace_back(key, value);
     services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>(remote_));

@@ -106,7 +106,7 @@ class PreviousFactoryButton : public MainSceneFixture, public testing::WithParam
 TEST_P(PreviousFactoryButton, IsShownAndPressableExactlyAfterTheFirstFactory) {
   const WayBack& c = GetParam();
   SeedInt("FactoryValue", c.factory);
-  SeedInt("LastFactory", 3);
+  SeedReached(3);
   Boot();
   Frames(1);
   EXPECT_EQ(gm().PreviousMapButton->gameObject().activeSelf(), c.shown);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Factories, PreviousFactoryButton,
 
 TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {
   SeedInt("FactoryValue", 2);
-  SeedInt("LastFactory", 2);
+  SeedReached(2);
   SeedFloat("MainMoney", 1);
   Boot();
   Seconds(0.05);
@@ -158,7 +158,7 @@ TEST_P(FirstFrameUnlockPrice, IsGroupZerosPrice) {
   const FirstFrameLock& c = GetParam();
   if (c.remotePrices) Remote("EconomySettings0_newMapPrice", c.remotePrices);
   SeedInt("FactoryValue", c.factory);
-  SeedInt("LastFactory", c.factory);
+  SeedReached(c.factory);
   SeedFloat("MainMoney", c.money);
   Boot();
   EXPECT_EQ(gm().newMapPrice, gm().economySettings[0]->newMapPrice);
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Display, AnUnlockedNextFactoryOpensTheLockWhateverTheMoney) {
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 3);
+  SeedReached(3);
   SeedFloat("MainMoney", 0);
   Boot();
   Frames(1);
@@ -195,9 +195,9 @@ TEST_F(Display, AnUnlockedNextFactoryOpensTheLockWhateverTheMoney) {
 
 TEST_F(Display, IncomeRowsShowEveryUnlockedFactoryWithTheCurrentOneLive) {
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   SeedFloat("MainMoney", 0);
-  SeedFloat("MoneyPer_0", 12);
+  SeedFloat("MoneyPer_0", 3);  // within what the first factory's saved Operator earns, twice over
   Boot();
   Frames(1);
   const auto& rows = gm().MoneyPerText;
@@ -206,7 +206,7 @@ TEST_F(Display, IncomeRowsShowEveryUnlockedFactoryWithTheCurrentOneLive) {
   EXPECT_TRUE(parent(rows[1])->activeSelf());
   EXPECT_FALSE(parent(rows[2])->activeSelf());
   EXPECT_FALSE(parent(rows[3])->activeSelf());
-  EXPECT_EQ(rows[0]->text, "$12/sec");
+  EXPECT_EQ(rows[0]->text, "$3/sec");
   EXPECT_EQ(parent(rows[0])->GetComponent<engine::Image>()->color, gm().colorWhite);
   EXPECT_EQ(parent(rows[1])->GetComponent<engine::Image>()->color, gm().colorGreen);
   EXPECT_EQ(gm()._currentMoneyPerText, rows[1]);
@@ -231,7 +231,7 @@ TEST_F(Display, IncomeRowsStackWithoutOverlapOnUprightAndLandscapeScreens) {
 // panel, or whose backdrop was replaced, colours the new one from the next frame.
 TEST_F(Display, IncomeRowsColourTheBackdropTheyMovedTo) {
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   Frames(1);
   const auto& rows = gm().MoneyPerText;

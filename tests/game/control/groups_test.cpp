@@ -109,7 +109,7 @@ TEST_F(HolderInScene, TheHolderCopiesTheGroupOfTheCurrentFactoryIncludingRemoteV
   Remote("EconomySettings2_paymentMultiplier", "3");
   Remote("EconomySettings2_payment", "[9,8,7,6,5,4]");
   SeedInt("FactoryValue", 2);
-  SeedInt("LastFactory", 2);
+  SeedReached(2);
   Boot();
   const EconomyManager& e = *factory().economy;
   EXPECT_DOUBLE_EQ(e.paymentMultiplier, 3);

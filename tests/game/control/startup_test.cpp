@@ -32,7 +32,8 @@ TEST_F(Startup, AFreshStoreOpensTheFirstFactoryWithItsStartingState) {
 
 TEST_F(Startup, ASavedLaterFactoryRaisesLastFactoryAndHidesTheTutorial) {
   SeedInt("FactoryValue", 2);
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
+  SeedFloat("MoneyPer_2", 0);  // the move that unlocked it wrote its income figure
   Boot();
   EXPECT_EQ(gm().FactoryValue, 2);
   EXPECT_EQ(store->GetInt("LastFactory"), 2);
@@ -46,7 +47,7 @@ TEST_F(Startup, ASavedLaterFactoryRaisesLastFactoryAndHidesTheTutorial) {
 TEST_F(Startup, AFirstVisitOfALaterFactoryKeepsTheMoneyAndStartsItsOwnStateEmpty) {
   SeedFloat("MainMoney", 1500);
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   FactoryManager& f = factory();
   EXPECT_DOUBLE_EQ(f.money, 1500);
@@ -62,7 +63,7 @@ TEST_F(Startup, AFirstVisitOfALaterFactoryKeepsTheMoneyAndStartsItsOwnStateEmpty
 TEST_F(Startup, AFirstVisitTakesThePricesOfTheFallbackKeys) {
   SeedFloat("MainMoney", 1500);
   SeedInt("FactoryValue", 2);
-  SeedInt("LastFactory", 2);
+  SeedReached(2);
   SeedFloat("COP_1", 777);
   SeedFloat("CUP_1", 888);
   SeedFloat("CSP_1", 999);
@@ -75,7 +76,7 @@ TEST_F(Startup, AFirstVisitTakesThePricesOfTheFallbackKeys) {
 TEST_F(Startup, AFirstVisitWithNoPriceKeyAtAllUsesTheEconomysBasePricesInsteadOfZero) {
   SeedFloat("MainMoney", 1500);
   SeedInt("FactoryValue", 3);
-  SeedInt("LastFactory", 3);
+  SeedReached(3);
   Boot();
   const EconomySettings& e = *gm().economySettings[3];
   EXPECT_DOUBLE_EQ(factory()._currentOpPrice, e.opPriceVar);
@@ -92,7 +93,7 @@ TEST_F(Startup, ASavedFactoryIndexOutOfRangeOpensTheFurthestFactoryReachedWithOn
     ResetProcess();
     store->DeleteAll();
     SeedInt("FactoryValue", saved);
-    SeedInt("LastFactory", 1);
+    SeedReached(1);
     engine::Log::Capture log;
     Boot();
     EXPECT_EQ(gm().FactoryValue, 1);
@@ -175,7 +176,7 @@ TEST_F(Switching, MoneyEarnedInTheFrameBeforeTheReloadIsKept) {
     ResetProcess();
     store->DeleteAll();
     SeedInt("FactoryValue", m.from);
-    SeedInt("LastFactory", m.last);
+    SeedReached(m.last);
     SeedFloat("MainMoney", 5000);
     Boot();
     Seconds(0.05);
@@ -203,7 +204,7 @@ TEST_F(Switching, ASuspendSavesTheWalletAsItIs) {
 
 TEST_F(Switching, MovingBackAndForwardAgainChargesNothing) {
   SeedInt("FactoryValue", 2);
-  SeedInt("LastFactory", 2);
+  SeedReached(2);
   SeedFloat("MainMoney", 100);
   Boot();
   gm().FactorySwitchPrevious();
@@ -227,7 +228,7 @@ TEST_F(Switching, AMoveWhileMoneyIsShortOfTheUnlockPriceDoesNothing) {
 
 TEST_F(Switching, NeitherMoveHappensWhileAMergeIsAnimated) {
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 2);
+  SeedReached(2);
   SeedFloat("MainMoney", 100000);
   Boot();
   Place(Tier::Operator, {1, 2});
@@ -244,7 +245,7 @@ TEST_F(Switching, NeitherMoveHappensWhileAMergeIsAnimated) {
 
 TEST_F(Switching, TheLastFactorysNextButtonStaysLockedAndDoesNothing) {
   SeedInt("FactoryValue", 3);
-  SeedInt("LastFactory", 3);
+  SeedReached(3);
   SeedFloat("MainMoney", 1e12);
   Boot();
   Frames(2);
@@ -257,7 +258,7 @@ TEST_F(Switching, TheLastFactorysNextButtonStaysLockedAndDoesNothing) {
 }
 
 TEST_F(Switching, ASwitchEndsRunningBoosts) {
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   gm().SpeedReward();
   gm().PaymentReward();
@@ -273,7 +274,7 @@ TEST_F(Switching, ASwitchEndsRunningBoosts) {
 }
 
 TEST_F(Switching, TheFirstSpawnAfterASwitchIsPacedByTheNewScenesSpeed) {
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   gm().SpeedReward();
   Frames(1);
@@ -301,6 +302,76 @@ TEST_F(Switching, RestartGameReloadsWithoutSaving) {
   gm().RestartGame();
   AfterReload();
   EXPECT_DOUBLE_EQ(factory().money, 20) << "nothing was saved, so the fresh state again";
+}
+
+// ---- what the save proves of the factories reached ---------------------------------------------
+
+// The move that unlocks a factory proves it at once: a kill before the new floor's first save
+// still finds the factory paid for and open.
+TEST_F(Switching, AnUnlockIsProvenBeforeTheNewFloorFirstSaves) {
+  Boot();
+  Seconds(0.05);
+  gm().newMapPrice[0] = 1000;
+  factory().money = 1500;
+  gm().FactorySwitch();
+  Restart();  // killed before the reload: nothing of the new floor is saved yet
+  EXPECT_EQ(gm().FactoryValue, 1);
+  EXPECT_EQ(gm().LastFactory(), 1);
+  EXPECT_NEAR(factory().money, 500, 1e-9);
+}
+
+// A reached factory's idle income far above what its saved workers earn is a damaged entry: it is
+// rebuilt from the workers (the second factory's first Operator earns 40 a second).
+TEST_F(Startup, AReachedFactorysIncomeFarAboveItsWorkersIsRebuiltFromThem) {
+  SeedReached(1);
+  SeedFloat("MainMoney", 100);
+  SeedFloat("MoneyPer_1", 1e9);
+  engine::Log::Capture log;
+  Boot();
+  EXPECT_DOUBLE_EQ(gm().MoneyPer[1], 40);
+  EXPECT_EQ(log.Count("Saved value of MoneyPer_1 (1000000000) is beyond what the floor's workers earn; using 40"), 1u);
+}
+
+// A level order that the checks accept may put any floor at any place: the floor keeps its own
+// keys, its own economy group and its own price rules, so its ledger goes on where it stood.
+TEST_F(Switching, AReorderedLevelOrderKeepsEachFloorsLedger) {
+  Boot();
+  BuyStandAndWorkers(4);
+  gm().Upgrade();
+  SettlePurchases();
+  const int n = factory().n, n1 = factory().n1;
+  const double op = factory()._currentOpPrice, up = factory()._currentUpPrice, stand = factory()._currentStandPrice;
+  gm().newMapPrice[0] = 1000;
+  factory().money = 1e6;
+  gm().FactorySwitch();
+  AfterReload();
+  ASSERT_EQ(factory().factoryNum, 1);
+  gm().AddOperator();
+  SettlePurchases();
+  const double assemblyOp = factory()._currentOpPrice;
+  world.reset();
+  ResetProcess();
+  Remote("LevelSettings_LevelOrder", R"(["Assembly","Workshop","Foundry","Megaplant"])");
+  Boot();
+  // Place 1 now holds the first floor, with its own counters, prices and group.
+  ASSERT_EQ(gm().FactoryValue, 1);
+  ASSERT_EQ(factory().factoryNum, 0);
+  EXPECT_EQ(factory().economy->economySettings->name, "EconomySettings0");
+  EXPECT_EQ(factory().n, n);
+  EXPECT_EQ(factory().n1, n1);
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, op);
+  EXPECT_DOUBLE_EQ(factory()._currentUpPrice, up);
+  EXPECT_DOUBLE_EQ(factory()._currentStandPrice, stand);
+  gm().AddOperator();
+  SettlePurchases();
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, factory().opVar1 + static_cast<double>(factory().n) * factory().opVar2)
+      << "the first floor's own rule";
+  // And place 0 the second floor, as the player left it.
+  gm().FactorySwitchPrevious();
+  AfterReload();
+  ASSERT_EQ(factory().factoryNum, 1);
+  EXPECT_EQ(factory().economy->economySettings->name, "EconomySettings1");
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, assemblyOp);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(Purchases, OnTheFirstFactoryTheMergePriceGrowsByItsCounter) {
 struct LaterFactory : MainSceneFixture {
   void BootFactory(int index) {
     SeedInt("FactoryValue", index);
-    SeedInt("LastFactory", index);
+    SeedReached(index);
     SeedFloat("MainMoney", 1e6);
     Boot();
   }

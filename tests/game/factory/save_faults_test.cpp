@@ -28,6 +28,8 @@ struct Floor {
   std::vector<int> empty;                 // the free slots, in order
   double money = 0, op = 0, up = 0, stand = 0;
   int n = 0, n1 = 0, boxCapacity = 0, x = 0;
+  int last = 0;                // the furthest factory unlocked
+  std::vector<double> income;  // the other factories' idle income, by factory number
   bool operator==(const Floor&) const = default;
 };
 
@@ -41,7 +43,9 @@ void PrintTo(const Floor& f, std::ostream* out) {
   *out << "factory " << f.factory << ", stands 0.." << f.stands << ", tiers";
   for (const auto& t : f.tiers) *out << " " << t;
   *out << ", empty " << f.empty << ", money " << f.money << ", prices " << f.op << "/" << f.up << "/" << f.stand
-       << ", n " << f.n << ", n1 " << f.n1 << ", box " << f.boxCapacity << " step " << f.x;
+       << ", n " << f.n << ", n1 " << f.n1 << ", box " << f.boxCapacity << " step " << f.x << ", unlocked 0.." << f.last
+       << ", income";
+  for (double v : f.income) *out << " " << v;
 }
 
 Floor FloorOf(const GameManager& gm, FactoryManager& f) {
@@ -59,6 +63,9 @@ Floor FloorOf(const GameManager& gm, FactoryManager& f) {
   out.n1 = f.n1;
   out.boxCapacity = f.boxCapacity;
   out.x = f.x;
+  out.last = gm.LastFactory();
+  out.income = gm.MoneyPer;
+  out.income.at(static_cast<size_t>(f.factoryNum)) = 0;  // the open floor reckons its own afresh
   return out;
 }
 
@@ -143,6 +150,11 @@ const Fault kFaults[] = {
     {"FactoryIndexBeyondTheFurthestReached", Value("FactoryValue", "9"), kKept, "FactoryValue"},
     {"FurthestFactoryAsText", Value("LastFactory", "'far'"), kKept, "LastFactory"},
     {"FurthestFactoryNegative", Value("LastFactory", "-3"), kKept, "LastFactory"},
+    // factories the save holds nothing of stay locked, and bring in no income
+    {"FurthestFactoryBeyondTheSave", Value("LastFactory", "3"), kKept, "LastFactory"},
+    {"FurthestFactoryBeyondTheLevelOrder", Value("LastFactory", "9"), kKept, "LastFactory"},
+    {"FactoryIndexOfAFactoryNotReached", Value("FactoryValue", "2"), kKept, "FactoryValue"},
+    {"IncomeOfAFactoryNotReached", Set("MoneyPer_2", "1", "1000000.0"), kKept, "MoneyPer_2"},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }

@@ -54,6 +54,7 @@ TEST_F(FactoryUpdate, EverySpawnTriggersTheEntryMachineAndSavesTheFactory) {
 }
 
 TEST_F(FactoryUpdate, TheOtherFactoriesSavedIncomeArrivesEverySecond) {
+  SeedReached(3);
   SeedFloat("MoneyPer_0", 5);
   SeedFloat("MoneyPer_1", 7);
   SeedFloat("MoneyPer_2", 0);
@@ -66,15 +67,13 @@ TEST_F(FactoryUpdate, TheOtherFactoriesSavedIncomeArrivesEverySecond) {
   EXPECT_DOUBLE_EQ(factory().money, start + 20);
 }
 
-// Saved income at the largest amount (what a save above it loads as) fills the wallet up to there
-// and no further, and what is saved stays a finite number.
+// Idle income fills the wallet up to the largest amount and no further, and what is saved stays a
+// finite number.
 TEST_F(FactoryUpdate, IdleIncomeStopsAtTheLargestAmountAndTheSaveStaysFinite) {
-  SeedFloat("MainMoney", 100);
-  SeedFloat("MoneyPer_1", 1e300);
-  engine::Log::Capture log;
+  SeedReached(1);
+  SeedFloat("MainMoney", kMoneyMax - 10);
+  SeedFloat("MoneyPer_1", 40);  // the first Operator of the second factory
   Boot();
-  EXPECT_EQ(gm().MoneyPer[1], kMoneyMax);
-  EXPECT_EQ(log.Count("Saved value of MoneyPer_1 is above the largest amount; using 1000000000000000"), 1u);
   Seconds(2.05);
   EXPECT_EQ(factory().money, kMoneyMax);
   factory().Save();

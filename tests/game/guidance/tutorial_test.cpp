@@ -74,16 +74,17 @@ TEST_F(Tutorial, TheFirstStandHidesTheTutorial) {
 
 TEST_F(Tutorial, ItIsNeverSeenOnALaterFactory) {
   SeedInt("FactoryValue", 1);
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   EXPECT_FALSE(TutorialShown());
 }
 
 TEST_F(Tutorial, ReturningToTheFirstFactoryHidesItOnlyWhenLastFactoryIsOne) {
-  SeedInt("LastFactory", 1);
+  SeedReached(1);
   Boot();
   EXPECT_FALSE(tutorial().gameObject().activeInHierarchy());
   store->SetInt("LastFactory", 2);
+  store->SetFloat("MoneyPer_2", 0);  // as the move that unlocked it wrote
   Restart();
   EXPECT_TRUE(tutorial().gameObject().activeInHierarchy()) << "2 alone does not hide it";
 }

@@ -146,7 +146,7 @@ TEST_F(Workers, EachFactoryShowsItsOwnMoneyEffectSet) {
     ResetProcess();
     store->DeleteAll();
     SeedInt("FactoryValue", factoryValue);
-    SeedInt("LastFactory", factoryValue);
+    SeedReached(factoryValue);
     Boot();
     Frames(1);
     EXPECT_EQ(StartingWorker().moneyParticle->gameObject().name(), std::string(effect) + "(Clone)");
@@ -155,7 +155,7 @@ TEST_F(Workers, EachFactoryShowsItsOwnMoneyEffectSet) {
 
 TEST_F(Workers, TheFourthFactoryShowsTheAlternativeModel) {
   SeedInt("FactoryValue", 3);
-  SeedInt("LastFactory", 3);
+  SeedReached(3);
   Boot();
   Frames(1);
   OperatorController& w = StartingWorker();
