@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SaveFileChecks.h"
 
 namespace engine {
 namespace {
@@ -91,7 +92,9 @@ std::string FileUri(const std::string& path, const char* query) {
 // A crash leaves the last commits in the journal beside the file.
 bool HasJournal(const std::string& path) {
   std::error_code ignored;
-  const auto size = std::filesystem::file_size(path + "-wal", ignored);
+  const std::string journal = path + "-wal";
+  if (!std::filesystem::is_regular_file(journal, ignored)) return false;
+  const auto size = std::filesystem::file_size(journal, ignored);
   return !ignored && size > 0;
 }
 
@@ -282,6 +285,18 @@ bool StartJournalOver(sqlite3* db) {
 
 PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   Opened out;
+  // SQLite would wait forever to read a FIFO, and fail on a folder only after creating beside it.
+  if (std::optional<NotAFile> notAFile = FindNotAFile(path)) {
+    out.failure = {false, notAFile->reason};
+    return out;
+  }
+  // SQLite would pass over a journal that is not one; it goes aside, unless the file is damaged too
+  // and goes aside with it.
+  const std::optional<std::string> journalFault = JournalHeaderFault(path);
+  if (journalFault && ReadThrough(FileUri(path, "immutable=1")).readOnly) {
+    out.failure = {false, *journalFault, 0, true};
+    return out;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<PreferenceFile> file(new PreferenceFile(db));  // closes db on every early return
@@ -309,6 +324,10 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   if (failure) {
     out = Opened{};
     out.failure = *failure;
+    // SQLite replays any journal beside the file, also one of another file: when that is what
+    // fails the checks, the file without it is sound.
+    if (failure->corrupt && HasJournal(path) && ReadThrough(FileUri(path, "immutable=1")).readOnly)
+      out.failure = {false, "its journal does not belong to it (with it, " + failure->reason + ")", failure->code, true};
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -319,17 +338,28 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
 
 // A read-only connection reads the journal a crash left beside the file as long as the journal's
 // index file is there or can be made. Without either, the journal is read from a private copy; a
-// file without a journal is read as it is ("immutable": no journal, no index, no locks).
+// file whose journal cannot be used is read as it is ("immutable": no journal, no index, no locks).
 PreferenceFile::Opened PreferenceFile::OpenReadOnly(const std::string& path) {
-  Opened out = ReadThrough(FileUri(path, "mode=ro"));
-  if (out.readOnly || !NeedsWriteAccess(out.failure.code)) return out;
-  if (HasJournal(path)) {
+  Opened out;
+  const std::optional<NotAFile> notAFile = FindNotAFile(path);
+  if (notAFile && !notAFile->companion) {
+    out.failure = {false, notAFile->reason};
+    return out;
+  }
+  bool journalToBlame = false;  // the file fails its checks with the journal
+  if (!notAFile) {
+    out = ReadThrough(FileUri(path, "mode=ro"));
+    journalToBlame = out.failure.corrupt && HasJournal(path);
+    if (out.readOnly || !(NeedsWriteAccess(out.failure.code) || journalToBlame)) return out;
+  }
+  if (HasJournal(path) && !journalToBlame) {
     Opened copy = ReadCopy(path);
     if (copy.readOnly || copy.failure.corrupt) return copy;
   }
-  out = ReadThrough(FileUri(path, "immutable=1"));
-  out.journalUnread = out.readOnly && HasJournal(path);
-  return out;
+  Opened alone = ReadThrough(FileUri(path, "immutable=1"));
+  if (journalToBlame && !alone.readOnly) return out;  // the file is damaged itself
+  alone.journalUnread = alone.readOnly && HasJournal(path);
+  return alone;
 }
 
 // Only a connection that may write beside a journal can rebuild the journal's index: the file and

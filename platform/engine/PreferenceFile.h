@@ -21,11 +21,14 @@ class PreferenceFile {
  public:
   using Values = std::map<std::string, CachedPreferenceStore::Value>;
   // Why an open failed. Only a damaged or foreign file is `corrupt` and may be moved aside; a lock,
-  // a permission or a missing folder leaves the file alone.
+  // a permission, a missing folder or something other than a file at its name leaves it alone.
   struct Failure {
     bool corrupt = false;
     std::string reason;
     int code = 0;  // SQLite's result code, when SQLite reported it
+    // Only the journal beside the file is at fault: it is not a SQLite journal, or the file fails
+    // its checks with it and passes them without it (a journal of another file). The file is sound.
+    bool journal = false;
   };
   // What Open found: a file with its rows, or the failure. OpenReadOnly: rows without a file.
   struct Opened {
@@ -43,9 +46,11 @@ class PreferenceFile {
   };
 
   // Opens the file (creating it when absent), checks its integrity and schema, and loads every row.
+  // Something other than a regular file at its name or its companions' is refused unopened.
   static Opened Open(const std::string& path);
-  // Reads a file that cannot be written (a read-only folder or file): checks it and loads every
-  // row, creating, changing and moving nothing, then closes it; `readOnly` is set when that worked.
+  // Reads a file that cannot be written (a read-only folder or file, a full disk): checks it and
+  // loads every row, creating, changing and moving nothing, then closes it; `readOnly` is set when
+  // that worked. Where the journal or its index cannot be used, the file is read without them.
   static Opened OpenReadOnly(const std::string& path);
   ~PreferenceFile();
   PreferenceFile(const PreferenceFile&) = delete;

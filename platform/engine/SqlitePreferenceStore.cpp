@@ -13,6 +13,21 @@ namespace engine {
 namespace {
 using Opened = PreferenceFile::Opened;
 
+// A journal that cannot be used goes aside alone: the file keeps the progress it holds. Its index
+// goes too (SQLite rebuilds one for the journal that follows).
+Opened SetJournalAsideAndReopen(const std::string& path, Opened opened) {
+  std::error_code error;
+  const std::string movedTo = MoveAside(path + "-wal", error);
+  if (movedTo.empty()) {
+    opened.failure.reason += "; moving the journal aside failed: " + error.message();
+    return opened;
+  }
+  std::filesystem::remove(path + "-shm", error);
+  Log::Write("Preferences file " + path + ": " + opened.failure.reason + "; moved the journal to " + movedTo +
+             " and kept the saved preferences");
+  return PreferenceFile::Open(path);
+}
+
 // A damaged or foreign file goes aside and a fresh one takes its place.
 Opened MoveAsideAndReopen(const std::string& path, Opened opened) {
   std::error_code error;
@@ -48,6 +63,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
 
   Opened opened = PreferenceFile::Open(path);
+  if (!opened.file && opened.failure.journal) opened = SetJournalAsideAndReopen(path, std::move(opened));
   if (!opened.file && opened.failure.corrupt)
     opened = MoveAsideAndReopen(path, std::move(opened));
   else if (!opened.file)

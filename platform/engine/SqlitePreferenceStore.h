@@ -17,10 +17,11 @@ class PreferenceFile;
 class SqlitePreferenceStore : public CachedPreferenceStore {
  public:
   // Opens the store at path, creating the file and its folders. A damaged or foreign file is moved
-  // aside and the store starts empty. A file that cannot be written (a read-only folder or file)
-  // is read and left as it is: the run plays the saved values and keeps its own in memory. A file
-  // that cannot even be read (a lock, a permission) is left alone and the store starts empty in
-  // memory. Each case writes one log line.
+  // aside and the store starts empty; a journal beside it that is damaged or another file's is
+  // moved aside alone and the file's values are kept. A file that cannot be written (a read-only
+  // folder or file) is read and left as it is: the run plays the saved values and keeps its own in
+  // memory. A file that cannot even be read (a lock, a permission, a FIFO or a folder at its name)
+  // is left alone and the store starts empty in memory. Each case writes one log line.
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& path);
   ~SqlitePreferenceStore() override;
 
