@@ -30,11 +30,19 @@ constexpr const char* kSchemaVersion = "1";
 // Long enough to ride out another connection's checkpoint, short enough that a file held locked
 // by another process stalls a frame only briefly.
 constexpr int kBusyTimeoutMs = 200;
-// The journal length that asks for a checkpoint (SQLite's own default, 4 MB of pages) and the
-// factor beyond it where the commit checkpoints by itself, because the checkpointer could not
-// keep up: the journal stays bounded whatever the rate of commits.
-constexpr int kCheckpointPages = 1000;
-constexpr int kCheckpointInCommitFactor = 10;
+// The journal length that asks for a checkpoint (about half a megabyte of pages) and the factor
+// beyond it where the commit checkpoints by itself, because the checkpointer could not keep up:
+// the journal stays within about a megabyte whatever the rate of commits, which a small disk
+// holds beside the save.
+constexpr int kCheckpointPages = 128;
+constexpr int kCheckpointInCommitFactor = 2;
+// A journal file started over is cut back to this length (PRAGMA journal_size_limit): one large
+// commit does not keep its length on disk, and the usual length keeps its space, which the next
+// commits reuse even on a full disk.
+constexpr int kJournalLimitBytes = 1 << 20;
+// How long a commit that checkpoints by itself waits for the checkpointer's work to end: its
+// checkpoint needs the lock the checkpointer holds while it copies.
+constexpr auto kLongestWaitForCheckpointer = std::chrono::seconds(1);
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kCreateSchema =
@@ -42,6 +50,8 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
     "PRAGMA user_version = 1;"
     "COMMIT;";
+
+const std::string kJournalSizeLimit = "PRAGMA journal_size_limit = " + std::to_string(kJournalLimitBytes);
 
 bool IsCorruption(int code) {
   const int primary = code & 0xff;
@@ -163,6 +173,8 @@ std::optional<Failure> Configure(sqlite3* db, bool fresh) {
   // Checkpoints are ours (OnCommit): SQLite's own would run inside a frame's commit.
   if (int rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr))
     return FailureOf(db, rc, "checkpoints");
+  if (int rc = sqlite3_exec(db, kJournalSizeLimit.c_str(), nullptr, nullptr, nullptr))
+    return FailureOf(db, rc, "journal size limit");
   if (!fresh) return {};
   if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) {
     Failure failure = FailureOf(db, rc, "create schema");
@@ -247,28 +259,33 @@ void BindValue(sqlite3_stmt* s, const Value& value) {
 // does not keep the disk busy with fsyncs, and the journal's own bound still holds.
 constexpr auto kShortestGap = std::chrono::milliseconds(20);
 
-// Copies the journal into the file; true when all of it was copied and no commit came meanwhile,
-// so that the journal may start over. The first pass takes what was there when it began; commits
-// during it are taken by the next, which is quick (nothing copied, no fsync) once none came.
-bool CopyAll(sqlite3* db) {
+// Copies the journal into the file; returns the journal's length when all of it was copied and no
+// commit came after, so that the journal may start over, and 0 otherwise. The passes never hold the
+// writer off: the first takes what was there when it began, commits during it are taken by the
+// next, which is quick (nothing copied, no fsync) once none came. When commits keep coming (a
+// checkpoint's fsyncs outlast a frame on a slow disk), the few frames left are copied while the
+// writer waits a moment.
+int CopyAll(sqlite3* db) {
   constexpr int kPasses = 3;
   int previous = -1;
   for (int pass = 0; pass < kPasses; ++pass) {
     int journal = 0, copied = 0;
-    // Busy (the writer's own fallback checkpoint holds the lock) or failing: the journal stays
-    // whole, the next request tries again.
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copied) != SQLITE_OK) return false;
-    if (copied != journal) return false;  // a reader still needs the older frames
-    if (journal == previous) return journal > 0;
+    // Failing (a full disk): the journal stays whole, the next request tries again.
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copied) != SQLITE_OK) return 0;
+    if (copied != journal) return 0;  // a reader still needs the older frames
+    if (journal == previous) return journal;
     previous = journal;
   }
-  return false;
+  int journal = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, &journal, &copied);
+  return rc == SQLITE_OK && copied == journal ? journal : 0;
 }
 
 // Starts the journal over once the checkpoint has copied all of it. The first commit into a
 // journal started over writes its header and syncs it, so that a power cut cannot mix old frames
 // with new; made here, that fsync stays off the frame. The commit rewrites the schema version as
-// it is. Busy (the game is committing this moment) or failing: the game's commit starts it over.
+// it is. A game commit that comes first starts the journal over itself; so does one after a
+// failure.
 bool StartJournalOver(sqlite3* db) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   sqlite3_stmt* read = nullptr;
@@ -435,15 +452,18 @@ class PreferenceFile::Checkpointer {
 
   // Asks for a checkpoint; returns at once. Requests while one is waiting or running fold into one.
   void Request();
-  // Blocks until no checkpoint is asked for or running, or for at most `longest`; tests use it to
-  // see what a checkpoint leaves.
-  void WaitUntilIdle(std::chrono::microseconds longest);
+  // Blocks until no checkpoint is asked for or running, or for at most `longest`; false when that
+  // time ran out.
+  bool WaitUntilIdle(std::chrono::microseconds longest);
 
  private:
   explicit Checkpointer(sqlite3* db) : db_(db) {}
   void Run();
+  // The journal's length after each commit of this connection, which tells whether it started over.
+  static int OnOwnCommit(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_ = nullptr;
+  int journalAfterOwnCommit_ = 0;  // the thread's only
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
@@ -463,8 +483,13 @@ std::unique_ptr<PreferenceFile::Checkpointer> PreferenceFile::Checkpointer::Star
   // reused; closing must leave the final checkpoint to the writer's own connection.
   sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+  // This connection starts the journal over, which is when SQLite cuts the journal file back.
+  sqlite3_exec(db, kJournalSizeLimit.c_str(), nullptr, nullptr, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Copying the last frames and starting the journal over wait for the game's commit to end.
+  sqlite3_busy_handler(db, &WaitForLock, nullptr);
   std::unique_ptr<Checkpointer> checkpointer(new Checkpointer(db));
+  sqlite3_wal_hook(db, &Checkpointer::OnOwnCommit, checkpointer.get());
   try {
     checkpointer->thread_ = std::thread(&Checkpointer::Run, checkpointer.get());
   } catch (const std::system_error&) {
@@ -492,9 +517,14 @@ void PreferenceFile::Checkpointer::Request() {
   wake_.notify_one();
 }
 
-void PreferenceFile::Checkpointer::WaitUntilIdle(std::chrono::microseconds longest) {
+bool PreferenceFile::Checkpointer::WaitUntilIdle(std::chrono::microseconds longest) {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait_for(lock, longest, [this] { return stopping_ || (!requested_ && !running_); });
+  return idle_.wait_for(lock, longest, [this] { return stopping_ || (!requested_ && !running_); });
+}
+
+int PreferenceFile::Checkpointer::OnOwnCommit(void* self, sqlite3*, const char*, int pages) {
+  static_cast<Checkpointer*>(self)->journalAfterOwnCommit_ = pages;
+  return SQLITE_OK;
 }
 
 void PreferenceFile::Checkpointer::Run() {
@@ -505,7 +535,9 @@ void PreferenceFile::Checkpointer::Run() {
     requested_ = false;
     running_ = true;
     lock.unlock();
-    const bool startedOver = CopyAll(db_) && StartJournalOver(db_);
+    // Started over, the journal holds the one page of that commit; otherwise more than was copied.
+    const int copied = CopyAll(db_);
+    const bool startedOver = copied > 0 && StartJournalOver(db_) && journalAfterOwnCommit_ <= copied;
     lock.lock();
     if (startedOver) requested_ = false;  // asked for by commits into the journal that is gone
     running_ = false;
@@ -561,11 +593,24 @@ void PreferenceFile::WaitForCheckpoints(std::chrono::microseconds longest) {
 
 int PreferenceFile::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
   auto* file = static_cast<PreferenceFile*>(self);
+  // Shorter than after the last commit: the journal has started over since.
+  if (pages < file->checkpointPages_ || pages < file->journalAfterLastCommit_) file->checkpointInCommitAt_ = 0;
+  file->journalAfterLastCommit_ = pages;
   if (pages < file->checkpointPages_) return SQLITE_OK;
   if (file->checkpointer_) file->checkpointer_->Request();
   const int inCommit = file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
-  // A failed or busy checkpoint leaves the journal whole; the commit itself has succeeded.
-  if (pages >= inCommit) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (pages < std::max(inCommit, file->checkpointInCommitAt_)) return SQLITE_OK;
+  // The checkpointer did not start the journal over in time (commits came faster than its passes),
+  // or there is none: this commit waits for the checkpointer's work, which then meets no commit, or
+  // copies the journal itself, so that the next commit starts it over. A failed or busy checkpoint
+  // leaves the journal whole; the commit itself has succeeded. Should the journal still not start
+  // over (another process reads an old snapshot), the next try waits until it has grown by another
+  // checkpoint's length, so that a stuck checkpoint does not stall every frame.
+  if (file->checkpointer_)
+    file->checkpointer_->WaitUntilIdle(kLongestWaitForCheckpointer);
+  else
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  file->checkpointInCommitAt_ = pages + file->checkpointPages_;
   return SQLITE_OK;
 }
 

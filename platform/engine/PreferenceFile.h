@@ -1,6 +1,6 @@
 // One SQLite preference file: opening and checking it, loading its rows (also from a file that
 // cannot be written), writing one frame's changes in a single transaction, and keeping its
-// journal bounded with checkpoints that run off the frame.
+// journal within about a megabyte with checkpoints that run off the frame.
 // SqlitePreferenceStore decides what a failure means for the game.
 #pragma once
 
@@ -83,8 +83,8 @@ class PreferenceFile {
   bool WriteChange(const CachedPreferenceStore::Change& change);
   // Loads every row into out: its value, or why it cannot be read; SQLITE_OK or the failing code.
   int LoadRows(Opened& out);
-  // After every commit: asks for a checkpoint once the journal holds checkpointPages_, and runs
-  // one here when the journal outgrows what the checkpointer keeps up with.
+  // After every commit: asks for a checkpoint once the journal holds checkpointPages_, and, when
+  // the journal outgrows what the checkpointer keeps up with, waits for it (or runs one here).
   static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_ = nullptr;
@@ -96,6 +96,8 @@ class PreferenceFile {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   int checkpointPages_;
+  int checkpointInCommitAt_ = 0;    // past the usual length: a commit's checkpoint did not help yet
+  int journalAfterLastCommit_ = 0;  // pages
   std::unique_ptr<Checkpointer> checkpointer_;  // null: checkpoints run in the commit
 };
 
