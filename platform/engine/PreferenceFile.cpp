@@ -70,15 +70,26 @@ int WaitForLock(void*, int tries) {
   return 1;
 }
 
+// SQLite's message, with the system's for a failed file operation ("disk I/O error (No space left
+// on device)").
+std::string ErrorText(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  const int primary = sqlite3_errcode(db) & 0xff;
+  const int systemError = sqlite3_system_errno(db);
+  if (systemError != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+    text += " (" + std::generic_category().message(systemError) + ")";
+  return text;
+}
+
 Failure FailureOf(sqlite3* db, int code, const std::string& step) {
-  return {IsCorruption(code), step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code};
+  return {IsCorruption(code), step + ": " + (db ? ErrorText(db) : sqlite3_errstr(code)), code};
 }
 
 // What a read-only connection answers when the read needs to create or write a file beside the
-// database (the journal or its index), which a read-only folder refuses.
+// database (the journal or its index), which a read-only folder or a full disk refuses.
 bool NeedsWriteAccess(int code) {
   const int primary = code & 0xff;
-  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
 // A SQLite URI naming path, with the characters that mean something in a URI escaped.
@@ -632,7 +643,7 @@ bool PreferenceFile::PrepareStatements() {
 bool PreferenceFile::Step(sqlite3_stmt* statement) {
   const int rc = sqlite3_step(statement);
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-  if (!ok) lastError_ = sqlite3_errmsg(db_);
+  if (!ok) lastError_ = ErrorText(db_);
   sqlite3_reset(statement);
   return ok;
 }

@@ -1,6 +1,7 @@
 // Opening the SQLite preference store with its fallbacks (a damaged file moved aside, a file that
-// cannot be written read as it is), and committing frames: a failed commit keeps its changes
-// pending and is retried by the next frame, with one log line per outage.
+// cannot be written read as it is, and opened for writing later when it can be), and committing
+// frames: a failed commit keeps its changes pending and is retried by the next frame, with one log
+// line per outage.
 #include "platform/engine/SqlitePreferenceStore.h"
 
 #include <filesystem>
@@ -78,6 +79,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   // Only a file this run writes has a journal to checkpoint.
   if (opened.file) opened.file->StartCheckpointer(path);
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(opened.file)));
+  if (!store->file_) {
+    store->startValues_ = opened.values;
+    store->startUnreadable_ = opened.unreadable;
+  }
   store->Seed(std::move(opened.values), std::move(opened.unreadable));
   return store;
 }
@@ -102,8 +107,29 @@ void SqlitePreferenceStore::WaitForCheckpointsForTest(std::chrono::microseconds 
   if (file_) file_->WaitForCheckpoints(longest);
 }
 
+bool SqlitePreferenceStore::Reopen() {
+  if (reopenRefused_ || --commitsUntilReopen_ > 0) return false;
+  commitsUntilReopen_ = kCommitsBetweenReopens;
+  Opened opened = PreferenceFile::Open(path_);
+  if (!opened.file) return false;  // still not: quietly, the line when it stopped said it all
+  // Another run, or the journal a crash left that this run could not read, changed the save: this
+  // run's changes were made to another one and are kept off it.
+  if (opened.values != startValues_ || opened.unreadable != startUnreadable_) {
+    reopenRefused_ = true;
+    Log::Write("Preferences file " + path_ + " can be written now but holds another save than this run started from; " +
+               "leaving it as it is, progress is not being saved");
+    return false;
+  }
+  file_ = std::move(opened.file);
+  file_->StartCheckpointer(path_);
+  startValues_.clear();
+  startUnreadable_.clear();
+  Log::Write("Preferences file " + path_ + " can be written again; saving the progress of this run");
+  return true;
+}
+
 bool SqlitePreferenceStore::WriteBatch(const std::vector<Change>& changes) {
-  if (!file_) return false;
+  if (!file_ && !Reopen()) return false;
   std::string error;
   if (!file_->Write(changes, error)) {
     if (!failing_)
