@@ -1,8 +1,8 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
-#include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/engine/RotatingFile.h"
 
@@ -14,12 +14,23 @@ Log::Capture* g_capture = nullptr;
 RotatingFile* g_file = nullptr;
 uintmax_t g_fileLimit = RotatingFile::kDefaultLimit;
 bool g_quiet = false;
+uintmax_t g_lost = 0;  // lines the file refused since the last one it took
+
+// A log that cannot be written has nowhere to say so at the time (a full disk, a file that cannot
+// be opened yet): the lines it refuses are counted, and the first line it takes again is preceded
+// by one that says how many are missing.
+void WriteToFile(std::string_view line) {
+  if (g_lost > 0 &&
+      g_file->WriteLine(std::to_string(g_lost) + " log lines before this one could not be written to this file"))
+    g_lost = 0;
+  if (g_lost > 0 || !g_file->WriteLine(line)) ++g_lost;
+}
 }  // namespace
 
 void Log::Write(std::string_view line) {
   std::lock_guard lock(g_mutex);
   if (!g_quiet) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  if (g_file) g_file->WriteLine(line);  // a log that cannot be written has nowhere to say so
+  if (g_file) WriteToFile(line);
   if (g_capture) g_capture->lines_.emplace_back(line);
 }
 
@@ -27,9 +38,10 @@ void Log::SetFile(const std::string& path) {
   std::lock_guard lock(g_mutex);
   delete g_file;
   g_file = nullptr;
+  g_lost = 0;
   if (path.empty()) return;
-  auto file = std::make_unique<RotatingFile>(path, g_fileLimit);
-  if (file->Open()) g_file = file.release();
+  g_file = new RotatingFile(path, g_fileLimit);
+  g_file->Open();  // one that cannot be opened yet is tried again at the next line
 }
 
 void Log::SetFileLimit(uintmax_t bytes) {

@@ -13,7 +13,9 @@ class Log {
  public:
   // Writes one line. Safe from any thread.
   static void Write(std::string_view line);
-  // Also appends every line to this file (empty path: stop). Used for the desktop game's log.
+  // Also appends every line to this file (empty path: stop). Used for the desktop game's log. A
+  // file that cannot be opened or written (a full disk) is tried again at each line; the first
+  // line it takes again is preceded by one that says how many lines are missing.
   static void SetFile(const std::string& path);
   // The size at which the file moves aside to NAME.1 and starts over (RotatingFile's default
   // until set); applies to the current file and to later ones.

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SaveFileChecks.h"
 
 namespace engine {
 namespace {
@@ -29,11 +30,19 @@ constexpr const char* kSchemaVersion = "1";
 // Long enough to ride out another connection's checkpoint, short enough that a file held locked
 // by another process stalls a frame only briefly.
 constexpr int kBusyTimeoutMs = 200;
-// The journal length that asks for a checkpoint (SQLite's own default, 4 MB of pages) and the
-// factor beyond it where the commit checkpoints by itself, because the checkpointer could not
-// keep up: the journal stays bounded whatever the rate of commits.
-constexpr int kCheckpointPages = 1000;
-constexpr int kCheckpointInCommitFactor = 10;
+// The journal length that asks for a checkpoint (about half a megabyte of pages) and the factor
+// beyond it where the commit checkpoints by itself, because the checkpointer could not keep up:
+// the journal stays within about a megabyte whatever the rate of commits, which a small disk
+// holds beside the save.
+constexpr int kCheckpointPages = 128;
+constexpr int kCheckpointInCommitFactor = 2;
+// A journal file started over is cut back to this length (PRAGMA journal_size_limit): one large
+// commit does not keep its length on disk, and the usual length keeps its space, which the next
+// commits reuse even on a full disk.
+constexpr int kJournalLimitBytes = 1 << 20;
+// How long a commit that checkpoints by itself waits for the checkpointer's work to end: its
+// checkpoint needs the lock the checkpointer holds while it copies.
+constexpr auto kLongestWaitForCheckpointer = std::chrono::seconds(1);
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kCreateSchema =
@@ -41,6 +50,8 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
     "PRAGMA user_version = 1;"
     "COMMIT;";
+
+const std::string kJournalSizeLimit = "PRAGMA journal_size_limit = " + std::to_string(kJournalLimitBytes);
 
 bool IsCorruption(int code) {
   const int primary = code & 0xff;
@@ -59,15 +70,26 @@ int WaitForLock(void*, int tries) {
   return 1;
 }
 
+// SQLite's message, with the system's for a failed file operation ("disk I/O error (No space left
+// on device)").
+std::string ErrorText(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  const int primary = sqlite3_errcode(db) & 0xff;
+  const int systemError = sqlite3_system_errno(db);
+  if (systemError != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+    text += " (" + std::generic_category().message(systemError) + ")";
+  return text;
+}
+
 Failure FailureOf(sqlite3* db, int code, const std::string& step) {
-  return {IsCorruption(code), step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code};
+  return {IsCorruption(code), step + ": " + (db ? ErrorText(db) : sqlite3_errstr(code)), code};
 }
 
 // What a read-only connection answers when the read needs to create or write a file beside the
-// database (the journal or its index), which a read-only folder refuses.
+// database (the journal or its index), which a read-only folder or a full disk refuses.
 bool NeedsWriteAccess(int code) {
   const int primary = code & 0xff;
-  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
 // A SQLite URI naming path, with the characters that mean something in a URI escaped.
@@ -91,7 +113,9 @@ std::string FileUri(const std::string& path, const char* query) {
 // A crash leaves the last commits in the journal beside the file.
 bool HasJournal(const std::string& path) {
   std::error_code ignored;
-  const auto size = std::filesystem::file_size(path + "-wal", ignored);
+  const std::string journal = path + "-wal";
+  if (!std::filesystem::is_regular_file(journal, ignored)) return false;
+  const auto size = std::filesystem::file_size(journal, ignored);
   return !ignored && size > 0;
 }
 
@@ -160,6 +184,8 @@ std::optional<Failure> Configure(sqlite3* db, bool fresh) {
   // Checkpoints are ours (OnCommit): SQLite's own would run inside a frame's commit.
   if (int rc = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr))
     return FailureOf(db, rc, "checkpoints");
+  if (int rc = sqlite3_exec(db, kJournalSizeLimit.c_str(), nullptr, nullptr, nullptr))
+    return FailureOf(db, rc, "journal size limit");
   if (!fresh) return {};
   if (int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) {
     Failure failure = FailureOf(db, rc, "create schema");
@@ -244,28 +270,33 @@ void BindValue(sqlite3_stmt* s, const Value& value) {
 // does not keep the disk busy with fsyncs, and the journal's own bound still holds.
 constexpr auto kShortestGap = std::chrono::milliseconds(20);
 
-// Copies the journal into the file; true when all of it was copied and no commit came meanwhile,
-// so that the journal may start over. The first pass takes what was there when it began; commits
-// during it are taken by the next, which is quick (nothing copied, no fsync) once none came.
-bool CopyAll(sqlite3* db) {
+// Copies the journal into the file; returns the journal's length when all of it was copied and no
+// commit came after, so that the journal may start over, and 0 otherwise. The passes never hold the
+// writer off: the first takes what was there when it began, commits during it are taken by the
+// next, which is quick (nothing copied, no fsync) once none came. When commits keep coming (a
+// checkpoint's fsyncs outlast a frame on a slow disk), the few frames left are copied while the
+// writer waits a moment.
+int CopyAll(sqlite3* db) {
   constexpr int kPasses = 3;
   int previous = -1;
   for (int pass = 0; pass < kPasses; ++pass) {
     int journal = 0, copied = 0;
-    // Busy (the writer's own fallback checkpoint holds the lock) or failing: the journal stays
-    // whole, the next request tries again.
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copied) != SQLITE_OK) return false;
-    if (copied != journal) return false;  // a reader still needs the older frames
-    if (journal == previous) return journal > 0;
+    // Failing (a full disk): the journal stays whole, the next request tries again.
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copied) != SQLITE_OK) return 0;
+    if (copied != journal) return 0;  // a reader still needs the older frames
+    if (journal == previous) return journal;
     previous = journal;
   }
-  return false;
+  int journal = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, &journal, &copied);
+  return rc == SQLITE_OK && copied == journal ? journal : 0;
 }
 
 // Starts the journal over once the checkpoint has copied all of it. The first commit into a
 // journal started over writes its header and syncs it, so that a power cut cannot mix old frames
 // with new; made here, that fsync stays off the frame. The commit rewrites the schema version as
-// it is. Busy (the game is committing this moment) or failing: the game's commit starts it over.
+// it is. A game commit that comes first starts the journal over itself; so does one after a
+// failure.
 bool StartJournalOver(sqlite3* db) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   sqlite3_stmt* read = nullptr;
@@ -282,6 +313,18 @@ bool StartJournalOver(sqlite3* db) {
 
 PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   Opened out;
+  // SQLite would wait forever to read a FIFO, and fail on a folder only after creating beside it.
+  if (std::optional<NotAFile> notAFile = FindNotAFile(path)) {
+    out.failure = {false, notAFile->reason};
+    return out;
+  }
+  // SQLite would pass over a journal that is not one; it goes aside, unless the file is damaged too
+  // and goes aside with it.
+  const std::optional<std::string> journalFault = JournalHeaderFault(path);
+  if (journalFault && ReadThrough(FileUri(path, "immutable=1")).readOnly) {
+    out.failure = {false, *journalFault, 0, true};
+    return out;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<PreferenceFile> file(new PreferenceFile(db));  // closes db on every early return
@@ -309,6 +352,10 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
   if (failure) {
     out = Opened{};
     out.failure = *failure;
+    // SQLite replays any journal beside the file, also one of another file: when that is what
+    // fails the checks, the file without it is sound.
+    if (failure->corrupt && HasJournal(path) && ReadThrough(FileUri(path, "immutable=1")).readOnly)
+      out.failure = {false, "its journal does not belong to it (with it, " + failure->reason + ")", failure->code, true};
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -319,17 +366,28 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
 
 // A read-only connection reads the journal a crash left beside the file as long as the journal's
 // index file is there or can be made. Without either, the journal is read from a private copy; a
-// file without a journal is read as it is ("immutable": no journal, no index, no locks).
+// file whose journal cannot be used is read as it is ("immutable": no journal, no index, no locks).
 PreferenceFile::Opened PreferenceFile::OpenReadOnly(const std::string& path) {
-  Opened out = ReadThrough(FileUri(path, "mode=ro"));
-  if (out.readOnly || !NeedsWriteAccess(out.failure.code)) return out;
-  if (HasJournal(path)) {
+  Opened out;
+  const std::optional<NotAFile> notAFile = FindNotAFile(path);
+  if (notAFile && !notAFile->companion) {
+    out.failure = {false, notAFile->reason};
+    return out;
+  }
+  bool journalToBlame = false;  // the file fails its checks with the journal
+  if (!notAFile) {
+    out = ReadThrough(FileUri(path, "mode=ro"));
+    journalToBlame = out.failure.corrupt && HasJournal(path);
+    if (out.readOnly || !(NeedsWriteAccess(out.failure.code) || journalToBlame)) return out;
+  }
+  if (HasJournal(path) && !journalToBlame) {
     Opened copy = ReadCopy(path);
     if (copy.readOnly || copy.failure.corrupt) return copy;
   }
-  out = ReadThrough(FileUri(path, "immutable=1"));
-  out.journalUnread = out.readOnly && HasJournal(path);
-  return out;
+  Opened alone = ReadThrough(FileUri(path, "immutable=1"));
+  if (journalToBlame && !alone.readOnly) return out;  // the file is damaged itself
+  alone.journalUnread = alone.readOnly && HasJournal(path);
+  return alone;
 }
 
 // Only a connection that may write beside a journal can rebuild the journal's index: the file and
@@ -405,15 +463,18 @@ class PreferenceFile::Checkpointer {
 
   // Asks for a checkpoint; returns at once. Requests while one is waiting or running fold into one.
   void Request();
-  // Blocks until no checkpoint is asked for or running, or for at most `longest`; tests use it to
-  // see what a checkpoint leaves.
-  void WaitUntilIdle(std::chrono::microseconds longest);
+  // Blocks until no checkpoint is asked for or running, or for at most `longest`; false when that
+  // time ran out.
+  bool WaitUntilIdle(std::chrono::microseconds longest);
 
  private:
   explicit Checkpointer(sqlite3* db) : db_(db) {}
   void Run();
+  // The journal's length after each commit of this connection, which tells whether it started over.
+  static int OnOwnCommit(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_ = nullptr;
+  int journalAfterOwnCommit_ = 0;  // the thread's only
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
@@ -433,8 +494,13 @@ std::unique_ptr<PreferenceFile::Checkpointer> PreferenceFile::Checkpointer::Star
   // reused; closing must leave the final checkpoint to the writer's own connection.
   sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+  // This connection starts the journal over, which is when SQLite cuts the journal file back.
+  sqlite3_exec(db, kJournalSizeLimit.c_str(), nullptr, nullptr, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // Copying the last frames and starting the journal over wait for the game's commit to end.
+  sqlite3_busy_handler(db, &WaitForLock, nullptr);
   std::unique_ptr<Checkpointer> checkpointer(new Checkpointer(db));
+  sqlite3_wal_hook(db, &Checkpointer::OnOwnCommit, checkpointer.get());
   try {
     checkpointer->thread_ = std::thread(&Checkpointer::Run, checkpointer.get());
   } catch (const std::system_error&) {
@@ -462,9 +528,14 @@ void PreferenceFile::Checkpointer::Request() {
   wake_.notify_one();
 }
 
-void PreferenceFile::Checkpointer::WaitUntilIdle(std::chrono::microseconds longest) {
+bool PreferenceFile::Checkpointer::WaitUntilIdle(std::chrono::microseconds longest) {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait_for(lock, longest, [this] { return stopping_ || (!requested_ && !running_); });
+  return idle_.wait_for(lock, longest, [this] { return stopping_ || (!requested_ && !running_); });
+}
+
+int PreferenceFile::Checkpointer::OnOwnCommit(void* self, sqlite3*, const char*, int pages) {
+  static_cast<Checkpointer*>(self)->journalAfterOwnCommit_ = pages;
+  return SQLITE_OK;
 }
 
 void PreferenceFile::Checkpointer::Run() {
@@ -475,7 +546,9 @@ void PreferenceFile::Checkpointer::Run() {
     requested_ = false;
     running_ = true;
     lock.unlock();
-    const bool startedOver = CopyAll(db_) && StartJournalOver(db_);
+    // Started over, the journal holds the one page of that commit; otherwise more than was copied.
+    const int copied = CopyAll(db_);
+    const bool startedOver = copied > 0 && StartJournalOver(db_) && journalAfterOwnCommit_ <= copied;
     lock.lock();
     if (startedOver) requested_ = false;  // asked for by commits into the journal that is gone
     running_ = false;
@@ -531,11 +604,24 @@ void PreferenceFile::WaitForCheckpoints(std::chrono::microseconds longest) {
 
 int PreferenceFile::OnCommit(void* self, sqlite3* db, const char* name, int pages) {
   auto* file = static_cast<PreferenceFile*>(self);
+  // Shorter than after the last commit: the journal has started over since.
+  if (pages < file->checkpointPages_ || pages < file->journalAfterLastCommit_) file->checkpointInCommitAt_ = 0;
+  file->journalAfterLastCommit_ = pages;
   if (pages < file->checkpointPages_) return SQLITE_OK;
   if (file->checkpointer_) file->checkpointer_->Request();
   const int inCommit = file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
-  // A failed or busy checkpoint leaves the journal whole; the commit itself has succeeded.
-  if (pages >= inCommit) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (pages < std::max(inCommit, file->checkpointInCommitAt_)) return SQLITE_OK;
+  // The checkpointer did not start the journal over in time (commits came faster than its passes),
+  // or there is none: this commit waits for the checkpointer's work, which then meets no commit, or
+  // copies the journal itself, so that the next commit starts it over. A failed or busy checkpoint
+  // leaves the journal whole; the commit itself has succeeded. Should the journal still not start
+  // over (another process reads an old snapshot), the next try waits until it has grown by another
+  // checkpoint's length, so that a stuck checkpoint does not stall every frame.
+  if (file->checkpointer_)
+    file->checkpointer_->WaitUntilIdle(kLongestWaitForCheckpointer);
+  else
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  file->checkpointInCommitAt_ = pages + file->checkpointPages_;
   return SQLITE_OK;
 }
 
@@ -557,7 +643,7 @@ bool PreferenceFile::PrepareStatements() {
 bool PreferenceFile::Step(sqlite3_stmt* statement) {
   const int rc = sqlite3_step(statement);
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-  if (!ok) lastError_ = sqlite3_errmsg(db_);
+  if (!ok) lastError_ = ErrorText(db_);
   sqlite3_reset(statement);
   return ok;
 }

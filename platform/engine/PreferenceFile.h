@@ -1,6 +1,6 @@
 // One SQLite preference file: opening and checking it, loading its rows (also from a file that
 // cannot be written), writing one frame's changes in a single transaction, and keeping its
-// journal bounded with checkpoints that run off the frame.
+// journal within about a megabyte with checkpoints that run off the frame.
 // SqlitePreferenceStore decides what a failure means for the game.
 #pragma once
 
@@ -21,11 +21,14 @@ class PreferenceFile {
  public:
   using Values = std::map<std::string, CachedPreferenceStore::Value>;
   // Why an open failed. Only a damaged or foreign file is `corrupt` and may be moved aside; a lock,
-  // a permission or a missing folder leaves the file alone.
+  // a permission, a missing folder or something other than a file at its name leaves it alone.
   struct Failure {
     bool corrupt = false;
     std::string reason;
     int code = 0;  // SQLite's result code, when SQLite reported it
+    // Only the journal beside the file is at fault: it is not a SQLite journal, or the file fails
+    // its checks with it and passes them without it (a journal of another file). The file is sound.
+    bool journal = false;
   };
   // What Open found: a file with its rows, or the failure. OpenReadOnly: rows without a file.
   struct Opened {
@@ -43,9 +46,11 @@ class PreferenceFile {
   };
 
   // Opens the file (creating it when absent), checks its integrity and schema, and loads every row.
+  // Something other than a regular file at its name or its companions' is refused unopened.
   static Opened Open(const std::string& path);
-  // Reads a file that cannot be written (a read-only folder or file): checks it and loads every
-  // row, creating, changing and moving nothing, then closes it; `readOnly` is set when that worked.
+  // Reads a file that cannot be written (a read-only folder or file, a full disk): checks it and
+  // loads every row, creating, changing and moving nothing, then closes it; `readOnly` is set when
+  // that worked. Where the journal or its index cannot be used, the file is read without them.
   static Opened OpenReadOnly(const std::string& path);
   ~PreferenceFile();
   PreferenceFile(const PreferenceFile&) = delete;
@@ -78,8 +83,8 @@ class PreferenceFile {
   bool WriteChange(const CachedPreferenceStore::Change& change);
   // Loads every row into out: its value, or why it cannot be read; SQLITE_OK or the failing code.
   int LoadRows(Opened& out);
-  // After every commit: asks for a checkpoint once the journal holds checkpointPages_, and runs
-  // one here when the journal outgrows what the checkpointer keeps up with.
+  // After every commit: asks for a checkpoint once the journal holds checkpointPages_, and, when
+  // the journal outgrows what the checkpointer keeps up with, waits for it (or runs one here).
   static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
 
   sqlite3* db_ = nullptr;
@@ -91,6 +96,8 @@ class PreferenceFile {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   int checkpointPages_;
+  int checkpointInCommitAt_ = 0;    // past the usual length: a commit's checkpoint did not help yet
+  int journalAfterLastCommit_ = 0;  // pages
   std::unique_ptr<Checkpointer> checkpointer_;  // null: checkpoints run in the commit
 };
 

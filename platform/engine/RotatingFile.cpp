@@ -1,5 +1,7 @@
 // Size-limited line files: the size is tracked per write rather than asked of the file system, and
 // the full file moves aside by a rename, which is atomic, so no line is ever split between files.
+// A write the disk refuses (a full disk) takes back what it wrote of its line, and the file is
+// opened again at the next line when it was lost, so writing resumes once there is room.
 #include "platform/engine/RotatingFile.h"
 
 #include <fcntl.h>
@@ -67,15 +69,32 @@ void RotatingFile::Close() {
 }
 
 bool RotatingFile::WriteLine(std::string_view line) {
-  if (!isOpen()) return false;
+  if (!isOpen() && !Open()) return false;
   const uintmax_t bytes = line.size() + 1;
   if (size_ > 0 && size_ + bytes > limit_ && !Rotate()) return false;
   std::string text;
   text.reserve(bytes);
   text.append(line).push_back('\n');
-  if (!WriteAll(fd_, text.data(), text.size())) return false;
+  if (!WriteAll(fd_, text.data(), text.size())) {
+    TakeBackCutLine(bytes);
+    return false;
+  }
   size_ += bytes;
   return true;
+}
+
+// The file ends where this writer's last whole line ended, plus what the refused write got in of
+// its line: that part is cut off again, so that the next line does not join it. Where the file's
+// end is not as expected (another writer appended meanwhile), it is closed instead, and opening it
+// again ends the cut line as it ends one a killed run left.
+void RotatingFile::TakeBackCutLine(uintmax_t bytes) {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) {
+    const auto end = static_cast<uintmax_t>(st.st_size);
+    if (end == size_) return;
+    if (end > size_ && end < size_ + bytes && ::ftruncate(fd_, static_cast<off_t>(size_)) == 0) return;
+  }
+  Close();
 }
 
 // The full file becomes NAME.1 and a new file is opened. Where the rename is refused (a folder

@@ -23,7 +23,9 @@ class RotatingFile {
   bool Open();
   // Appends the line and a newline in one write, moving the file aside first when the line would
   // take it past the limit; a kill at any moment leaves whole lines in the file and in NAME.1 (the
-  // move is one rename). A line longer than the limit gets a file of its own. False on an error.
+  // move is one rename). A line longer than the limit gets a file of its own. False on an error;
+  // then the file holds none of the line. A file that is not open (its open failed, a rotation
+  // lost it, it was closed) is opened first, so that a full disk costs only the lines it refused.
   bool WriteLine(std::string_view line);
   // Takes effect at the next line.
   void SetLimit(uintmax_t limit) { limit_ = limit; }
@@ -38,6 +40,7 @@ class RotatingFile {
  private:
   bool Rotate();
   void EndCutLine();
+  void TakeBackCutLine(uintmax_t bytes);
 
   std::filesystem::path path_;
   uintmax_t limit_;

@@ -1,6 +1,7 @@
 // Opening the SQLite preference store with its fallbacks (a damaged file moved aside, a file that
-// cannot be written read as it is), and committing frames: a failed commit keeps its changes
-// pending and is retried by the next frame, with one log line per outage.
+// cannot be written read as it is, and opened for writing later when it can be), and committing
+// frames: a failed commit keeps its changes pending and is retried by the next frame, with one log
+// line per outage.
 #include "platform/engine/SqlitePreferenceStore.h"
 
 #include <filesystem>
@@ -12,6 +13,21 @@
 namespace engine {
 namespace {
 using Opened = PreferenceFile::Opened;
+
+// A journal that cannot be used goes aside alone: the file keeps the progress it holds. Its index
+// goes too (SQLite rebuilds one for the journal that follows).
+Opened SetJournalAsideAndReopen(const std::string& path, Opened opened) {
+  std::error_code error;
+  const std::string movedTo = MoveAside(path + "-wal", error);
+  if (movedTo.empty()) {
+    opened.failure.reason += "; moving the journal aside failed: " + error.message();
+    return opened;
+  }
+  std::filesystem::remove(path + "-shm", error);
+  Log::Write("Preferences file " + path + ": " + opened.failure.reason + "; moved the journal to " + movedTo +
+             " and kept the saved preferences");
+  return PreferenceFile::Open(path);
+}
 
 // A damaged or foreign file goes aside and a fresh one takes its place.
 Opened MoveAsideAndReopen(const std::string& path, Opened opened) {
@@ -48,6 +64,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
 
   Opened opened = PreferenceFile::Open(path);
+  if (!opened.file && opened.failure.journal) opened = SetJournalAsideAndReopen(path, std::move(opened));
   if (!opened.file && opened.failure.corrupt)
     opened = MoveAsideAndReopen(path, std::move(opened));
   else if (!opened.file)
@@ -62,6 +79,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   // Only a file this run writes has a journal to checkpoint.
   if (opened.file) opened.file->StartCheckpointer(path);
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(opened.file)));
+  if (!store->file_) {
+    store->startValues_ = opened.values;
+    store->startUnreadable_ = opened.unreadable;
+  }
   store->Seed(std::move(opened.values), std::move(opened.unreadable));
   return store;
 }
@@ -86,8 +107,29 @@ void SqlitePreferenceStore::WaitForCheckpointsForTest(std::chrono::microseconds 
   if (file_) file_->WaitForCheckpoints(longest);
 }
 
+bool SqlitePreferenceStore::Reopen() {
+  if (reopenRefused_ || --commitsUntilReopen_ > 0) return false;
+  commitsUntilReopen_ = kCommitsBetweenReopens;
+  Opened opened = PreferenceFile::Open(path_);
+  if (!opened.file) return false;  // still not: quietly, the line when it stopped said it all
+  // Another run, or the journal a crash left that this run could not read, changed the save: this
+  // run's changes were made to another one and are kept off it.
+  if (opened.values != startValues_ || opened.unreadable != startUnreadable_) {
+    reopenRefused_ = true;
+    Log::Write("Preferences file " + path_ + " can be written now but holds another save than this run started from; " +
+               "leaving it as it is, progress is not being saved");
+    return false;
+  }
+  file_ = std::move(opened.file);
+  file_->StartCheckpointer(path_);
+  startValues_.clear();
+  startUnreadable_.clear();
+  Log::Write("Preferences file " + path_ + " can be written again; saving the progress of this run");
+  return true;
+}
+
 bool SqlitePreferenceStore::WriteBatch(const std::vector<Change>& changes) {
-  if (!file_) return false;
+  if (!file_ && !Reopen()) return false;
   std::string error;
   if (!file_->Write(changes, error)) {
     if (!failing_)

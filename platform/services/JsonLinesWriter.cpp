@@ -1,5 +1,5 @@
 // Appending entries to a JSON-lines file, one whole line a write, with one log line when the file
-// cannot be opened or written.
+// stops taking entries (it cannot be opened, a full disk) and one when it takes them again.
 #include "platform/services/JsonLinesWriter.h"
 
 #include "platform/engine/Log.h"
@@ -27,24 +27,22 @@ void JsonLinesWriter::Write(const std::string& name, const engine::Json& paramet
   line["name"] = name;
   line["parameters"] = parameters;
   line["time"] = RunTime();
+  // Invalid UTF-8 in a name or text is replaced rather than turned into an exception.
+  const std::string text = line.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
   if (const Sink& sink = CurrentSink()) {
-    sink(path().filename().string(), line.dump(-1, ' ', false, engine::Json::error_handler_t::replace));
+    sink(path().filename().string(), text);
     return;
   }
-  if (failed_ || !Open()) return;
-  // Invalid UTF-8 in a name or text is replaced rather than turned into an exception.
-  if (!file_.WriteLine(line.dump(-1, ' ', false, engine::Json::error_handler_t::replace))) {
-    failed_ = true;
-    file_.Close();
-    engine::Log::Write("Could not write to " + path().string() + "; its entries are dropped from now on");
+  if (file_.WriteLine(text)) {
+    if (dropped_ > 0)
+      engine::Log::Write("Writing to " + path().string() + " works again; " + std::to_string(dropped_) +
+                         " entries were dropped");
+    dropped_ = 0;
+    return;
   }
-}
-
-bool JsonLinesWriter::Open() {
-  if (file_.Open()) return true;
-  failed_ = true;
-  engine::Log::Write("Could not open " + path().string() + " for writing; its entries are dropped");
-  return false;
+  if (dropped_++ == 0)
+    engine::Log::Write("Could not " + std::string(file_.isOpen() ? "write to " : "open ") + path().string() +
+                       "; its entries are dropped until it can be written again");
 }
 
 }  // namespace services

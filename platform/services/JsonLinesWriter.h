@@ -18,7 +18,8 @@ class JsonLinesWriter {
   explicit JsonLinesWriter(std::filesystem::path path, uintmax_t limit = engine::RotatingFile::kDefaultLimit);
 
   // Appends {"name":..,"parameters":..,"time":..}. A file that cannot be opened or written costs
-  // one log line; its entries are dropped from then on and the caller goes on.
+  // one log line, and its entries are dropped (the caller goes on) until it takes one again, which
+  // a second line reports with the number dropped.
   void Write(const std::string& name, const engine::Json& parameters);
 
   const std::filesystem::path& path() const { return file_.path(); }
@@ -29,10 +30,8 @@ class JsonLinesWriter {
   static void SetSink(Sink sink);
 
  private:
-  bool Open();
-
   engine::RotatingFile file_;
-  bool failed_ = false;  // reported once; no further attempts
+  uintmax_t dropped_ = 0;  // entries refused since the file last took one
 };
 
 }  // namespace services

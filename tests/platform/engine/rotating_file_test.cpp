@@ -17,7 +17,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/RotatingFile.h"
+#include "tests/platform/engine/disk_full.h"
 #include "tests/platform/engine/rotating_lines.h"
+#include "tests/support/ChildProcess.h"
 
 extern char** environ;
 
@@ -147,6 +149,59 @@ TEST(RotatingFile, AFileThatCannotBeOpenedTakesNoLines) {
   RotatingFile out(dir.path / "not-a-folder" / "game.log");
   EXPECT_FALSE(out.Open());
   EXPECT_FALSE(out.WriteLine("lost"));
+}
+
+// The disk fills up in the middle of a line (a child whose files may not grow past 10 bytes more):
+// the refused lines leave nothing of themselves, and the lines after the disk has room again are
+// whole and start on their own line.
+TEST(RotatingFile, ALineTheDiskRefusesLeavesNothingAndWritingResumesWhenThereIsRoom) {
+  TempDir dir;
+  const fs::path file = dir.path / "game.log";
+  const auto run = testing_support::RunInChild([&] {
+    RotatingFile out(file);
+    if (!out.Open() || !out.WriteLine("before")) return 2;
+    bool refused = true;
+    {
+      disktest::FileSizeLimit full(fs::file_size(file) + 10);
+      refused = !out.WriteLine(std::string(100, 'x')) && !out.WriteLine("refused too");
+    }
+    return refused && out.WriteLine("after") ? 0 : 1;
+  });
+  EXPECT_EQ(run.exitCode, 0) << "a refused line is reported, and the next one with room is written";
+  EXPECT_EQ(ReadAll(file), "before\nafter\n");
+}
+
+TEST(RotatingFile, AFileThatCouldNotBeOpenedIsOpenedAtALaterLine) {
+  TempDir dir;
+  const fs::path blocker = dir.path / "logs";
+  std::ofstream(blocker) << "x";  // a file where the folder should be
+  RotatingFile out(blocker / "game.log");
+  EXPECT_FALSE(out.Open());
+  EXPECT_FALSE(out.WriteLine("lost"));
+  fs::remove(blocker);
+  EXPECT_TRUE(out.WriteLine("found"));
+  EXPECT_EQ(ReadAll(blocker / "game.log"), "found\n");
+}
+
+// The log that cannot be written has nowhere to say so at the time: once it can, its first line
+// says how many are missing.
+TEST(LogFile, ALogTheDiskRefusedResumesAndSaysHowManyLinesAreMissing) {
+  TempDir dir;
+  const fs::path file = dir.path / "factory.log";
+  const auto run = testing_support::RunInChild([&] {
+    engine::Log::SetQuiet(true);
+    engine::Log::SetFile(file.string());
+    engine::Log::Write("before");
+    {
+      disktest::FileSizeLimit full(fs::file_size(file));
+      for (int i = 0; i < 3; ++i) engine::Log::Write("refused");
+    }
+    engine::Log::Write("after");
+    engine::Log::SetFile("");
+    return 0;
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadAll(file), "before\n3 log lines before this one could not be written to this file\nafter\n");
 }
 
 // What the folder's files look like now, to see the writer start.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "platform/services/SimulatedAttributionSdk.h"
 #include "platform/social_sdk.h"
 #include "platform/telemetry_stream.h"
+#include "tests/platform/engine/disk_full.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -146,6 +149,50 @@ TEST(JsonLinesWriter, AFileThatCannotBeOpenedCostsOneLogLineAndDropsItsEntries) 
   writer.Write("b", engine::Json::object());
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(log.Contains("not-a-folder"));
+}
+
+// A file that takes no entries for a while from the start, in a child: the disk is full (its files
+// may not grow), or a file stands where the folder should be until it is taken away.
+struct WriterOutage {
+  const char* name;
+  void (*begin)(const fs::path& file, std::optional<disktest::FileSizeLimit>& full);
+  void (*end)(const fs::path& file, std::optional<disktest::FileSizeLimit>& full);
+};
+
+TEST(JsonLinesWriter, AfterAnOutageEntriesAreWrittenAgainWithOneLineEachWay) {
+  const WriterOutage outages[] = {
+      {"AFullDisk", [](const fs::path&, auto& full) { full.emplace(0); },
+       [](const fs::path&, auto& full) { full.reset(); }},
+      {"AFileWhereTheFolderShouldBe",
+       [](const fs::path& file, auto&) { WriteFile(file.parent_path(), "x"); },
+       [](const fs::path& file, auto&) { fs::remove(file.parent_path()); }},
+  };
+  for (const WriterOutage& outage : outages) {
+    SCOPED_TRACE(outage.name);
+    TempDir dir;
+    const fs::path file = dir.path / "data" / "telemetry.jsonl";
+    const auto run = testing_support::RunInChild([&] {
+      engine::Log::SetQuiet(true);
+      engine::Log::Capture log;
+      services::JsonLinesWriter writer(file);
+      std::optional<disktest::FileSizeLimit> full;
+      outage.begin(file, full);
+      for (int i = 0; i < 3; ++i) writer.Write("dropped", {{"text", std::string(100, 'd')}});
+      outage.end(file, full);
+      writer.Write("after", engine::Json::object());
+      std::printf("%s\n", engine::Json(log.lines()).dump().c_str());
+      return 0;
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto lines = engine::Json::parse(run.out, nullptr, false);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_NE(lines[0].get<std::string>().find("its entries are dropped until it can be written again"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[1], "Writing to " + file.string() + " works again; 3 entries were dropped");
+    const auto entries = ReadLines(file);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["name"], "after");
+  }
 }
 
 TEST(JsonLinesWriter, TextThatIsNotUtf8StillGivesAParseableLine) {
