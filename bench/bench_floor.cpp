@@ -20,7 +20,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
   MainSceneBuilder::Register(world.scenes(), 2);
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);
   world.Step(kFrame);
-  FactoryManager& f = *GameManager::Instance->_currentFactory;
+  FactoryManager& f = *GameManager::Instance()->_currentFactory;
   f._product = nullptr;  // the line's share is measured on its own
   f.money = 1e7;
   for (int i = 0; i < 60; ++i) world.Step(kFrame);

@@ -86,12 +86,13 @@ void BuildLevel(engine::Prefab& prefab, const std::string& path) {
 }  // namespace
 
 void FactoryTemplateBuilder::Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  engine::Resources::RegisterPrefab("Levels/", BuildLevel);
-  engine::Resources::RegisterPrefab("Products/", BuildProduct);
-  engine::Resources::RegisterPrefab("Effects/", BuildEffect);
+  // Once per process, whoever asks first (the builders are the same for every world).
+  [[maybe_unused]] static const bool registered = [] {
+    engine::Resources::RegisterPrefab("Levels/", BuildLevel);
+    engine::Resources::RegisterPrefab("Products/", BuildProduct);
+    engine::Resources::RegisterPrefab("Effects/", BuildEffect);
+    return true;
+  }();
 }
 
 FactoryTemplateBuilder::FactoryTemplateBuilder(engine::Prefab& prefab, std::string name, const engine::Json& layout)

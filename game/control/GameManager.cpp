@@ -13,17 +13,7 @@
 #include "platform/game_analytics.h"
 #include "platform/social_sdk.h"
 
-GameManager* GameManager::Instance = nullptr;
-
 namespace {
-// The floors and their line reach the running controller through interfaces they own: it is this
-// static instance, wherever the controller is part of the program.
-[[maybe_unused]] const bool kControllerHostsTheFloorAndLine = [] {
-  FloorHost::SetSource([]() -> FloorHost* { return GameManager::Instance; });
-  LineHost::SetSource([]() -> LineHost* { return GameManager::Instance; });
-  return true;
-}();
-
 constexpr int kTargetFrameRate = 60;
 constexpr double kLevelPriceDelay = 0.01;
 
@@ -51,12 +41,19 @@ engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
 
 }  // namespace
 
+void GameManager::SetInstance(GameManager* controller) {
+  engine::Shared<RunningController>().controller = controller;
+  // The floors and their line reach the running controller through interfaces they own.
+  FloorHost::SetCurrent(controller);
+  LineHost::SetCurrent(controller);
+}
+
 void GameManager::Awake() {
-  Instance = this;
+  SetInstance(this);
   // The statics still hold the previous scene's boosts; the factory made in Start paces its first
   // spawn before this controller's first frame republishes them.
-  RewardSpeedMultp = rewardSpeedMultp;
-  RewardPriceMultp = rewardPriceMultp;
+  RewardSpeedMultp() = rewardSpeedMultp;
+  RewardPriceMultp() = rewardPriceMultp;
   services::GameAnalytics::Instance().Initialize();
   if (adsCanvas) adsCanvas->SetActive(true);
   services::SocialSdk& social = services::SocialSdk::Instance();
@@ -64,8 +61,12 @@ void GameManager::Awake() {
     social.ActivateApp();
   else
     social.Init([] {
-      if (GameManager::Instance) GameManager::Instance->InitCallback();
+      if (GameManager* gm = GameManager::Instance()) gm->InitCallback();
     });
+}
+
+void GameManager::OnDestroy() {
+  if (Instance() == this) SetInstance(nullptr);
 }
 
 LineFloor* GameManager::CurrentFloor() const { return _currentFactory; }
@@ -208,8 +209,8 @@ void GameManager::FactorySwitch() {
   if (!unlocked && _currentFactory->money < price) return;
   if (adsCanvas) adsCanvas->SetActive(false);
   _currentFactory->Save();
-  OperatorController::fast = false;
-  OperatorController::doublePay = false;
+  OperatorController::fast() = false;
+  OperatorController::doublePay() = false;
   if (!unlocked) _currentFactory->money -= price;
   // The wallet, not the display copy that may still be gliding toward it.
   money = _currentFactory->money;
@@ -232,8 +233,8 @@ void GameManager::FactorySwitchPrevious() {
   _currentFactory->Save();
   money = _currentFactory->money;
   engine::PlayerPrefs::SetFloat("MainMoney", money);
-  OperatorController::fast = false;
-  OperatorController::doublePay = false;
+  OperatorController::fast() = false;
+  OperatorController::doublePay() = false;
   FactoryValue -= 1;
   engine::PlayerPrefs::SetInt("FactoryValue", FactoryValue);
   StartRoutine(DelayRes(true));

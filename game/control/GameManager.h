@@ -21,6 +21,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void Awake() override;   // becomes Instance, shows the ad canvas, starts the SDKs
   void Start() override;   // loads the level group (LoadGame inside), then the economy groups
   void Update() override;  // timers, lock, income rows, money glide, free offers
+  void OnDestroy() override;
 
   // start-up and the factory switch
   void InitCallback();
@@ -100,7 +101,9 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Transform* moneyImage = nullptr;            // money icon, handed to the factory
   engine::Text* _moneyText = nullptr;
   engine::Text* _currentMoneyPerText = nullptr;       // income text of the current factory's row
-  static GameManager* Instance;
+  // The running controller of the current world: set when a controller wakes, cleared when it goes.
+  static GameManager* Instance() { return engine::Shared<RunningController>().controller; }
+  static void SetInstance(GameManager* controller);
   float timeCount = 0;                                // seconds since the scene started
   // free offers and offer popups
   engine::Button* RewardStandButton = nullptr;
@@ -118,8 +121,8 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   float rewardSpeedMultp = 1;
   float rewardPriceMultp = 1;
   // rewardSpeedMultp and rewardPriceMultp as published every frame, kept in LineBoosts for the line
-  static inline float& RewardSpeedMultp = LineBoosts::RewardSpeedMultp;
-  static inline float& RewardPriceMultp = LineBoosts::RewardPriceMultp;
+  static float& RewardSpeedMultp() { return LineBoosts::Of().RewardSpeedMultp; }
+  static float& RewardPriceMultp() { return LineBoosts::Of().RewardPriceMultp; }
   // factory lock and switch
   engine::GameObject* _lock = nullptr;
   engine::Button* NextMapButton = nullptr;
@@ -171,6 +174,10 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   bool x5Time = false;                                // no behaviour
 
  private:
+  struct RunningController {
+    GameManager* controller = nullptr;
+  };
+
   // Sets FactoryValue from the saved index and keeps "LastFactory" within the level order.
   void RestoreFactoryIndex(int factories);
   void SetLastFactory(int factory);  // the store's key and the copy the frame reads
@@ -196,7 +203,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
     engine::GameObject*& tab;             // its offer popup
     engine::GameObject*& button;          // its boost button, hidden while the boost runs
     float& multiplier;                    // 2 while the boost runs, else 1
-    bool& workerFlag;                     // OperatorController::fast or doublePay
+    bool& workerFlag;                     // OperatorController::fast() or doublePay
     const float& length;                  // the scene's length of the boost, in seconds
     engine::Text*& timerText;
     engine::Image*& fill;

@@ -59,8 +59,8 @@ void GameManager::Update() {
   const int lastFactory = LastFactory();
   UpdateLock(lastFactory);
   timeCount += dt;
-  RewardSpeedMultp = rewardSpeedMultp;
-  RewardPriceMultp = rewardPriceMultp;
+  RewardSpeedMultp() = rewardSpeedMultp;
+  RewardPriceMultp() = rewardPriceMultp;
   if (!_currentFactory) return;
   money += (_currentFactory->money - money) * std::clamp(kMoneyGlideRate * dt, 0.0f, 1.0f);
   UpdateIncomeRows(lastFactory);

@@ -154,14 +154,14 @@ void GameManager::CallInterstitialAd() {}
 
 GameManager::Boost GameManager::SpeedBoost() {
   return {.tab = x4Tab, .button = x4Button, .multiplier = rewardSpeedMultp,
-          .workerFlag = OperatorController::fast, .length = _bustTimeValue2,
+          .workerFlag = OperatorController::fast(), .length = _bustTimeValue2,
           .timerText = BustTimeText2, .fill = _fillImage2, .timerOpen = bustOpen2, .timeLeft = _bustTime2,
           .otherTimerText = BustTimeText, .effectRun = speedRewardRun_, .timerRun = bustOpen2Run_};
 }
 
 GameManager::Boost GameManager::PaymentBoost() {
   return {.tab = x2Tab, .button = x2Button, .multiplier = rewardPriceMultp,
-          .workerFlag = OperatorController::doublePay, .length = _bustTimeValue,
+          .workerFlag = OperatorController::doublePay(), .length = _bustTimeValue,
           .timerText = BustTimeText, .fill = _fillImage, .timerOpen = bustOpen, .timeLeft = _bustTime,
           .otherTimerText = BustTimeText2, .effectRun = paymentRewardRun_, .timerRun = bustOpenRun_};
 }

@@ -5,7 +5,7 @@
 #include "game/factory/FactoryManagerV2.h"
 
 std::optional<FloorSnapshot> OpenFloorSnapshot() {
-  const GameManager* gm = GameManager::Instance;
+  const GameManager* gm = GameManager::Instance();
   const FactoryManager* current = gm ? gm->_currentFactory : nullptr;
   if (current && current->enabled()) return current->Snapshot();
   // The alternate scene's controller keeps the template's floor, switched off, as its current

@@ -1,6 +1,5 @@
-// The game's process-wide values: the statics that outlive a scene reload (the controller's
-// instance, the two boost multipliers, the workers' boost and tap flags and the entry machine's
-// latches), this run's tally, and the framework's assets and loaded groups beneath them.
+// The process-wide values beneath the game: the framework's assets and loaded groups. The game's
+// own state (the controller's instance, the boosts and flags, the run tally) lives in the world.
 #pragma once
 
 // Back to a new process: every value above as a fresh start has it. The simulator calls it

@@ -8,7 +8,7 @@ void EconomyManager::Start() { SelectAndCopy(); }
 
 void EconomyManager::SelectAndCopy() {
   if (copied_) return;
-  const FloorHost* gm = floorGroup >= 0 ? nullptr : engine::FindObjectOfType<FloorHost>();
+  const FloorHost* gm = floorGroup >= 0 ? nullptr : FloorHost::Current();
   const int factory = floorGroup >= 0 ? floorGroup : gm ? gm->FactoryIndex() : 0;
   if (factory < 0 || factory >= static_cast<int>(EconomySettings.size()) || !EconomySettings[factory]) {
     engine::Log::Write("No economy group for factory " + std::to_string(factory + 1) + "; keeping the template values");

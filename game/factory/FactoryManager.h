@@ -27,7 +27,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   FactoryManager();
 
   // lifecycle
-  void Awake() override;   // gameManager = the running controller (GameManager::Instance)
+  void Awake() override;   // gameManager = the running controller (GameManager::Instance())
   void Start() override;   // Load, income copy, routines, slot numbering, income estimate
   void Update() override;  // zoom, speeds, income estimate, purchase buttons, debug keys, labels
   void OnSuspend() override { Save(); }  // a stop, or a hidden page, saves the floor as it is

@@ -318,19 +318,21 @@ engine::Routine FactoryManager::AddingOperator() {
 engine::Routine FactoryManager::AddingStand() {
   StandManager* stand = Stand[static_cast<size_t>(StandValue)];
   progress = true;
-  engine::Time::SetTimeScale(kStandTimeScale);
-  ButtonClose();
-  stand->gameObject().SetActive(true);
-  co_await ScaleThenWait(&stand->transform(), engine::Vec3(kPopScale), kStandPop);
+  {
+    // Ends before the next queued purchase starts, and with the routine if it is cut short.
+    const engine::TimeScaleScope slowMotion(kStandTimeScale);
+    ButtonClose();
+    stand->gameObject().SetActive(true);
+    co_await ScaleThenWait(&stand->transform(), engine::Vec3(kPopScale), kStandPop);
 
-  co_await ScaleThenWait(&stand->transform(), engine::Vec3(1), kStandSettle);
-  floor_feedback::ShowPurchased(stand->gameObject());
+    co_await ScaleThenWait(&stand->transform(), engine::Vec3(1), kStandSettle);
+    floor_feedback::ShowPurchased(stand->gameObject());
 
-  if (stand->Stands)
-    for (engine::Transform* piece : stand->Stands->children())
-      if (auto* c = piece->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
-  progress = false;
-  engine::Time::SetTimeScale(1);
+    if (stand->Stands)
+      for (engine::Transform* piece : stand->Stands->children())
+        if (auto* c = piece->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(true);
+    progress = false;
+  }
   Save();
   ButtonOpen();
   PurchaseEnded();

@@ -31,7 +31,7 @@ void FactoryManager::Update() {
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt * kTapDecay);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
   moneyPer = IncomeEstimate();
-  LineBoosts::tapFast = tapSpeed > kTapFastAbove;
+  LineBoosts::Of().tapFast = tapSpeed > kTapFastAbove;
   if (!progress) RefreshButtons();
   if (engine::Input::GetKeyDown(engine::Key::Space)) money = AddMoney(money, kSpaceKeyMoney);
   if (engine::Input::GetKeyDown(engine::Key::M)) money = AddMoney(money, kMKeyMoney);
@@ -55,7 +55,7 @@ void FactoryManager::RefreshLabels() {
 
 engine::Routine FactoryManager::Spawning() {
   for (;;) {
-    co_await engine::WaitSeconds(productSpeed / LineBoosts::RewardSpeedMultp - kSpawnStep);
+    co_await engine::WaitSeconds(productSpeed / LineBoosts::Of().RewardSpeedMultp - kSpawnStep);
     if (spawnParticle) spawnParticle->Play();
     if (_product && _enter)
       engine::World::Current().Instantiate(*_product, _enter->position() + engine::Vec3(0, kSpawnHeight, 0),

@@ -102,7 +102,7 @@ void FactoryManagerV2::RelaxLineTaps(float dt) {
 }
 
 void FactoryManagerV2::RefreshButtons() {
-  const FloorHost* gm = engine::FindObjectOfType<FloorHost>();
+  const FloorHost* gm = FloorHost::Current();
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
   const FloorTiers tiers(*this);
@@ -162,7 +162,7 @@ void FactoryManagerV2::AddStand() {
 FloorSnapshot FactoryManagerV2::Snapshot() const {
   FloorSnapshot s;
   s.kind = FloorSnapshot::Kind::Alternate;
-  if (const FloorHost* host = engine::FindObjectOfType<FloorHost>()) s.factory = host->FactoryIndex();
+  if (const FloorHost* host = FloorHost::Current()) s.factory = host->FactoryIndex();
   s.money = money;
   s.moneyPer = moneyPer;
   s.prices = {static_cast<double>(_currentOpPrice), static_cast<double>(_currentUpPrice),

@@ -22,7 +22,7 @@ void RemoveFrom(std::vector<SlotManager*>& list, SlotManager* slot) {
 }
 
 void SetButtons(bool on) {
-  const FloorHost* gm = engine::FindObjectOfType<FloorHost>();
+  const FloorHost* gm = FloorHost::Current();
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
   for (engine::Button* b : {w.UpgradeButton, w.AddOpButton, w.AddStandButton}) {

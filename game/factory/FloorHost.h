@@ -22,14 +22,16 @@ class FloorHost : public LineHost {
   // The saved income per second of each factory (the controller's MoneyPer).
   virtual const std::vector<double>& SavedIncome() const = 0;
 
-  // The running controller (GameManager::Instance), or nullptr.
-  static FloorHost* Current() { return source_ ? source_() : nullptr; }
-  // How to find the running controller; the controller's code sets it once.
-  static void SetSource(FloorHost* (*source)()) { source_ = source; }
+  // The current world's running controller (GameManager::Instance()), or nullptr; the controller
+  // sets itself when it wakes and clears itself when it goes.
+  static FloorHost* Current() { return engine::Shared<CurrentHost>().host; }
+  static void SetCurrent(FloorHost* host) { engine::Shared<CurrentHost>().host = host; }
 
  protected:
   ~FloorHost() = default;
 
  private:
-  static inline FloorHost* (*source_)() = nullptr;
+  struct CurrentHost {
+    FloorHost* host = nullptr;
+  };
 };

@@ -2,28 +2,19 @@
 // then plain calls on that service.
 #include "game/guidance/Vibrator.h"
 
-services::AndroidJavaClass Vibrator::playerClass;
-services::AndroidJavaObject Vibrator::currentActivity;
-services::AndroidJavaObject Vibrator::vibrator;
+void Vibrator::Vibrate(int64_t milliseconds) { SetUpOnce().vibrator.Call("vibrate", {milliseconds}); }
 
-void Vibrator::Vibrate(int64_t milliseconds) {
-  SetUpOnce();
-  vibrator.Call("vibrate", {milliseconds});
-}
-
-void Vibrator::Cancel() {
-  SetUpOnce();
-  vibrator.Call("cancel");
-}
+void Vibrator::Cancel() { SetUpOnce().vibrator.Call("cancel"); }
 
 bool Vibrator::IsAndroid() { return services::IsAndroid(); }
 
-void Vibrator::SetUpOnce() {
-  static const bool done = [] {
-    playerClass = services::AndroidJavaClass(kPlayerActivityClass);
-    currentActivity = playerClass.GetStaticObject("currentActivity");
-    vibrator = currentActivity.CallObject("getSystemService", {std::string("vibrator")});
-    return true;
-  }();
-  (void)done;
+Vibrator::Handles& Vibrator::SetUpOnce() {
+  Handles& h = engine::Shared<Handles>();
+  if (!h.found) {
+    h.found = true;
+    h.playerClass = services::AndroidJavaClass(kPlayerActivityClass);
+    h.currentActivity = h.playerClass.GetStaticObject("currentActivity");
+    h.vibrator = h.currentActivity.CallObject("getSystemService", {std::string("vibrator")});
+  }
+  return h;
 }

@@ -1,10 +1,12 @@
-// A static bridge to the Android system vibrator through the engine's bridge to Java objects.
+// A bridge to the Android system vibrator through the engine's bridge to Java objects; the handles
+// it looks up belong to the current world.
 // The line's tap feedback uses the haptics library instead; this is a utility beside the flows.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/android_bridge.h"
+#include "platform/engine.h"
 
 class Vibrator {
  public:
@@ -20,10 +22,12 @@ class Vibrator {
   static constexpr const char* kPlayerActivityClass = "ai.velmora.engine.PlayerActivity";
 
  private:
-  // Finds the class, the activity and its vibrator service once, at the first use.
-  static void SetUpOnce();
-
-  static services::AndroidJavaClass playerClass;       // the engine's player activity class
-  static services::AndroidJavaObject currentActivity;  // the app's current activity
-  static services::AndroidJavaObject vibrator;         // that activity's vibrator service
+  struct Handles {
+    bool found = false;
+    services::AndroidJavaClass playerClass;       // the engine's player activity class
+    services::AndroidJavaObject currentActivity;  // the app's current activity
+    services::AndroidJavaObject vibrator;         // that activity's vibrator service
+  };
+  // Finds the class, the activity and its vibrator service once per world, at the first use.
+  static Handles& SetUpOnce();
 };

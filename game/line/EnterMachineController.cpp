@@ -3,18 +3,15 @@
 
 #include "game/line/OperatorController.h"
 
-bool EnterMachineController::fast = false;
-bool EnterMachineController::tapFast = false;
-
 void EnterMachineController::Update() {
   // Latched on purpose: the flags are set here and never cleared.
-  if (OperatorController::fast) fast = true;
-  if (OperatorController::tapFast) tapFast = true;
+  if (OperatorController::fast()) fast() = true;
+  if (OperatorController::tapFast()) tapFast() = true;
   Product();
 }
 
 void EnterMachineController::Product() {
-  const int set = (fast ? 1 : 0) + (tapFast ? 1 : 0);
+  const int set = (fast() ? 1 : 0) + (tapFast() ? 1 : 0);
   animString = set == 0 ? "Working" : (set == 1 ? "Working1" : "Working2");
 }
 

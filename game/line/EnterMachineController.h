@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/line/LineContext.h"
 #include "platform/engine.h"
 
 class EnterMachineController : public engine::ComponentOf<EnterMachineController> {
@@ -14,7 +15,7 @@ class EnterMachineController : public engine::ComponentOf<EnterMachineController
   void VisitRefs(engine::CloneMap& map) override;
 
   engine::Animator* animator = nullptr;  // nothing assigns or reads it
-  static bool fast;                      // latched from OperatorController::fast
-  static bool tapFast;                   // latched from OperatorController::tapFast
+  static bool& fast() { return LineBoosts::Of().machineFast; }        // latched from OperatorController::fast()
+  static bool& tapFast() { return LineBoosts::Of().machineTapFast; }  // latched from OperatorController::tapFast()
   std::string animString;
 };

@@ -78,16 +78,18 @@ class LineHost {
   // The controller's own speed boost multiplier (rewardSpeedMultp): 1, or 2 while the boost runs.
   virtual float SpeedMultiplier() const = 0;
 
-  // The running controller (GameManager::Instance), or nullptr.
-  static LineHost* Current() { return source_ ? source_() : nullptr; }
-  // How to find the running controller; the controller's code sets it once.
-  static void SetSource(LineHost* (*source)()) { source_ = source; }
+  // The current world's running controller (GameManager::Instance()), or nullptr; the controller
+  // sets itself when it wakes and clears itself when it goes.
+  static LineHost* Current() { return engine::Shared<CurrentHost>().host; }
+  static void SetCurrent(LineHost* host) { engine::Shared<CurrentHost>().host = host; }
 
  protected:
   ~LineHost() = default;
 
  private:
-  static inline LineHost* (*source_)() = nullptr;
+  struct CurrentHost {
+    LineHost* host = nullptr;
+  };
 };
 
 // The floor of a host, or nullptr: the one way the parts reach their floor.
@@ -102,14 +104,21 @@ class VibrationSwitch {
   ~VibrationSwitch() = default;
 };
 
-// The boost multipliers and worker flags every part of the line reads, for the whole process. The
+// The boost multipliers and worker flags every part of the line reads, one set per world. The
 // controller publishes the multipliers every frame and sets fast and doublePay while its boosts
-// run; the floor sets tapFast every frame. The game calls them GameManager::RewardSpeedMultp and
-// RewardPriceMultp and OperatorController::fast, tapFast and doublePay, names that refer to these.
+// run; the floor sets tapFast every frame; the entry machine latches its own two flags from them.
+// The game calls them GameManager::RewardSpeedMultp() and RewardPriceMultp(),
+// OperatorController::fast(), tapFast() and doublePay() and EnterMachineController::fast() and
+// tapFast(), names that refer to these.
 struct LineBoosts {
-  static inline float RewardSpeedMultp = 1;  // 2 during the speed boost
-  static inline float RewardPriceMultp = 1;  // 2 during the double-pay boost
-  static inline bool fast = false;           // the speed boost runs
-  static inline bool tapFast = false;        // heavy tapping: the floor's tap speed is above 2
-  static inline bool doublePay = false;      // the double-pay boost runs
+  float RewardSpeedMultp = 1;  // 2 during the speed boost
+  float RewardPriceMultp = 1;  // 2 during the double-pay boost
+  bool fast = false;           // the speed boost runs
+  bool tapFast = false;        // heavy tapping: the floor's tap speed is above 2
+  bool doublePay = false;      // the double-pay boost runs
+  bool machineFast = false;    // the entry machine's latch of fast
+  bool machineTapFast = false;  // and of tapFast
+
+  // The current world's set.
+  static LineBoosts& Of() { return engine::Shared<LineBoosts>(); }
 };

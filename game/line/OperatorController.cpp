@@ -16,7 +16,7 @@ float CameraSize() {
 }  // namespace
 
 const char* OperatorController::WorkTrigger() {
-  const int set = (fast ? 1 : 0) + (tapFast ? 1 : 0);
+  const int set = (fast() ? 1 : 0) + (tapFast() ? 1 : 0);
   return set == 0 ? "Working" : (set == 1 ? "Working1" : "Working2");
 }
 
@@ -80,7 +80,7 @@ void OperatorController::Product() {
     animator->SetTrigger("Idle");
   }
   ScaleParticles();
-  if (engine::ParticleSystem* p = doublePay ? moneyParticle2 : moneyParticle) p->Play();
+  if (engine::ParticleSystem* p = doublePay() ? moneyParticle2 : moneyParticle) p->Play();
   if (LineFloor* f = FloorOf(LineHost::Current())) {
     f->MoneyInflate();
     f->ShowWorkerPay(transform().position(), currentPayment);

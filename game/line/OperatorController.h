@@ -46,9 +46,9 @@ class OperatorController : public engine::ComponentOf<OperatorController> {
   engine::Vec3 partScale0{1, 1, 1}, partScale1{1, 1, 1};  // base scales of the two effects
 
   // The worker flags, kept in LineBoosts where the controller and the floor publish them.
-  static inline bool& fast = LineBoosts::fast;            // speed boost running
-  static inline bool& tapFast = LineBoosts::tapFast;      // heavy tapping (factory tap speed above 2)
-  static inline bool& doublePay = LineBoosts::doublePay;  // double-pay boost running
+  static bool& fast() { return LineBoosts::Of().fast; }            // speed boost running
+  static bool& tapFast() { return LineBoosts::Of().tapFast; }      // heavy tapping (factory tap speed above 2)
+  static bool& doublePay() { return LineBoosts::Of().doublePay; }  // double-pay boost running
 
  private:
   // Instantiates this factory's pair of money effects as children.

@@ -52,7 +52,7 @@ void ProductController::Update() {
   const LineEconomy* e = f ? f->Economy() : nullptr;
   if (!e) return;
   const float dt = engine::Time::deltaTime();
-  PaymentMultp = e->PaymentMultiplier() * LineBoosts::RewardPriceMultp;
+  PaymentMultp = e->PaymentMultiplier() * LineBoosts::Of().RewardPriceMultp;
   engine::Transform& t = transform();
   engine::Vec3 p = t.localPosition();
   if (falling) {
@@ -63,11 +63,11 @@ void ProductController::Update() {
   p.z -= speed * dt;
   t.SetLocalPosition(p);
   if (f->LineState().tapSpeed > 1) {
-    speed = speedUp * LineBoosts::RewardSpeedMultp;
+    speed = speedUp * LineBoosts::Of().RewardSpeedMultp;
     if (_trail) _trail->time = kTrailTime;
     return;
   }
-  speed = speedDown * LineBoosts::RewardSpeedMultp;
+  speed = speedDown * LineBoosts::Of().RewardSpeedMultp;
   if (!_trail) return;
   if (gameManager->SpeedMultiplier() == 2)
     _trail->time = kTrailTime;
@@ -104,7 +104,7 @@ void ProductController::Process(Tier tier, engine::Collider& worker) {
     StartRoutine(Upgrading0());
   else if (tapFast)
     StartRoutine(UpgradingUp(form));
-  else if (LineBoosts::RewardSpeedMultp != 2)
+  else if (LineBoosts::Of().RewardSpeedMultp != 2)
     StartRoutine(Upgrading(form));
   else
     StartRoutine(UpgradingUp(form));

@@ -35,4 +35,19 @@ class Time {
   };
 };
 
+// Sets the current world's time scale while it lives and puts the one before back when it goes.
+// Held by a routine, the scale lasts exactly as long as the routine: it is put back however the
+// routine ends (it finishes, is stopped, or its object is deactivated or destroyed).
+class TimeScaleScope {
+ public:
+  explicit TimeScaleScope(float scale);
+  ~TimeScaleScope();
+  TimeScaleScope(const TimeScaleScope&) = delete;
+  TimeScaleScope& operator=(const TimeScaleScope&) = delete;
+
+ private:
+  Time::State* time_;  // the world's own: the scope may end while that world is being torn down
+  double previous_;
+};
+
 }  // namespace engine

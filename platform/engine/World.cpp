@@ -1,6 +1,7 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "platform/engine/CloneMap.h"
@@ -28,6 +29,11 @@ World::~World() {
   // Members go in reverse order: routines and tweens end before the objects they refer to.
   if (prefs_) prefs_->CommitFrame();
   g_current = previous_;
+}
+
+size_t World::NextSharedId() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 World& World::Current() {

@@ -88,6 +88,19 @@ class World {
     World& world_;
   };
 
+  // State a game keeps for one world rather than for the process (its controller, boosts and
+  // tallies): one T per world, made on first use and destroyed with the world after its objects,
+  // so that worlds side by side (tests, the simulator's runs) share nothing and a new world starts
+  // afresh.
+  template <class T>
+  T& Shared() {
+    const size_t id = SharedId<T>();
+    if (id >= shared_.size()) shared_.resize(id + 1);
+    std::shared_ptr<void>& slot = shared_[id];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // subsystems
   Time::State& time() { return time_; }
   Input& input() { return input_; }
@@ -139,6 +152,15 @@ class World {
       return dynamic_cast<T*>(c);
   }
 
+  static size_t NextSharedId();
+  template <class T>
+  static size_t SharedId() {
+    static const size_t id = NextSharedId();
+    return id;
+  }
+
+  // First, so that it goes last: objects may read the shared state while they are destroyed.
+  std::vector<std::shared_ptr<void>> shared_;
   World* previous_ = nullptr;
   Time::State time_;
   ObjectSpace objects_;
@@ -181,6 +203,10 @@ inline void DontDestroyOnLoad(GameObject& object) { World::Current().DontDestroy
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   return World::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+T& Shared() {
+  return World::Current().Shared<T>();
 }
 
 }  // namespace engine

@@ -115,7 +115,7 @@ TEST_P(BadRemoteInProcess, LeavesTheMainSceneWithItsAuthoredFactoryAndSaneMoney)
   Remote(GetParam().key, GetParam().value);
   Boot();
   Seconds(30);
-  ASSERT_NE(GameManager::Instance, nullptr);
+  ASSERT_NE(GameManager::Instance(), nullptr);
   ASSERT_NE(gm()._currentFactory, nullptr);
   EXPECT_EQ(factory().factoryNum, 0) << "factory 0 is the authored Workshop";
   EXPECT_TRUE(std::isfinite(factory().money));

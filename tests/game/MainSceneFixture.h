@@ -115,7 +115,7 @@ struct MainSceneFixture : ::testing::Test {
     }
   }
 
-  GameManager& gm() { return *GameManager::Instance; }
+  GameManager& gm() { return *GameManager::Instance(); }
   FactoryManager& factory() { return *gm()._currentFactory; }
   TutorialManager& tutorial() { return *gm().tutorial; }
   bool TutorialShown() { return gm()._tutorial->activeSelf(); }

@@ -263,8 +263,8 @@ TEST_F(Display, TheBoostMultipliersArePublishedEveryFrame) {
   Boot();
   gm().rewardSpeedMultp = 2;
   Frames(1);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 1);
 }
 
 TEST_F(Display, ARunOutTimerShowsOneSecondAndAnEmptyBarWhileClosing) {

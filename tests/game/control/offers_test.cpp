@@ -108,15 +108,15 @@ TEST_F(Offers, TheSpeedBoostDoublesSpeedForTwentySecondsAndHidesItsButton) {
   Boot();
   gm().SpeedReward();
   Frames(1);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
-  EXPECT_TRUE(OperatorController::fast);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
+  EXPECT_TRUE(OperatorController::fast());
   EXPECT_FALSE(gm().x4Button->activeSelf());
   EXPECT_TRUE(gm().BustTimeText2->gameObject().activeSelf());
   Seconds(19.8);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 2);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
   Seconds(0.3);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
-  EXPECT_FALSE(OperatorController::fast);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 1);
+  EXPECT_FALSE(OperatorController::fast());
   EXPECT_TRUE(gm().x4Button->activeSelf());
 }
 
@@ -124,11 +124,11 @@ TEST_F(Offers, TheDoublePayBoostSetsTheWorkersDoublePayFlag) {
   Boot();
   gm().x2Price();
   Frames(1);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 2);
-  EXPECT_TRUE(OperatorController::doublePay);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 2);
+  EXPECT_TRUE(OperatorController::doublePay());
   Seconds(20.2);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
-  EXPECT_FALSE(OperatorController::doublePay);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 1);
+  EXPECT_FALSE(OperatorController::doublePay());
 }
 
 TEST_F(Offers, ABoostGrantedAgainLastsItsFullTimeFromTheLaterGrant) {
@@ -139,11 +139,11 @@ TEST_F(Offers, ABoostGrantedAgainLastsItsFullTimeFromTheLaterGrant) {
   Frames(1);
   EXPECT_EQ(gm().BustTimeText2->text, "00:20") << "the timer starts over";
   Seconds(10);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 2) << "25 s after the first grant, 10 s after the second";
-  EXPECT_TRUE(OperatorController::fast);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 2) << "25 s after the first grant, 10 s after the second";
+  EXPECT_TRUE(OperatorController::fast());
   EXPECT_TRUE(gm().bustOpen2);
   Seconds(10.5);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 1);
   EXPECT_FALSE(gm().bustOpen2);
 }
 
@@ -153,10 +153,10 @@ TEST_F(Offers, TheSamePaymentBoostGrantedTwiceEndsTwentySecondsAfterTheSecond) {
   Seconds(19);
   gm().PaymentReward();
   Seconds(5);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 2);
-  EXPECT_TRUE(OperatorController::doublePay);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 2);
+  EXPECT_TRUE(OperatorController::doublePay());
   Seconds(15.5);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 1);
 }
 
 TEST_F(Offers, TwoRunningTimersStandSideBySideAndReturnWhenTheyClose) {
@@ -189,7 +189,7 @@ struct BoostSide {
   void (GameManager::*grant)();
   void (GameManager::*press)();
   float GameManager::*multiplier;
-  bool* workerFlag;
+  bool& (*workerFlag)();
   engine::GameObject* GameManager::*button;
   bool GameManager::*timerOpen;
   float GameManager::*length;
@@ -218,7 +218,7 @@ class EachBoost : public MainSceneFixture, public ::testing::WithParamInterface<
   }
   void ExpectRunning(const BoostSide& b, bool on) {
     EXPECT_EQ(gm().*b.multiplier, on ? 2 : 1) << b.name;
-    EXPECT_EQ(*b.workerFlag, on) << b.name;
+    EXPECT_EQ(b.workerFlag(), on) << b.name;
     EXPECT_EQ((gm().*b.button)->activeSelf(), !on) << b.name;
     EXPECT_EQ(gm().*b.timerOpen, on) << b.name;
   }

@@ -10,34 +10,49 @@ namespace {
 
 using ProcessState = MainSceneFixture;
 
-TEST_F(ProcessState, ARunStoppedDuringBothBoostsLeavesTheNextRunNoBoostNoTallyAndNoLoadedGroup) {
+TEST_F(ProcessState, ARunStoppedDuringBothBoostsLeavesTheNextWorldNoBoostNoTallyAndNoLoadedGroup) {
   Boot();
   gm().SpeedReward();
   gm().x2Price();
   Seconds(3);
   factory().tapSpeed = 3;  // heavy tapping
   Frames(1);
-  ASSERT_TRUE(OperatorController::fast && OperatorController::doublePay && OperatorController::tapFast);
-  ASSERT_TRUE(EnterMachineController::fast && EnterMachineController::tapFast);
+  ASSERT_TRUE(OperatorController::fast() && OperatorController::doublePay() && OperatorController::tapFast());
+  ASSERT_TRUE(EnterMachineController::fast() && EnterMachineController::tapFast());
   ASSERT_GT(RunTally::spawned(), 0);
   world.reset();  // the boosts' routines end with their scene and never clear what they set
-  EXPECT_TRUE(OperatorController::fast && OperatorController::doublePay) << "the state a new run must not see";
 
-  ResetProcessState();
-  EXPECT_EQ(GameManager::Instance, nullptr);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
-  EXPECT_FALSE(OperatorController::fast || OperatorController::tapFast || OperatorController::doublePay);
-  EXPECT_FALSE(EnterMachineController::fast || EnterMachineController::tapFast);
+  // What the game shares across its objects went with the world.
+  const engine::World next;
+  EXPECT_EQ(GameManager::Instance(), nullptr);
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 1);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 1);
+  EXPECT_FALSE(OperatorController::fast() || OperatorController::tapFast() || OperatorController::doublePay());
+  EXPECT_FALSE(EnterMachineController::fast() || EnterMachineController::tapFast());
   EXPECT_EQ(RunTally::spawned(), 0);
   EXPECT_EQ(RunTally::earned(), 0);
-  EXPECT_TRUE(Velmora::GameOps::RemoteConfig::_loaded.empty());
-
-  ResetProcess();
-  Boot();  // the groups load again and the factory opens from the same save
+  // What is left for the process to reset is the framework's.
   EXPECT_FALSE(Velmora::GameOps::RemoteConfig::_loaded.empty());
-  EXPECT_FALSE(OperatorController::fast);
-  EXPECT_NE(GameManager::Instance, nullptr);
+  ResetProcessState();
+  EXPECT_TRUE(Velmora::GameOps::RemoteConfig::_loaded.empty());
+}
+
+// Two worlds side by side keep their own controller, boosts and tallies.
+TEST_F(ProcessState, TwoWorldsShareNoGameState) {
+  Boot();
+  gm().SpeedReward();
+  Frames(1);
+  RunTally::Earned(5, RunTally::Source::Idle);
+  ASSERT_TRUE(OperatorController::fast());
+  {
+    const engine::World other;  // current while it lives
+    EXPECT_EQ(GameManager::Instance(), nullptr);
+    EXPECT_FALSE(OperatorController::fast());
+    EXPECT_EQ(RunTally::earned(), 0);
+  }
+  EXPECT_TRUE(OperatorController::fast());
+  EXPECT_NE(GameManager::Instance(), nullptr);
+  EXPECT_GE(RunTally::earned(), 5);
 }
 
 }  // namespace

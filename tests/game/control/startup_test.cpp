@@ -263,14 +263,14 @@ TEST_F(Switching, ASwitchEndsRunningBoosts) {
   gm().SpeedReward();
   gm().PaymentReward();
   Frames(1);
-  ASSERT_TRUE(OperatorController::fast && OperatorController::doublePay);
-  ASSERT_EQ(GameManager::RewardSpeedMultp, 2);
+  ASSERT_TRUE(OperatorController::fast() && OperatorController::doublePay());
+  ASSERT_EQ(GameManager::RewardSpeedMultp(), 2);
   gm().FactorySwitch();
   AfterReload();
-  EXPECT_FALSE(OperatorController::fast);
-  EXPECT_FALSE(OperatorController::doublePay);
-  EXPECT_EQ(GameManager::RewardSpeedMultp, 1);
-  EXPECT_EQ(GameManager::RewardPriceMultp, 1);
+  EXPECT_FALSE(OperatorController::fast());
+  EXPECT_FALSE(OperatorController::doublePay());
+  EXPECT_EQ(GameManager::RewardSpeedMultp(), 1);
+  EXPECT_EQ(GameManager::RewardPriceMultp(), 1);
 }
 
 TEST_F(Switching, TheFirstSpawnAfterASwitchIsPacedByTheNewScenesSpeed) {
@@ -278,7 +278,7 @@ TEST_F(Switching, TheFirstSpawnAfterASwitchIsPacedByTheNewScenesSpeed) {
   Boot();
   gm().SpeedReward();
   Frames(1);
-  ASSERT_EQ(GameManager::RewardSpeedMultp, 2);
+  ASSERT_EQ(GameManager::RewardSpeedMultp(), 2);
   bool reloaded = false;
   const int listener = world->scenes().AddUnloadedListener([&](int, const std::string&) { reloaded = true; });
   gm().FactorySwitch();

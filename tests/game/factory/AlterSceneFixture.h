@@ -47,7 +47,7 @@ struct AlterSceneFixture : ::testing::Test {
   }
 
   FactoryManagerV2& floor() { return *engine::FindObjectOfType<FactoryManagerV2>(); }
-  GameManager& gm() { return *GameManager::Instance; }
+  GameManager& gm() { return *GameManager::Instance(); }
 
   // Puts workers of a tier on the given slots directly, off the free list.
   void Place(Tier tier, std::initializer_list<int> slots) {

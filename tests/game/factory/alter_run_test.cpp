@@ -19,8 +19,7 @@ void PlayFor(AlterSceneFixture& t, double seconds) {
 }
 
 TEST_F(AlterRun, InSixtySecondsProductsFlowAndPayAndPurchasesHappen) {
-  RunTally::Reset();
-  Boot();
+  Boot();  // a new world: its tally starts at zero
   FactoryManagerV2& f = floor();
   PlayFor(*this, 60);
   EXPECT_GT(RunTally::spawned(), 10);
@@ -49,8 +48,7 @@ std::string BoxLabel() {
 }
 
 TEST_F(AlterRun, TheLinesBoxFillsClosesAndPaysTheFloorFromAFreshBoxButStoresNothing) {
-  RunTally::Reset();
-  Boot();
+  Boot();  // a new world: its tally starts at zero
   EXPECT_EQ(BoxLabel(), "0/10");
   Place(Tier::Operator, {0});  // one Operator, so that every product sets the box multiplier to 1
   for (int frame = 0; frame < 120 * 60 && RunTally::boxes() == 0; ++frame) Frames(1);

@@ -375,5 +375,23 @@ TEST_F(Purchases, LabelsReadMaxWhenNoSlotIsFreeOrTheLastStandIsBuilt) {
   EXPECT_EQ(gm()._mergeText->text, FactoryManager::PriceLabel(factory()._currentUpPrice));
 }
 
+
+// The stand's slow motion lasts as long as its animation, however the animation ends: finished, or
+// cut short with its floor (a factory switch reloads the scene in the middle of it).
+TEST_F(Purchases, AStandsSlowMotionEndsWithItsAnimationEvenWhenCutShort) {
+  for (const bool cutShort : {false, true}) {
+    SCOPED_TRACE(cutShort ? "cut short" : "finished");
+    Restart();
+    factory().money = 1e6;
+    gm().AddStand();
+    Frames(1);
+    ASSERT_FLOAT_EQ(engine::Time::timeScale(), 0.1f);
+    if (cutShort)
+      factory().StopAllRoutines();
+    else
+      SettlePurchases();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+  }
+}
 }  // namespace
 }  // namespace gametest

@@ -148,9 +148,9 @@ TEST_F(FactoryUpdate, HeavyTappingMakesTheWorkersHurryUntilItDecays) {
   Boot();
   factory().tapSpeed = 2.5f;
   Frames(1);
-  EXPECT_TRUE(OperatorController::tapFast);
+  EXPECT_TRUE(OperatorController::tapFast());
   int frames = 0;
-  while (OperatorController::tapFast && frames < 600) {
+  while (OperatorController::tapFast() && frames < 600) {
     Frames(1);
     ++frames;
   }

@@ -11,6 +11,7 @@
 namespace {
 
 TEST(Vibrator, LooksUpTheVibratorServiceOnceAndSendsEachCallToIt) {
+  const engine::World world;  // the handles it looks up are the world's
   engine::Log::Capture first;
   Vibrator::Vibrate(45);
   const std::string lookup =

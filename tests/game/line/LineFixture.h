@@ -46,7 +46,7 @@ struct LineFixture : ::testing::Test {
     economy->productSpeedUp = 1;
     factory->economy = economy;
     factory->boxCapacity = 10;
-    GameManager::Instance = gm;
+    GameManager::SetInstance(gm);
     gm->_currentFactory = factory;
   }
   ~LineFixture() override { ResetProcessState(); }

@@ -125,7 +125,7 @@ TEST_F(ProductTest, AWorkerTouchedWhileUpgradingIsIgnored) {
 }
 
 TEST_F(ProductTest, DoublePayDoublesEveryPay) {
-  GameManager::RewardPriceMultp = 2;
+  GameManager::RewardPriceMultp() = 2;
   Frames(1);
   const double before = factory->money;
   product->OnTriggerEnter(MakeWorker("Op2"));
@@ -149,7 +149,7 @@ class ProcessingBlock : public ProductTest, public testing::WithParamInterface<B
 TEST_P(ProcessingBlock, LastsAsLongAsTheChosenRoutine) {
   const BlockCase& c = GetParam();
   factory->tapSpeed = c.tapSpeed;
-  GameManager::RewardSpeedMultp = c.speedBoost;
+  GameManager::RewardSpeedMultp() = c.speedBoost;
   product->currentForm = c.formBefore;
   product->OnTriggerEnter(MakeWorker(c.tag));
   EXPECT_NEAR(BlockLength(), c.block, kFine * 1.5);

@@ -100,16 +100,16 @@ TEST_F(SlotWake, EveryTemplateHas28SlotsAndAStartingOperatorOnSlotZero) {
 // ---- workers --------------------------------------------------------------------------------
 
 TEST(WorkAnimation, TheTriggerNameCountsTheSetFlags) {
+  const engine::World world;  // the flags are the world's
   const struct {
     bool fast, tapFast;
     const char* name;
   } cases[] = {{false, false, "Working"}, {true, false, "Working1"}, {false, true, "Working1"}, {true, true, "Working2"}};
   for (const auto& c : cases) {
-    OperatorController::fast = c.fast;
-    OperatorController::tapFast = c.tapFast;
+    OperatorController::fast() = c.fast;
+    OperatorController::tapFast() = c.tapFast;
     EXPECT_STREQ(OperatorController::WorkTrigger(), c.name);
   }
-  OperatorController::fast = OperatorController::tapFast = false;
 }
 
 struct Workers : MainSceneFixture {
@@ -120,7 +120,7 @@ TEST_F(Workers, ProcessingPlaysTheWorkAnimationThenIdleAndTheSinglePayEffect) {
   Boot();
   Frames(1);
   OperatorController& w = StartingWorker();
-  OperatorController::fast = true;
+  OperatorController::fast() = true;
   w.Product();
   EXPECT_EQ(w.animString, "Working1");
   EXPECT_EQ(w.animator->lastTrigger, "Idle");
@@ -133,7 +133,7 @@ TEST_F(Workers, ProcessingPlaysTheWorkAnimationThenIdleAndTheSinglePayEffect) {
 TEST_F(Workers, DoublePayPlaysOnlyTheDoublePayEffect) {
   Boot();
   Frames(1);
-  OperatorController::doublePay = true;
+  OperatorController::doublePay() = true;
   StartingWorker().Product();
   EXPECT_EQ(StartingWorker().moneyParticle->playCount, 0);
   EXPECT_EQ(StartingWorker().moneyParticle2->playCount, 1);

@@ -129,7 +129,7 @@ TEST_P(Belt, ScrollsAlongItsAxisTwiceAsFastWhileTapping) {
   belt.speed = 0.5f;
   belt.rotX = GetParam().rotX;
   factory->tapSpeed = GetParam().tapSpeed;
-  GameManager::RewardSpeedMultp = 2;  // the speed boost leaves belts alone
+  GameManager::RewardSpeedMultp() = 2;  // the speed boost leaves belts alone
   Frames(1);
   const engine::Vec2 start = belt.mesh->textureOffset;
   Frames(60);

@@ -31,7 +31,7 @@ class TravelSpeed : public TravelTest, public testing::WithParamInterface<SpeedC
 
 TEST_P(TravelSpeed, FollowsTapsAndTheSpeedBoost) {
   factory->tapSpeed = GetParam().tapSpeed;
-  GameManager::RewardSpeedMultp = GetParam().speedBoost;
+  GameManager::RewardSpeedMultp() = GetParam().speedBoost;
   Frames(1);  // the new speed is set at the end of this frame and used from the next
   const float z0 = Z();
   Frames(60);
@@ -91,7 +91,7 @@ TEST_F(FallTest, AFallingProductRunsForwardAndDownAtTwiceItsSpeed) {
   const engine::Vec3 p1 = product->transform().position();
   EXPECT_NEAR(p0.z - p1.z, 2 * 2 * 6 * kFrame, 1e-3);
   EXPECT_NEAR(p0.y - p1.y, 2 * 2 * 6 * kFrame, 1e-3);
-  GameManager::RewardPriceMultp = 2;
+  GameManager::RewardPriceMultp() = 2;
   Frames(1);
   EXPECT_DOUBLE_EQ(product->PaymentMultp, 2);
 }
