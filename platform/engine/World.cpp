@@ -9,9 +9,6 @@
 #include "platform/engine/PreferenceStore.h"
 
 namespace engine {
-namespace {
-World* g_current = nullptr;
-}
 
 void CloneMap::operator()(Transform*& t) const {
   if (!t) return;
@@ -21,27 +18,20 @@ void CloneMap::operator()(Transform*& t) const {
 }
 
 World::World() : objects_(this, true), scenes_(*this) {
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
 }
 
 World::~World() {
   // Members go in reverse order: routines and tweens end before the objects they refer to.
   if (prefs_) prefs_->CommitFrame();
-  g_current = previous_;
+  current_ = previous_;
 }
 
 size_t World::NextSharedId() {
   static std::atomic<size_t> next{0};
   return next++;
 }
-
-World& World::Current() {
-  assert(g_current && "no engine::World exists: create one (tests: a World on the stack) first");
-  return *g_current;
-}
-
-World* World::CurrentOrNull() { return g_current; }
 
 PreferenceStore& World::prefs() {
   if (!prefs_) prefs_ = MakeMemoryPreferenceStore();

@@ -3,6 +3,7 @@
 // Instantiate, Destroy) act on it.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +37,12 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World& Current();
-  static World* CurrentOrNull();
+  // Inline: the game reads its per-world state through it in every frame's hottest paths.
+  static World& Current() {
+    assert(current_ && "no engine::World exists: create one (tests: a World on the stack) first");
+    return *current_;
+  }
+  static World* CurrentOrNull() { return current_; }
 
   // One frame of realSeconds of real time, in the order: time, posted work, input, triggers,
   // pending Starts, Updates, routines, tweens, routines that awaited a tween ended this frame,
@@ -159,6 +164,7 @@ class World {
     return id;
   }
 
+  static inline World* current_ = nullptr;
   // First, so that it goes last: objects may read the shared state while they are destroyed.
   std::vector<std::shared_ptr<void>> shared_;
   World* previous_ = nullptr;
