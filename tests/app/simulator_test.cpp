@@ -63,7 +63,7 @@ TEST(Simulator, TheSameSeedGivesTheSameReportTwice) {
 }
 
 TEST(Simulator, GreedyPlayUnlocksEveryFactoryAndTierWithinTheBalanceRanges) {
-  const auto r = Report("--minutes 240 --policy greedy");
+  const auto r = Report("--minutes 240 --bot greedy");
   const auto& unlock = r["unlockMinutes"];
   auto minute = [&](const char* f) { return unlock[f]["median"].is_number() ? unlock[f]["median"].get<double>() : -1.0; };
   EXPECT_GE(minute("factory2"), 12);
@@ -120,7 +120,7 @@ TEST(Simulator, PoliciesRankByHowHardTheyPlay) {
   };
   std::map<std::string, double> unlock;
   for (const Case& c : {Case{"greedy", false}, Case{"tapper", false}, Case{"idle", false}, Case{"ads", true}}) {
-    const auto r = Report(std::string("--minutes 40 --policy ") + c.policy);
+    const auto r = Report(std::string("--minutes 40 --bot ") + c.policy);
     ASSERT_TRUE(r["unlockMinutes"]["factory2"]["median"].is_number()) << c.policy << " never reached factory 2";
     unlock[c.policy] = r["unlockMinutes"]["factory2"]["median"].get<double>();
     EXPECT_EQ(Count(r["adsShown"], "rewarded") > 0, c.watchesRewardedAds) << c.policy;
@@ -138,7 +138,7 @@ TEST(Simulator, TimedInterstitialsArePacedByGameTimeNotByTheWallClock) {
   ASSERT_TRUE(settings.is_object());
   const double gap = settings["frequencyThreshold"].get<double>(), first = settings["initialDelay"].get<double>();
   const double played = 10 * 60;
-  const int shown = Count(Report("--minutes 10 --policy greedy")["adsShown"], "interstitial");
+  const int shown = Count(Report("--minutes 10 --bot greedy")["adsShown"], "interstitial");
   EXPECT_GE(shown, static_cast<int>((played - first) / (2 * gap)));
   EXPECT_LE(shown, static_cast<int>(played / gap));
 }
