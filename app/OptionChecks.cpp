@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -159,26 +161,19 @@ CLI::Validator WritableFile() {
   return CLI::Validator([](std::string& value) { return TryWrite(value); }, "FILE");
 }
 
-CLI::Validator ReadableFile() {
-  return CLI::Validator([](std::string& value) { return TryRead(value); }, "FILE");
+CLI::Validator PngName() {
+  return CLI::Validator(
+      [](std::string& value) {
+        const bool png = value.size() >= 4 && std::equal(value.end() - 4, value.end(), ".png", [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) == b;
+                         });
+        return png ? std::string() : "writes a PNG picture, so the name must end in .png, not " + Quoted(value);
+      },
+      "FILE.png");
 }
 
-bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char* usage) {
-  try {
-    app.parse(argc, argv);
-    return true;
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(usage, stdout);
-    std::exit(0);
-  } catch (const CLI::ArgumentMismatch& e) {
-    // With one value per option, a mismatch is always a value missing at the end of the line.
-    const std::string what = e.what();
-    std::fprintf(stderr, "%s: %s needs a value\n%s", program, what.substr(0, what.find(':')).c_str(), usage);
-    return false;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s\n%s", program, e.what(), usage);
-    return false;
-  }
+CLI::Validator ReadableFile() {
+  return CLI::Validator([](std::string& value) { return TryRead(value); }, "FILE");
 }
 
 }  // namespace option_check

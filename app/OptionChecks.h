@@ -27,6 +27,8 @@ CLI::Validator Pair(int min, int max);
 // A file this process can create or append to; asked now, so a long run does not end in an
 // unwritable path. A file the check creates is removed again.
 CLI::Validator WritableFile();
+// A name ending in .png, in any case: the picture is written as PNG whatever the name says.
+CLI::Validator PngName();
 // An existing file (not a folder) this process can read.
 CLI::Validator ReadableFile();
 
@@ -37,9 +39,5 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 
 // "80,40" as {80, 40}; nullopt for anything else.
 std::optional<std::pair<int, int>> ParsePair(std::string_view text);
-
-// Parses argv with app. -h and --help print usage on stdout and end the process with 0. A bad
-// option prints "program: reason" and the usage on stderr and gives false.
-bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char* usage);
 
 }  // namespace option_check

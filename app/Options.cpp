@@ -1,36 +1,14 @@
 #include "app/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <tuple>
 
+#include "app/CommandLine.h"
 #include "app/OptionChecks.h"
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
-
-const char* Options::Usage() {
-  return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
-         "               [--ca-file FILE] [--ads FILE] [--screenshot FILE.png] [--scene MainScene|AlterScene]\n"
-         "               [--size WxH] [--safe-area NOTCH,CORNER] [--layout-report FILE.json] [--seed S]\n"
-         "               [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
-         "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
-         "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
-         "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
-         "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
-         "  --safe-area N,C    keep widgets off a notch N pixels deep (top edge upright, left edge\n"
-         "                     turned) and corners rounded by C pixels, each 0 to 1024\n"
-         "  --layout-report F  with --screenshot: write the frame's widget and scene rectangles as JSON\n"
-         "  --seed S           the bot's seed, 0 to 4294967295 (default 1)\n"
-         "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
-         "                     1024 to 1073741824 (default 1048576)\n"
-         "  --refetch          fetch the remote config in this run even if the last fetch was less\n"
-         "                     than the minimum interval (30 minutes) ago\n"
-         "  --set KEY=VALUE    a settings value for this run, KEY as the remote config names it\n"
-         "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
-         "  --export-config FILE  at the end, write every value that differs from the content as a\n"
-         "                     remote-config document\n"
-         "  --panel            open the tuning panel (F1) at start\n";
-}
 
 std::vector<std::string> BotNames() {
   std::vector<std::string> names;
@@ -47,40 +25,97 @@ std::string DefaultDataDir() {
 }
 
 namespace {
-// How this run reads the remote config, beside where from.
-void AddRemoteFetchOptions(CLI::App& app, Options& o) { app.add_flag("--refetch", o.refetch); }
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
 }  // namespace
 
-std::optional<Options> Options::Parse(int argc, char** argv) {
-  using namespace option_check;
+std::string BotChoices() {
+  std::string text;
+  for (const std::string& name : BotNames()) text += (text.empty() ? "" : "|") + name;
+  return text;
+}
+
+namespace {
+// The game's command line, declared once for parsing and for the usage and help texts.
+struct GameCommandLine {
+  GameCommandLine();
   Options o;
+  std::string size, safeArea;  // read into o's figures once parsed
+  CommandLine cli{"factory"};
+  CLI::Option* bot = nullptr;
+};
+
+GameCommandLine::GameCommandLine() {
+  using namespace option_check;
   o.dataDir = DefaultDataDir();
-  std::string size;
-  CLI::App app;
-  // As before, an option given twice takes its last value.
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--headless", o.headless);
-  app.add_flag("--autoplay", o.autoplay);
-  app.add_option("--seconds", o.seconds)->check(Duration(kMaxSeconds, "seconds"));
-  app.add_option("--data", o.dataDir);
-  app.add_option("--remote-config", o.remoteConfig);
-  app.add_option("--ca-file", o.caFile)->check(ReadableFile());
-  app.add_option("--ads", o.ads);
-  app.add_option("--screenshot", o.screenshot)->check(WritableFile());
-  app.add_option("--scene", o.scene)->check(OneOf({"MainScene", "AlterScene"}));
-  app.add_option("--size", size)->check(Size(kMinSide, kMaxSide));
-  std::string safeArea;
-  app.add_option("--safe-area", safeArea)->check(Pair(0, kMaxInset));
-  app.add_option("--layout-report", o.layoutReport)->check(WritableFile());
-  app.add_option("--seed", o.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
-  auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
-  app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
-  AddRemoteFetchOptions(app, o);
-  AddTuningOptions(app, o);
-  AddPanelOption(app, o);
-  if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
-  if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
-  if (const auto nc = ParsePair(safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;
-  if (bot->count() > 0) o.autoplay = true;
+  const std::string fixedClock = Number(kFixedClockSeconds) + " s";
+  cli.Flag("--headless", o.headless,
+           "no window: the fixed clock as fast as the CPU goes, for " + fixedClock + " unless --seconds says");
+  cli.Flag("--autoplay", o.autoplay, "a bot plays, in the --bot style");
+  cli.Add("--seconds", o.seconds, "N", "stop after N s of game time, 0 < N <= " + Number(kMaxSeconds),
+          fixedClock + " headless or offscreen; a window runs until closed")
+      ->check(Duration(kMaxSeconds, "seconds"));
+  cli.Add("--data", o.dataDir, "DIR", "the save, factory.log and the .jsonl files",
+          "$XDG_DATA_HOME/factory, else ~/.local/share/factory");
+  cli.Add("--remote-config", o.remoteConfig, "URL|FILE", "remote values from an http:// or https:// URL or a file",
+          "none; the values kept from an earlier fetch");
+  cli.Add("--ca-file", o.caFile, "FILE", "CA certificates (PEM) trusted for an https:// remote config",
+          "the system's store")
+      ->check(ReadableFile());
+  cli.Add("--ads", o.ads, "FILE", "the simulated ad network's configuration", "ads/network.json in the content");
+  cli.Add("--screenshot", o.screenshot, "FILE.png",
+          "render offscreen, no display needed, and write the last frame as a PNG", "none")
+      ->check(PngName())
+      ->check(WritableFile());
+  cli.Add("--scene", o.scene, "NAME", "start in MainScene (the game) or AlterScene (a simpler floor)",
+          "the boot scene")
+      ->check(OneOf({"MainScene", "AlterScene"}));
+  cli.Add("--size", size, "WxH",
+          "window or picture size, each side " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide),
+          std::to_string(o.width) + "x" + std::to_string(o.height))
+      ->check(Size(kMinSide, kMaxSide));
+  cli.Add("--safe-area", safeArea, "NOTCH,CORNER",
+          "keep widgets off a notch and rounded corners, in pixels, each 0 to " + std::to_string(kMaxInset),
+          "0,0")
+      ->check(Pair(0, kMaxInset));
+  cli.Add("--layout-report", o.layoutReport, "FILE.json", "with --screenshot: write the widget and scene rectangles",
+          "none")
+      ->check(WritableFile());
+  cli.Add("--seed", o.seed, "S", "the bot's seed, 0 to 4294967295", std::to_string(o.seed))
+      ->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
+  bot = cli.Add("--bot", o.bot, "STYLE", "the bot: " + BotChoices() + "; implies --autoplay", o.bot)
+            ->check(OneOf(BotNames()));
+  cli.Add("--log-limit", o.logLimit, "BYTES",
+          "each log and .jsonl file moves aside to NAME.1 at this size, " + std::to_string(kMinLogLimit) + " to " +
+              std::to_string(kMaxLogLimit),
+          std::to_string(o.logLimit))
+      ->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  cli.Flag("--refetch", o.refetch, "fetch the remote config now, even within 30 minutes of the last fetch");
+  AddTuningOptions(cli, o);
+  cli.Flag("--panel", o.panel, "open the tuning panel (F1) at start");
+}
+}  // namespace
+
+const char* Options::Usage() {
+  static const std::string text = GameCommandLine().cli.Usage();
+  return text.c_str();
+}
+
+const char* Options::Help() {
+  static const std::string text = GameCommandLine().cli.Help();
+  return text.c_str();
+}
+
+std::optional<Options> Options::Parse(int argc, char** argv) {
+  GameCommandLine line;
+  if (!line.cli.Parse(argc, argv)) return std::nullopt;
+  Options o = line.o;
+  if (const auto wh = option_check::ParseSize(line.size)) std::tie(o.width, o.height) = *wh;
+  if (const auto nc = option_check::ParsePair(line.safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;
+  if (line.bot->count() > 0) o.autoplay = true;
   return o;
 }

@@ -30,19 +30,24 @@ struct Options {
   bool panel = false;             // open the tuning panel at start (runs that draw)
 
   // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
-  // returns nullopt. --help prints the usage to stdout and ends the process with 0.
+  // returns nullopt. --help prints the help to stdout and ends the process with 0.
   static std::optional<Options> Parse(int argc, char** argv);
+  // The synopsis of every option.
   static const char* Usage();
+  // The synopsis, then each option on a line of its own with its default.
+  static const char* Help();
 };
 
 // What the options accept; the usage texts state the same figures.
 inline constexpr double kMaxSeconds = 864000;          // ten days of game time
+inline constexpr double kFixedClockSeconds = 60;       // what the fixed clock runs without --seconds
 inline constexpr int kMinSide = 64, kMaxSide = 8192;   // --size, each side
 inline constexpr int kMaxInset = 1024;                 // --safe-area, each figure
 inline constexpr uintmax_t kMinLogLimit = 1024, kMaxLogLimit = uintmax_t{1} << 30;
 
-// The bot styles by name, in the order the usage lists them.
+// The bot styles by name, in the order the usage lists them, and as the usage shows them.
 std::vector<std::string> BotNames();
+std::string BotChoices();  // "greedy|tapper|idle|ads"
 
 // The default save folder: $XDG_DATA_HOME/factory, else ~/.local/share/factory.
 std::string DefaultDataDir();

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <thread>
 
+#include "app/CommandLine.h"
 #include "app/OptionChecks.h"
 #include "app/TuningOptions.h"
 
@@ -16,49 +17,73 @@ int DefaultSimJobs() {
   return std::clamp(n, 1, kMaxSimJobs);
 }
 
-const char* SimArgs::Usage() {
-  return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N] [--jobs J]\n"
-         "                   [--remote-config URL|FILE] [--ca-file FILE] [--ads FILE] [--data DIR] [--json]\n"
-         "                   [--csv FILE] [--svg FILE] [--log-limit BYTES] [--compare A.json B.json]\n"
-         "                   [--set KEY=VALUE]... [--export-config FILE]\n"
-         "  --minutes M        play time of each run, 0 < M <= 14400 (ten days)\n"
-         "  --seed S           seed of the first run, 0 to 4294967295 (default 1)\n"
-         "  --runs N           runs with seeds S, S+1, ..., 1 to 1000 (default 1)\n"
-         "  --jobs J           runs played at once, each in its own process, 1 to 256 (default the\n"
-         "                     number of cores); with --data the runs go one after another, as\n"
-         "                     each plays on the save the one before left\n"
-         "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
-         "  --log-limit BYTES  with --data: each .jsonl file moves aside to NAME.1 at this size,\n"
-         "                     1024 to 1073741824 (default 1048576)\n"
-         "  --compare A B      play two remote-config documents on the same seeds and show each\n"
-         "                     milestone and checkpoint side by side with a verdict; - or {} is the\n"
-         "                     authored content; --json and --svg then give both sides\n"
-         "  --set KEY=VALUE    a settings value for every run, KEY as the remote config names it\n"
-         "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
-         "  --export-config FILE  write every value that differs from the content as a\n"
-         "                     remote-config document\n";
-}
-
 namespace {
 bool IsAuthored(const std::string& source) { return source == "-" || source == "{}"; }
 
-void AddCompareOptions(CLI::App& app, SimArgs& a) {
-  app.add_option("--compare", a.compare)->expected(2)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-}
-
 // A comparison plays each side's own document in memory: a second source of remote values, or a
 // data folder both sides would play on, would mix the two.
-bool CheckCompareOptions(const SimArgs& a) {
+bool CheckCompareOptions(const SimArgs& a, const CommandLine& cli) {
   if (a.compare.empty()) return true;
   if (a.compare.size() != 2) {
-    std::fprintf(stderr, "factory-sim: --compare takes two remote-config documents, A and B, once\n%s", SimArgs::Usage());
+    cli.Refuse("--compare takes two remote-config documents, A and B, once");
     return false;
   }
   const char* clash = !a.sim.game.remoteConfig.empty() ? "--remote-config" : (!a.sim.game.dataDir.empty() ? "--data" : nullptr);
   if (!clash) return true;
-  std::fprintf(stderr, "factory-sim: --compare gives each side its own remote config; %s cannot be used with it\n%s",
-               clash, SimArgs::Usage());
+  cli.Refuse(std::string("--compare gives each side its own remote config; ") + clash + " cannot be used with it");
   return false;
+}
+
+// The simulator's command line, declared once for parsing and for the usage and help texts.
+struct SimCommandLine {
+  SimCommandLine();
+  SimArgs a;
+  std::string bot, policy;  // --policy is the older name of --bot
+  CommandLine cli{"factory-sim"};
+};
+
+SimCommandLine::SimCommandLine() {
+  using namespace option_check;
+  Options& game = a.sim.game;
+  const std::string byDefault = AutoPlayPolicy::NameOf(a.sim.style);
+  cli.Add("--minutes", a.sim.minutes, "M",
+          "minutes of play in each run, 0 < M <= " + std::to_string(static_cast<int>(kMaxSimMinutes)), "")
+      ->required()
+      ->check(Duration(kMaxSimMinutes, "minutes"));
+  cli.Add("--bot", bot, "STYLE", "the bot: " + BotChoices(), byDefault)->check(OneOf(BotNames()));
+  cli.Add("--policy", policy, "STYLE", "the older name of --bot; if both are given they must agree", byDefault)
+      ->check(OneOf(BotNames()));
+  cli.Add("--seed", a.seed, "S", "seed of the first run, 0 to 4294967295", std::to_string(a.seed))
+      ->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
+  cli.Add("--runs", a.runs, "N", "runs with seeds S, S+1, ..., 1 to " + std::to_string(kMaxSimRuns),
+          std::to_string(a.runs))
+      ->check(WholeNumber(1, kMaxSimRuns));
+  cli.Add("--jobs", a.jobs, "J",
+          "runs played at once, each in its own process, 1 to " + std::to_string(kMaxSimJobs),
+          "the cores this process may use; with --data one at a time")
+      ->check(WholeNumber(1, kMaxSimJobs));
+  cli.Add("--remote-config", game.remoteConfig, "URL|FILE", "remote values from an http:// or https:// URL or a file",
+          "none; the content's values");
+  cli.Add("--ca-file", game.caFile, "FILE", "CA certificates (PEM) trusted for an https:// remote config",
+          "the system's store")
+      ->check(ReadableFile());
+  cli.Add("--ads", game.ads, "FILE", "the simulated ad network's configuration", "ads/network.json in the content");
+  cli.Add("--data", game.dataDir, "DIR", "play on the save in this folder, each run on what the one before left",
+          "none; each run on a new save in memory");
+  cli.Flag("--json", a.json, "print the report as one JSON object, not a table");
+  cli.Add("--csv", a.csv, "FILE", "write every run's samples, a row a minute of play", "none")->check(WritableFile());
+  cli.Add("--svg", a.svg, "FILE", "chart each factory's income per second over the runs", "none")->check(WritableFile());
+  cli.Add("--log-limit", game.logLimit, "BYTES",
+          "with --data: each .jsonl file moves aside to NAME.1 at this size, " + std::to_string(kMinLogLimit) + " to " +
+              std::to_string(kMaxLogLimit),
+          std::to_string(game.logLimit))
+      ->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  cli.Add("--compare", a.compare, "A.json B.json",
+          "play two remote-config documents on the same seeds, side by side; - or {} is the content",
+          "none")
+      ->expected(2)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddTuningOptions(cli, game);
 }
 }  // namespace
 
@@ -70,36 +95,34 @@ SimOptions SimArgs::CompareSide(size_t i) const {
 
 std::string SimArgs::CompareLabel(size_t i) const { return IsAuthored(compare.at(i)) ? "authored" : compare.at(i); }
 
+const char* SimArgs::Usage() {
+  static const std::string text = SimCommandLine().cli.Usage();
+  return text.c_str();
+}
+
+const char* SimArgs::Help() {
+  static const std::string text = SimCommandLine().cli.Help();
+  return text.c_str();
+}
+
 std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
-  using namespace option_check;
-  SimArgs a;
-  Options& game = a.sim.game;
-  std::string policy = AutoPlayPolicy::NameOf(a.sim.style);
-  CLI::App app;
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--minutes", a.sim.minutes)->required()->check(Duration(kMaxSimMinutes, "minutes"));
-  app.add_option("--policy", policy)->check(OneOf(BotNames()));
-  app.add_option("--seed", a.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
-  app.add_option("--runs", a.runs)->check(WholeNumber(1, kMaxSimRuns));
-  app.add_option("--jobs", a.jobs)->check(WholeNumber(1, kMaxSimJobs));
-  app.add_option("--remote-config", game.remoteConfig);
-  app.add_option("--ca-file", game.caFile)->check(ReadableFile());
-  app.add_option("--ads", game.ads);
-  app.add_option("--data", game.dataDir);
-  app.add_flag("--json", a.json);
-  app.add_option("--csv", a.csv)->check(WritableFile());
-  app.add_option("--svg", a.svg)->check(WritableFile());
-  app.add_option("--log-limit", game.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
-  AddCompareOptions(app, a);
-  AddTuningOptions(app, game);
-  if (!option_check::Parse(app, argc, argv, "factory-sim", Usage())) return std::nullopt;
-  if (!CheckCompareOptions(a)) return std::nullopt;
-  // The seeds of the runs count up from S; they must not wrap around to 0.
-  if (a.seed > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(a.runs - 1)) {
-    std::fprintf(stderr, "factory-sim: --seed %u with --runs %d would count past 4294967295\n%s", a.seed, a.runs,
-                 Usage());
+  SimCommandLine line;
+  const CommandLine& cli = line.cli;
+  if (!line.cli.Parse(argc, argv)) return std::nullopt;
+  SimArgs a = line.a;
+  if (!CheckCompareOptions(a, cli)) return std::nullopt;
+  if (!line.bot.empty() && !line.policy.empty() && line.bot != line.policy) {
+    cli.Refuse("--bot " + line.bot + " and --policy " + line.policy +
+               " name two bots; --policy is the older name of --bot");
     return std::nullopt;
   }
-  a.sim.style = *AutoPlayPolicy::StyleNamed(policy);
+  // The seeds of the runs count up from S; they must not wrap around to 0.
+  if (a.seed > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(a.runs - 1)) {
+    cli.Refuse("--seed " + std::to_string(a.seed) + " with --runs " + std::to_string(a.runs) +
+               " would count past 4294967295");
+    return std::nullopt;
+  }
+  const std::string& bot = line.bot.empty() ? line.policy : line.bot;
+  if (!bot.empty()) a.sim.style = *AutoPlayPolicy::StyleNamed(bot);
   return a;
 }

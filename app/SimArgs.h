@@ -31,7 +31,10 @@ struct SimArgs {
   std::string CompareLabel(size_t i) const;
 
   // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
-  // returns nullopt. --help prints the usage to stdout and ends the process with 0.
+  // returns nullopt. --help prints the help to stdout and ends the process with 0.
   static std::optional<SimArgs> Parse(int argc, char** argv);
+  // The synopsis of every option.
   static const char* Usage();
+  // The synopsis, then each option on a line of its own with its default.
+  static const char* Help();
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/control/GameManager.h"
+#include "platform/engine/NumberText.h"
 
 namespace {
 constexpr int W = 960, H = 540, L = 80, R = 20, T = 40, B = 60;
@@ -85,27 +86,24 @@ std::string SimChart::Finish() {
   return o_.str();
 }
 
-std::string SimReport::Csv(const std::vector<SimRun>& runs) { return Csv(runs, "", runs.size() > 1); }
-
-std::string SimReport::Csv(const std::vector<SimRun>& runs, const std::string& side, bool withSeed) {
-  std::ostringstream o;
-  o << (side.empty() ? "" : "side,") << (withSeed ? "seed," : "")
-    << "minute,factory,money,income_per_second,factory1_income,factory2_income,factory3_income,factory4_income\n";
-  o << CsvRows(runs, side, withSeed);
-  return o.str();
+std::string SimReport::Csv(const std::vector<SimRun>& runs, const std::string& side) {
+  return "side,seed,minute,factory,money,income_per_second,factory1_income,factory2_income,factory3_income,"
+         "factory4_income\n" +
+         CsvRows(runs, side);
 }
 
-std::string SimReport::CsvRows(const std::vector<SimRun>& runs, const std::string& side, bool withSeed) {
-  std::ostringstream o;
+std::string SimReport::CsvRows(const std::vector<SimRun>& runs, const std::string& side) {
+  // The shortest text that reads back as the same double: 11429876.5, never 1.14299e+07.
+  using engine::ShortestText;
+  std::string o;
   for (const SimRun& r : runs)
     for (const auto& s : r.samples) {
-      if (!side.empty()) o << side << ",";
-      if (withSeed) o << r.seed << ",";
-      o << s.minute << "," << s.factory + 1 << "," << s.money << "," << s.incomePerSecond;
-      for (double f : s.factoryIncome) o << "," << f;
-      o << "\n";
+      o += side + "," + std::to_string(r.seed) + "," + ShortestText(s.minute) + "," + std::to_string(s.factory + 1) +
+           "," + ShortestText(s.money) + "," + ShortestText(s.incomePerSecond);
+      for (double f : s.factoryIncome) o += "," + ShortestText(f);
+      o += "\n";
     }
-  return o.str();
+  return o;
 }
 
 std::string SimReport::Svg(const std::vector<SimRun>& runs) {

@@ -154,7 +154,7 @@ engine::Json SimCompare::ToJson(const SimSide& a, const SimSide& b) {
 }
 
 std::string SimCompare::Csv(const SimSide& a, const SimSide& b) {
-  return SimReport::Csv(a.runs, "A", true) + SimReport::CsvRows(b.runs, "B", true);
+  return SimReport::Csv(a.runs, "A") + SimReport::CsvRows(b.runs, "B");
 }
 
 std::string SimCompare::Svg(const SimSide& a, const SimSide& b) {

@@ -193,6 +193,20 @@ engine::Json SimReport::SpreadJson(const SimSpread& s) {
   return j;
 }
 
+engine::Json SimReport::CountJson(const SimSpread& s) {
+  // Counts stay whole numbers; only a median between two counts has a half.
+  auto count = [](const std::optional<double>& v) {
+    if (!v) return engine::Json(nullptr);
+    return *v == std::floor(*v) && std::abs(*v) < 9e15 ? engine::Json(static_cast<int64_t>(*v)) : engine::Json(*v);
+  };
+  engine::Json j = engine::Json::object();
+  j["median"] = count(s.median);
+  j["min"] = count(s.lo);
+  j["max"] = count(s.hi);
+  j["reached"] = s.reached;
+  return j;
+}
+
 SimSpread SimReport::UnlockOf(const std::vector<SimRun>& runs, int factory) {
   return Across(runs, [factory](const SimRun& r) { return r.factoryUnlock[static_cast<size_t>(factory)]; });
 }
@@ -244,9 +258,8 @@ std::string SimReport::Table(const std::vector<SimRun>& runs) {
 engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
   using engine::Json;
   const SimRun& r0 = runs.front();
-  const bool several = runs.size() > 1;
-  // One run gives its own figures; several give each as its median and spread.
-  auto figure = [several](const SimSpread& s) { return several ? SpreadJson(s) : Json(*s.median); };
+  // One run is the case of several: every figure is its median and spread over the runs, for a
+  // single run the run's own figure three times, so that a reader needs one schema.
   Json j = Json::object();
   j["minutes"] = r0.minutes;
   j["runs"] = runs.size();
@@ -262,49 +275,32 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
     tiers[InfoOf(t).name] = SpreadJson(Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
   j["firstTierMinutes"] = tiers;
   Json stands = Json::object();
-  for (const auto& name : StandNames(runs)) {
-    const SimSpread s = Across(runs, [&name](const SimRun& r) { return StandMinute(r, name); });
-    stands[name] = several ? SpreadJson(s) : Json(*s.median);
-  }
+  for (const auto& name : StandNames(runs))
+    stands[name] = SpreadJson(Across(runs, [&name](const SimRun& r) { return StandMinute(r, name); }));
   j["standMinutes"] = stands;
-  j["longestWaitEndedAtMinute"] = figure(Every(runs, [](const SimRun& r) { return r.longestWaitEndedAt; }));
+  j["longestWaitEndedAtMinute"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.longestWaitEndedAt; }));
   j["longestWaitFirstHourMinutes"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.longestWaitFirstHour; }));
   Json checkpoints = Json::array();
   for (double m : kSimCheckpoints) {
     if (m > r0.minutes) break;
-    const SimSample* s = SampleAt(r0, m);
-    if (!s) continue;
-    if (!several) {
-      checkpoints.push_back({{"minute", m}, {"factory", s->factory + 1}, {"money", s->money}, {"incomePerSecond", s->incomePerSecond}});
-      continue;
-    }
+    if (!SampleAt(r0, m)) continue;
     checkpoints.push_back({{"minute", m},
-                           {"factory", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.factory + 1; }))},
+                           {"factory", CountJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.factory + 1; }))},
                            {"money", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.money; }))},
                            {"incomePerSecond", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.incomePerSecond; }))}});
   }
   j["checkpoints"] = checkpoints;
-  if (several) {
-    Json purchases = Json::object(), ads = Json::object();
-    for (const auto& k : KeysOf(runs, &SimRun::purchases)) purchases[k] = SpreadJson(CountOf(runs, &SimRun::purchases, k));
-    for (const auto& k : KeysOf(runs, &SimRun::adsShown)) ads[k] = SpreadJson(CountOf(runs, &SimRun::adsShown, k));
-    j["purchases"] = purchases;
-    j["adsShown"] = ads;
-  } else {
-    j["purchases"] = r0.purchases;
-    j["adsShown"] = r0.adsShown;
-  }
-  j["adRevenue"] = figure(Every(runs, [](const SimRun& r) { return r.adRevenue; }));
-  j["earned"] = {{"workers", figure(Every(runs, [](const SimRun& r) { return r.earnedWorkers; }))},
-                 {"boxes", figure(Every(runs, [](const SimRun& r) { return r.earnedBoxes; }))},
-                 {"idle", figure(Every(runs, [](const SimRun& r) { return r.earnedIdle; }))}};
-  if (several) {
-    j["spawned"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.spawned; }));
-    j["boxes"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.boxes; }));
-  } else {
-    j["spawned"] = r0.spawned;  // whole numbers, as integers
-    j["boxes"] = r0.boxes;
-  }
+  Json purchases = Json::object(), ads = Json::object();
+  for (const auto& k : KeysOf(runs, &SimRun::purchases)) purchases[k] = CountJson(CountOf(runs, &SimRun::purchases, k));
+  for (const auto& k : KeysOf(runs, &SimRun::adsShown)) ads[k] = CountJson(CountOf(runs, &SimRun::adsShown, k));
+  j["purchases"] = purchases;
+  j["adsShown"] = ads;
+  j["adRevenue"] = SpreadJson(Every(runs, [](const SimRun& r) { return r.adRevenue; }));
+  j["earned"] = {{"workers", SpreadJson(Every(runs, [](const SimRun& r) { return r.earnedWorkers; }))},
+                 {"boxes", SpreadJson(Every(runs, [](const SimRun& r) { return r.earnedBoxes; }))},
+                 {"idle", SpreadJson(Every(runs, [](const SimRun& r) { return r.earnedIdle; }))}};
+  j["spawned"] = CountJson(Every(runs, [](const SimRun& r) { return r.spawned; }));
+  j["boxes"] = CountJson(Every(runs, [](const SimRun& r) { return r.boxes; }));
   double minutes = 0, wall = 0;
   for (const auto& r : runs) minutes += r.minutes, wall += r.wallSeconds;
   j["speedup"] = wall > 0 ? minutes * 60 / wall : 0.0;

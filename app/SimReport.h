@@ -59,14 +59,18 @@ inline constexpr double kSimCheckpoints[] = {1, 5, 10, 15, 20, 30, 45, 60, 90, 1
 
 class SimReport {
  public:
-  // A single run reads as the run; several runs give every figure as its median with min..max.
+  // The table of a single run reads as the run; over several runs every figure is its median
+  // with min..max.
   static std::string Table(const std::vector<SimRun>& runs);
+  // The same schema for one run and for several: every figure is {"median", "min", "max",
+  // "reached"} over the runs.
   static engine::Json ToJson(const std::vector<SimRun>& runs);
-  // Every run's samples; several runs gain a leading seed column.
-  static std::string Csv(const std::vector<SimRun>& runs);
-  // The same with a first column naming the side (none when empty) and a seed column or not.
-  static std::string Csv(const std::vector<SimRun>& runs, const std::string& side, bool withSeed);
-  static std::string CsvRows(const std::vector<SimRun>& runs, const std::string& side, bool withSeed);
+  // Every run's samples, one row a sample, under the same header whatever the runs: side, seed,
+  // minute, factory, money, income per second and each factory's income. side is the
+  // comparison's "A" or "B" and empty outside one; numbers are written in full.
+  static std::string Csv(const std::vector<SimRun>& runs, const std::string& side = "");
+  // The rows without the header.
+  static std::string CsvRows(const std::vector<SimRun>& runs, const std::string& side);
   // Each factory's income over time on a log scale, with unlock markers; over several runs the
   // median line with a band from the lowest to the highest run.
   static std::string Svg(const std::vector<SimRun>& runs);
@@ -75,7 +79,10 @@ class SimReport {
   static std::vector<SimRow> Rows(const std::vector<SimRun>& runs);
   // The sample taken at this minute, or none when the run did not last that long.
   static const SimSample* SampleAt(const SimRun& run, double minute);
+  // {"median", "min", "max", "reached"}; null where no run has the figure.
   static engine::Json SpreadJson(const SimSpread& s);
+  // The same for a count, its figures as integers where they are whole.
+  static engine::Json CountJson(const SimSpread& s);
   // The minute factory (from 0) was first opened, over the runs that opened it.
   static SimSpread UnlockOf(const std::vector<SimRun>& runs, int factory);
 };

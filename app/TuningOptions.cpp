@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/CommandLine.h"
 #include "app/OptionChecks.h"
 #include "app/Options.h"
 #include "framework/ads/BannerSettings.h"
@@ -40,15 +41,15 @@ CLI::Validator TunableValue() {
 }
 }  // namespace
 
-void AddTuningOptions(CLI::App& app, Options& options) {
-  app.add_option("--set", options.sets)
-      ->check(TunableValue())
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->allow_extra_args(false);
-  app.add_option("--export-config", options.exportConfig)->check(option_check::WritableFile());
+void AddTuningOptions(CommandLine& cli, Options& options) {
+  cli.Repeated("--set", options.sets, "KEY=VALUE",
+               "a settings value, KEY as remote values name it, VALUE a JSON literal: EconomySettings1_opVar2=40",
+               "none")
+      ->check(TunableValue());
+  cli.Add("--export-config", options.exportConfig, "FILE",
+          "at the end, write the values that differ from the content as a remote-config document", "none")
+      ->check(option_check::WritableFile());
 }
-
-void AddPanelOption(CLI::App& app, Options& options) { app.add_flag("--panel", options.panel); }
 
 void TrackTunableGroups() {
   auto& model = engine::Tuning::Instance();

@@ -1,18 +1,15 @@
 // The tuning options both executables take: --set KEY=VALUE (a settings field in the remote key
-// form, checked as a remote value is), --export-config FILE, and the game's --panel.
+// form, checked as a remote value is) and --export-config FILE.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <string>
 #include <vector>
 
+class CommandLine;
 struct Options;
 
-// Adds --set and --export-config to app, filling options.sets and options.exportConfig.
-void AddTuningOptions(CLI::App& app, Options& options);
-// Adds --panel (the game's window only).
-void AddPanelOption(CLI::App& app, Options& options);
+// Declares --set and --export-config, filling options.sets and options.exportConfig.
+void AddTuningOptions(CommandLine& cli, Options& options);
 
 // Makes the settings groups the game tunes known to the tuning model (their current values count
 // as authored, so this comes before any remote value), each with whether remote values reach it.

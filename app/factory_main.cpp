@@ -36,8 +36,6 @@ void StopOnSignals() {
   sigaction(SIGINT, &stop, nullptr);
 }
 
-constexpr double kFixedClockSeconds = 60;  // what the fixed clock runs when --seconds is not given
-
 std::unique_ptr<engine::PreferenceStore> OpenStore(const std::string& dataDir) {
   return engine::SqlitePreferenceStore::Open(dataDir + "/prefs.db");
 }

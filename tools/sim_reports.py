@@ -20,7 +20,7 @@ SEED = 1
 
 def report(sim: str, policy: str) -> str:
     out = subprocess.run(
-        [sim, "--minutes", str(MINUTES), "--policy", policy, "--seed", str(SEED), "--json"],
+        [sim, "--minutes", str(MINUTES), "--bot", policy, "--seed", str(SEED), "--json"],
         check=True, capture_output=True, text=True).stdout
     data = json.loads(out)
     data.pop("speedup", None)  # wall-clock speed, not behaviour

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,7 @@ struct Fixture : ::testing::Test {
   void SetUp() override {
     dir.File("ca.pem", "-----BEGIN CERTIFICATE-----\n");
     fs::create_directories(dir.path / "folder");
+    fs::create_directories(dir.path / "pictures.png");
     dir.File("blocker", "a file where a folder should be");
   }
 };
@@ -146,6 +150,8 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.screenshot, (dir.path / "shot.png").string());
          EXPECT_EQ(o.logLimit, 1024u);
        }},
+      {"--screenshot {DIR}/SHOT.Png",
+       [this](const Options& o) { EXPECT_EQ(o.screenshot, (dir.path / "SHOT.Png").string()); }},
       {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
       {"--set EconomySettings1_opVar2=40 --set LevelSettings_vibrationOn=False --export-config {DIR}/tuned.json --panel",
        [this](const Options& o) {
@@ -220,7 +226,10 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--log-limit 1MB", "not \"1MB\""},
       {"--screenshot {DIR}/missing/shot.png", "/missing/shot.png\" cannot be written: No such file or directory"},
       {"--screenshot {DIR}/blocker/shot.png", "cannot be written"},
-      {"--screenshot {DIR}/folder", "cannot be written"},
+      {"--screenshot {DIR}/pictures.png", "cannot be written"},
+      {"--screenshot {DIR}/shot.jpg", "--screenshot: writes a PNG picture, so the name must end in .png, not \""},
+      {"--screenshot {DIR}/folder", "must end in .png"},
+      {"--screenshot {DIR}/shot.png.txt", "must end in .png"},
       {"--ca-file {DIR}/absent.pem", "--ca-file: \""},
       {"--ca-file {DIR}/folder", "is a folder, not a file"},
       {"--set opVar2", "--set: opVar2 is not KEY=VALUE"},
@@ -231,7 +240,12 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--set EconomySettings0_opVar2=", "is not a JSON literal"},
       {"--set EconomySettings0_opVar2=40 --set EconomySettings0_opVar1=-1", "EconomySettings0_opVar1 is -1"},
       {"--export-config {DIR}/missing/tuned.json", "--export-config: \""},
-      {"--frob", "The following argument was not expected: --frob"},
+      // An unknown option is named before any other complaint, with the option it was likely meant as.
+      {"--frob", "factory: unknown option --frob\n"},
+      {"--headles", "factory: unknown option --headles; did you mean --headless?\n"},
+      {"--seconds nan --remote=x", "factory: unknown option --remote\n"},
+      {"--sead=4", "factory: unknown option --sead; did you mean --seed?\n"},
+      {"-bot idle", "factory: unknown option -bot; did you mean --bot?\n"},
       {"stray", "The following argument was not expected: stray"},
   };
   ExpectAllRefused<Options>(cases, dir, "factory");
@@ -254,7 +268,7 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_TRUE(a.sim.game.dataDir.empty()) << "without --data a run stays in memory";
          EXPECT_EQ(a.sim.game.logLimit, uintmax_t{1} << 20);
        }},
-      {"--minutes 14400 --policy ads --seed 7 --runs 1000 --json", [](const SimArgs& a) {
+      {"--minutes 14400 --bot ads --seed 7 --runs 1000 --json", [](const SimArgs& a) {
          EXPECT_DOUBLE_EQ(a.sim.minutes, 14400);
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Ads);
          EXPECT_EQ(a.seed, 7u);
@@ -280,6 +294,10 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.sim.game.logLimit, 4096u);
        }},
       {"--policy tapper --minutes 3", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Tapper); }},
+      // --bot as in the game, --policy its older name; both may be given when they agree.
+      {"--minutes 1 --bot idle", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Idle); }},
+      {"--minutes 1 --bot ads --policy ads",
+       [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Ads); }},
       // Either side may be the authored content, written - or {}.
       {"--minutes 1 --compare - {DIR}/b.json --runs 4", [this](const SimArgs& a) {
          EXPECT_EQ(a.compare, (std::vector<std::string>{"-", (dir.path / "b.json").string()}));
@@ -316,6 +334,8 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes ten", "not \"ten\""},
       {"--minutes", "--minutes needs a value"},
       {"--minutes 1 --policy nope", "--policy: takes greedy, tapper, idle or ads, not \"nope\""},
+      {"--minutes 1 --bot nope", "--bot: takes greedy, tapper, idle or ads, not \"nope\""},
+      {"--minutes 1 --bot idle --policy tapper", "--bot idle and --policy tapper name two bots"},
       {"--minutes 1 --runs 0", "--runs: takes a whole number from 1 to 1000, not \"0\""},
       {"--minutes 1 --runs 1001", "not \"1001\""},
       {"--minutes 1 --runs 2x", "not \"2x\""},
@@ -332,7 +352,12 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --log-limit 0", "--log-limit: takes a whole number from 1024 to 1073741824, not \"0\""},
       {"--minutes 1 --set EconomySettings0_opVar2=-6", "--set: the value of EconomySettings0_opVar2 is -6"},
       {"--minutes 1 --export-config {DIR}/blocker/tuned.json", "cannot be written"},
-      {"--minutes 1 --frob 2", "The following arguments were not expected:"},
+      {"--minutes 1 --frob 2", "factory-sim: unknown option --frob\n"},
+      {"--minute 5", "factory-sim: unknown option --minute; did you mean --minutes?\n"},
+      {"--minutes inf --polcy idle", "factory-sim: unknown option --polcy; did you mean --policy?\n"},
+      {"--minutes 1 --seeds 3", "factory-sim: unknown option --seeds; did you mean --seed?\n"},
+      {"--minutes 1 --compare - - --jsn", "factory-sim: unknown option --jsn; did you mean --json?\n"},
+      {"stray", "The following argument was not expected: stray"},
       {"--minutes 1 --compare a.json", "--compare takes two remote-config documents, A and B, once"},
       {"--minutes 1 --compare a.json b.json --compare c.json d.json", "--compare takes two remote-config documents"},
       {"--minutes 1 --compare - - --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
@@ -357,12 +382,64 @@ Output Command(const std::string& exe, const std::string& args, const char* redi
   return testsupport::RunCommand(testsupport::AppExe(exe) + " " + args + " " + redirect);
 }
 
-TEST(Executables, HelpIsTheUsageOnStdoutWithRcZero) {
-  EXPECT_EQ(Command("factory", "--help", "2>/dev/null").text, Options::Usage());
-  EXPECT_EQ(Command("factory", "-h", "2>/dev/null").status, 0);
-  const Output sim = Command("factory-sim", "--help", "2>/dev/null");
-  EXPECT_EQ(sim.text, SimArgs::Usage());
-  EXPECT_EQ(sim.status, 0);
+// The options a synopsis names, in its order: "--name" from "[--name VALUE]" and "--name VALUE".
+std::vector<std::string> SynopsisOptions(const std::string& synopsis) {
+  std::vector<std::string> names;
+  for (size_t at = synopsis.find("--"); at != std::string::npos; at = synopsis.find("--", at + 2)) {
+    const size_t end = synopsis.find_first_of(" ]", at);
+    names.push_back(synopsis.substr(at, end - at));
+  }
+  return names;
+}
+
+TEST(Executables, HelpGivesEveryOptionOfTheUsageALineWithItsDefault) {
+  struct Case {
+    const char* exe;
+    const char* usage;
+    const char* help;
+  };
+  for (const Case c : {Case{"factory", Options::Usage(), Options::Help()},
+                       Case{"factory-sim", SimArgs::Usage(), SimArgs::Help()}}) {
+    SCOPED_TRACE(c.exe);
+    const Output out = Command(c.exe, "--help", "2>/dev/null");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text, c.help);
+    EXPECT_EQ(Command(c.exe, "-h", "2>/dev/null").text, c.help);
+    ASSERT_EQ(out.text.rfind(c.usage, 0), 0u) << "the help starts with the usage";
+    // Each option of the synopsis has exactly one line, which ends in its default.
+    std::map<std::string, int> lines;
+    std::istringstream rest(out.text.substr(std::strlen(c.usage)));
+    for (std::string line; std::getline(rest, line);) {
+      if (line.rfind("  --", 0) != 0) continue;
+      const std::string name = line.substr(2, line.find(' ', 2) - 2);
+      ++lines[name];
+      const bool required = line.size() > 11 && line.compare(line.size() - 11, 11, " (required)") == 0;
+      EXPECT_TRUE(required || line.find(" (default: ") != std::string::npos) << line;
+      EXPECT_EQ(line.back(), ')') << line;
+    }
+    for (const std::string& name : SynopsisOptions(c.usage)) EXPECT_EQ(lines[name], 1) << name;
+    EXPECT_EQ(lines.size(), SynopsisOptions(c.usage).size()) << "a help line for an option the usage leaves out";
+  }
+  const std::string help = Options::Help();
+  const size_t at = help.find("  --headless");
+  const std::string headless = help.substr(at, help.find('\n', at) - at);
+  EXPECT_NE(headless.find("for 60 s unless --seconds"), std::string::npos) << headless;
+  EXPECT_NE(std::string(SimArgs::Usage()).find("--minutes M [--bot STYLE]"), std::string::npos) << "--minutes is required";
+}
+
+// The README's usage blocks are the executables' synopses, with every option.
+TEST(Readme, UsageBlocksAreTheSynopsesOfBothExecutables) {
+  std::ifstream in(std::string(FACTORY_CONTENT_DIR) + "/../README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  for (const char* usage : {Options::Usage(), SimArgs::Usage()}) {
+    // "usage: factory [..." with its continuation lines indented under the first option, less
+    // the "usage: " the README leaves out.
+    std::string block, line;
+    std::istringstream lines(std::string(usage).substr(7));
+    while (std::getline(lines, line)) block += (block.empty() ? line : line.substr(7)) + "\n";
+    EXPECT_NE(readme.find("```\n" + block + "```\n"), std::string::npos) << "the README lacks the block\n" << block;
+  }
 }
 
 TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnStdout) {
@@ -372,6 +449,10 @@ TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnS
     const char* reason;
   };
   for (const Case c : {Case{"factory", "--headless --seconds nan", "factory: --seconds: "},
+                       Case{"factory", "--headless --screenshot shot.jpg", "factory: --screenshot: "},
+                       Case{"factory", "--headles", "factory: unknown option --headles; did you mean --headless?\n"},
+                       Case{"factory-sim", "--minute 5", "factory-sim: unknown option --minute; did you mean --minutes?\n"},
+                       Case{"factory-sim", "--minutes 1 --bot idle --policy ads", "factory-sim: --bot idle and --policy ads"},
                        Case{"factory", "--headless --scene Nope", "factory: --scene: "},
                        Case{"factory", "--headless --set EconomySettings0_opVar2=-6", "factory: --set: the value of"},
                        Case{"factory-sim", "--minutes 1 --set LevelSettings_vibrationOn=yes", "factory-sim: --set: "},

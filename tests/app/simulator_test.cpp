@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/engine/SettingsAsset.h"
@@ -30,7 +32,10 @@ engine::Json Report(const std::string& args) {
   return j;
 }
 
-int Count(const engine::Json& object, const char* key) { return object.value(key, 0); }
+// A count of the report (one run's: its median), 0 when no run counted any.
+int Count(const engine::Json& object, const char* key) {
+  return object.contains(key) ? object[key]["median"].get<int>() : 0;
+}
 
 // This process's own folder: test processes run side by side, also from other checkouts.
 std::filesystem::path TestDir() {
@@ -59,11 +64,11 @@ TEST(Simulator, TheSameSeedGivesTheSameReportTwice) {
   a.erase("speedup");
   b.erase("speedup");
   EXPECT_EQ(a.dump(), b.dump());
-  EXPECT_GT(a["spawned"].get<int64_t>(), 0);
+  EXPECT_GT(a["spawned"]["median"].get<int64_t>(), 0);
 }
 
 TEST(Simulator, GreedyPlayUnlocksEveryFactoryAndTierWithinTheBalanceRanges) {
-  const auto r = Report("--minutes 240 --policy greedy");
+  const auto r = Report("--minutes 240 --bot greedy");
   const auto& unlock = r["unlockMinutes"];
   auto minute = [&](const char* f) { return unlock[f]["median"].is_number() ? unlock[f]["median"].get<double>() : -1.0; };
   EXPECT_GE(minute("factory2"), 12);
@@ -120,7 +125,7 @@ TEST(Simulator, PoliciesRankByHowHardTheyPlay) {
   };
   std::map<std::string, double> unlock;
   for (const Case& c : {Case{"greedy", false}, Case{"tapper", false}, Case{"idle", false}, Case{"ads", true}}) {
-    const auto r = Report(std::string("--minutes 40 --policy ") + c.policy);
+    const auto r = Report(std::string("--minutes 40 --bot ") + c.policy);
     ASSERT_TRUE(r["unlockMinutes"]["factory2"]["median"].is_number()) << c.policy << " never reached factory 2";
     unlock[c.policy] = r["unlockMinutes"]["factory2"]["median"].get<double>();
     EXPECT_EQ(Count(r["adsShown"], "rewarded") > 0, c.watchesRewardedAds) << c.policy;
@@ -138,22 +143,35 @@ TEST(Simulator, TimedInterstitialsArePacedByGameTimeNotByTheWallClock) {
   ASSERT_TRUE(settings.is_object());
   const double gap = settings["frequencyThreshold"].get<double>(), first = settings["initialDelay"].get<double>();
   const double played = 10 * 60;
-  const int shown = Count(Report("--minutes 10 --policy greedy")["adsShown"], "interstitial");
+  const int shown = Count(Report("--minutes 10 --bot greedy")["adsShown"], "interstitial");
   EXPECT_GE(shown, static_cast<int>((played - first) / (2 * gap)));
   EXPECT_LE(shown, static_cast<int>(played / gap));
 }
 
-TEST(Simulator, WritesReadableCurves) {
+TEST(Simulator, WritesReadableCurvesWithEveryNumberInFull) {
   const auto dir = TestDir();
   std::filesystem::create_directories(dir);
-  RunSim("--minutes 10 --csv " + (dir / "run.csv").string() + " --svg " + (dir / "run.svg").string());
+  const auto report = Report("--minutes 10 --csv " + (dir / "run.csv").string() + " --svg " + (dir / "run.svg").string());
   std::ifstream csv(dir / "run.csv");
   std::string header;
   std::getline(csv, header);
-  EXPECT_EQ(header.rfind("minute,factory,money,income_per_second", 0), 0u);
-  int rows = 0;
-  for (std::string line; std::getline(csv, line);) ++rows;
-  EXPECT_EQ(rows, 10);  // one sample a minute
+  EXPECT_EQ(header.rfind("side,seed,minute,factory,money,income_per_second", 0), 0u);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(csv, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 10u);  // one sample a minute
+  // The last row, minute 10, holds the figures of the report's checkpoint at minute 10, read back
+  // to the same doubles: ",1,10,<factory>,<money>,<income>,...".
+  const auto& checkpoint = report["checkpoints"].back();
+  ASSERT_EQ(checkpoint["minute"], 10.0);
+  std::istringstream fields(rows.back());
+  std::vector<std::string> cells;
+  for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+  ASSERT_EQ(cells.size(), 10u) << rows.back();
+  EXPECT_EQ(cells[0], "") << "no side outside a comparison";
+  EXPECT_EQ(cells[1], "1");
+  EXPECT_EQ(cells[3], checkpoint["factory"]["median"].dump());
+  EXPECT_EQ(std::stod(cells[4]), checkpoint["money"]["median"].get<double>()) << rows.back();
+  EXPECT_EQ(std::stod(cells[5]), checkpoint["incomePerSecond"]["median"].get<double>()) << rows.back();
   std::ifstream svg(dir / "run.svg");
   const std::string text((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("<svg"), std::string::npos);
@@ -181,19 +199,17 @@ TEST(Simulator, ChartsEveryRunWithTicksAsTheGameWritesMoneyAndUnlockMarkers) {
     EXPECT_NE(chart.find(">factory 2</text>"), std::string::npos);
     EXPECT_NE(chart.find("stroke-dasharray='2 3'"), std::string::npos) << "the unlock marker of factory 2";
     EXPECT_EQ(chart.find("<polygon") != std::string::npos, std::string(runs) == "3") << "a band only over several runs";
-    // One row a minute of every run; several runs say whose.
+    // One row a minute of every run, each with its seed, under the same header for one run or several.
     std::ifstream in(csv);
     std::string header, line;
     std::getline(in, header);
+    EXPECT_EQ(header.rfind("side,seed,minute,factory,money", 0), 0u) << header;
     std::map<std::string, int> rowsBySeed;
-    while (std::getline(in, line)) ++rowsBySeed[std::string(runs) == "3" ? line.substr(0, line.find(',')) : "4"];
-    if (std::string(runs) == "3") {
-      EXPECT_EQ(header.rfind("seed,minute,factory,money", 0), 0u) << header;
+    while (std::getline(in, line)) ++rowsBySeed[line.substr(1, line.find(',', 1) - 1)];
+    if (std::string(runs) == "3")
       EXPECT_EQ(rowsBySeed, (std::map<std::string, int>{{"4", 20}, {"5", 20}, {"6", 20}}));
-    } else {
-      EXPECT_EQ(header.rfind("minute,factory,money", 0), 0u) << header;
-      EXPECT_EQ(rowsBySeed["4"], 20);
-    }
+    else
+      EXPECT_EQ(rowsBySeed, (std::map<std::string, int>{{"4", 20}}));
   }
 }
 
