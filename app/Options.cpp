@@ -7,6 +7,7 @@
 #include "app/OptionChecks.h"
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
+#include "platform/engine/Log.h"
 
 const char* Options::Usage() {
   return "usage: factory [--headless] [--autoplay] [--seconds N] [--data DIR] [--remote-config URL|FILE]\n"
@@ -14,6 +15,7 @@ const char* Options::Usage() {
          "               [--size WxH] [--safe-area NOTCH,CORNER] [--layout-report FILE.json] [--seed S]\n"
          "               [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
          "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
+         "               [--verbose] [--log-level debug|info|warn|error]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
@@ -23,6 +25,9 @@ const char* Options::Usage() {
          "  --seed S           the bot's seed, 0 to 4294967295 (default 1)\n"
          "  --log-limit BYTES  factory.log and each .jsonl file move aside to NAME.1 at this size,\n"
          "                     1024 to 1073741824 (default 1048576)\n"
+         "  --verbose          every logged line on stderr too (not only warnings and errors), and\n"
+         "                     debug lines logged unless --log-level says otherwise\n"
+         "  --log-level LEVEL  the least level logged: debug, info (default), warn or error\n"
          "  --refetch          fetch the remote config in this run even if the last fetch was less\n"
          "                     than the minimum interval (30 minutes) ago\n"
          "  --set KEY=VALUE    a settings value for this run, KEY as the remote config names it\n"
@@ -75,6 +80,8 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   app.add_option("--seed", o.seed)->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
   auto* bot = app.add_option("--bot", o.bot)->check(OneOf(BotNames()));
   app.add_option("--log-limit", o.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  app.add_flag("--verbose", o.verbose);
+  app.add_option("--log-level", o.logLevel)->check(OneOf(engine::Log::LevelNames()));
   AddRemoteFetchOptions(app, o);
   AddTuningOptions(app, o);
   AddPanelOption(app, o);

@@ -13,6 +13,8 @@ struct Options {
   bool autoplay = false;         // the bot plays
   double seconds = -1;           // stop after this much game time (< 0: run until closed)
   std::string dataDir;           // save folder (preferences, logs, analytics files)
+  bool verbose = false;          // every logged line on stderr too, debug lines included
+  std::string logLevel;          // --log-level: the least level logged (empty: info, debug with --verbose)
   std::string remoteConfig;      // http:// or https:// URL or file of remote values
   bool refetch = false;          // fetch the remote config now, even within the minimum interval
   std::string caFile;            // CA certificates trusted for an https:// remote config (empty: the system's)
