@@ -17,6 +17,8 @@ const char* Options::Usage() {
          "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
          "               [--verbose] [--log-level debug|info|warn|error]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
+         "  --data DIR         the save folder, and the log's too (default: the save in\n"
+         "                     $XDG_DATA_HOME/factory, the log in $XDG_STATE_HOME/factory)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
          "  --safe-area N,C    keep widgets off a notch N pixels deep (top edge upright, left edge\n"
@@ -45,11 +47,18 @@ std::vector<std::string> BotNames() {
   return names;
 }
 
-std::string DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/factory";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/factory";
+namespace {
+// $VARIABLE/factory when it holds an absolute path (a relative one is ignored), else
+// ~/UNDERHOME/factory.
+std::string XdgFolder(const char* variable, const char* underHome) {
+  if (const char* x = std::getenv(variable); x && x[0] == '/') return std::string(x) + "/factory";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/" + underHome + "/factory";
   return "./factory-data";
 }
+}  // namespace
+
+std::string DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::string DefaultLogDir() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 namespace {
 // How this run reads the remote config, beside where from.
@@ -67,7 +76,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   app.add_flag("--headless", o.headless);
   app.add_flag("--autoplay", o.autoplay);
   app.add_option("--seconds", o.seconds)->check(Duration(kMaxSeconds, "seconds"));
-  app.add_option("--data", o.dataDir);
+  auto* data = app.add_option("--data", o.dataDir);
   app.add_option("--remote-config", o.remoteConfig);
   app.add_option("--ca-file", o.caFile)->check(ReadableFile());
   app.add_option("--ads", o.ads);
@@ -89,5 +98,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
   if (const auto nc = ParsePair(safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;
   if (bot->count() > 0) o.autoplay = true;
+  // A folder given for the run keeps all of it, the log included: one folder to look in or remove.
+  o.logDir = data->count() > 0 ? o.dataDir : DefaultLogDir();
   return o;
 }

@@ -46,7 +46,14 @@ void SetLogLevels(const Options& options) {
 void StartLog(const Options& options) {
   SetLogLevels(options);
   engine::Log::SetFileLimit(options.logLimit);
-  engine::Log::SetFile(options.dataDir + "/factory.log");
+  std::error_code error;
+  std::filesystem::create_directories(options.logDir, error);
+  if (error) {
+    engine::Log::Error("Log folder " + options.logDir + " cannot be made (" + error.message() +
+                       "); this run keeps no log file");
+    return;
+  }
+  engine::Log::SetFile(options.logDir + "/factory.log");
 }
 
 void StartServices(const Options& options) {

@@ -1,5 +1,6 @@
 // The built game's log: factory.log's lines carry a time and a level, debug lines are written
-// only when asked for, and stderr shows what went wrong and everything only with --verbose.
+// only when asked for, stderr shows what went wrong and everything only with --verbose, and the
+// log goes to the state folder, apart from the save, unless --data names one folder for both.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -142,6 +143,72 @@ TEST_F(GameLog, VerboseWritesTheGamesTraceLinesWordForWord) {
     EXPECT_GT(CountOf(lines, "debug", std::regex("Vib: [0-9]+")), 10u) << "the tapper taps: " << text;
     EXPECT_EQ(CountOf(lines, "info", std::regex("Waiting for remote config initialization")), 1u);
   }
+}
+
+// ---- where the log and the save go -------------------------------------------------------------
+
+struct FolderRow {
+  const char* name;
+  std::vector<std::string> env;  // "{ROOT}" stands for the test's folder; HOME is root/home
+  std::vector<std::string> args;
+  const char* logFolder;   // under root
+  const char* saveFolder;  // under root; the JSON-lines files are there too
+};
+
+void PrintTo(const FolderRow& row, std::ostream* out) { *out << row.name; }
+
+const FolderRow kFolderRows[] = {
+    {"StateHomeAbsolute", {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME"}, {}, "state/factory", "home/.local/share/factory"},
+    {"StateHomeRelative", {"XDG_STATE_HOME=state", "XDG_DATA_HOME"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
+    {"StateHomeUnset", {"XDG_STATE_HOME", "XDG_DATA_HOME"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
+    {"DataHomeAbsolute", {"XDG_STATE_HOME", "XDG_DATA_HOME={ROOT}/data"}, {}, "home/.local/state/factory", "data/factory"},
+    {"DataHomeRelative", {"XDG_STATE_HOME", "XDG_DATA_HOME=data"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
+    {"DataGiven", {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME={ROOT}/data"}, {"--data", "{ROOT}/given"}, "given", "given"},
+};
+
+class LogFolder : public GameLog, public ::testing::WithParamInterface<FolderRow> {
+ protected:
+  std::string Rooted(std::string text) const {
+    if (const auto at = text.find("{ROOT}"); at != std::string::npos) text.replace(at, 6, root.string());
+    return text;
+  }
+};
+
+TEST_P(LogFolder, TheLogGoesToTheStateFolderAndTheSaveToTheDataFolder) {
+  const FolderRow& row = GetParam();
+  std::vector<std::string> env{"HOME=" + (root / "home").string()};
+  for (const std::string& e : row.env) env.push_back(Rooted(e));
+  std::vector<std::string> args{"--headless", "--autoplay", "--seconds", "5"};
+  for (const std::string& a : row.args) args.push_back(Rooted(a));
+  const ChildRun run = Game(args, env);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  const fs::path log = root / row.logFolder, save = root / row.saveFolder;
+  EXPECT_TRUE(fs::is_regular_file(log / "factory.log")) << log;
+  EXPECT_TRUE(fs::is_regular_file(save / "prefs.db")) << save;
+  EXPECT_TRUE(fs::is_regular_file(save / "telemetry.jsonl")) << "the records stay with the save";
+  if (log != save) {
+    EXPECT_FALSE(fs::exists(save / "factory.log"));
+    EXPECT_FALSE(fs::exists(log / "prefs.db"));
+    EXPECT_FALSE(fs::exists(log / "telemetry.jsonl"));
+  }
+  EXPECT_TRUE(fs::is_empty(root / "cwd")) << "a relative XDG path is ignored, not taken from the working folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, LogFolder, ::testing::ValuesIn(kFolderRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A log folder that cannot be made costs one error line; the game plays and saves on.
+TEST_F(GameLog, ALogFolderThatCannotBeMadeIsOneErrorAndTheRunGoesOn) {
+  std::ofstream(root / "state") << "a file where the state folder should be";
+  const ChildRun run = Game({"--headless", "--autoplay", "--seconds", "5"},
+                            {"HOME=" + (root / "home").string(), "XDG_STATE_HOME=" + (root / "state").string(), "XDG_DATA_HOME"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto err = LogLines(run.err);
+  ASSERT_EQ(err.size(), 1u) << run.err;
+  EXPECT_EQ(err[0].level, "error");
+  EXPECT_EQ(err[0].text.rfind("Log folder " + (root / "state" / "factory").string() + " cannot be made (", 0), 0u) << err[0].text;
+  EXPECT_TRUE(fs::is_regular_file(root / "home/.local/share/factory/prefs.db"));
 }
 
 }  // namespace

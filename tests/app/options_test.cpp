@@ -91,6 +91,7 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_FALSE(o.autoplay);
          EXPECT_LT(o.seconds, 0);
          EXPECT_EQ(o.dataDir, DefaultDataDir());
+         EXPECT_EQ(o.logDir, DefaultLogDir()) << "the log is kept apart from the save unless --data names a folder";
          EXPECT_FALSE(o.verbose);
          EXPECT_EQ(o.logLevel, "");
          EXPECT_EQ(o.width, 1280);
@@ -140,6 +141,7 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
        }},
       {"--data {DIR}/data --remote-config https://127.0.0.1:8443/rc.json --ads {DIR}/ads.json", [this](const Options& o) {
          EXPECT_EQ(o.dataDir, (dir.path / "data").string());
+         EXPECT_EQ(o.logDir, o.dataDir) << "a folder given keeps the log too";
          EXPECT_EQ(o.remoteConfig, "https://127.0.0.1:8443/rc.json");
          EXPECT_EQ(o.ads, (dir.path / "ads.json").string());
        }},
