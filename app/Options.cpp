@@ -9,6 +9,7 @@
 #include "app/OptionChecks.h"
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
+#include "platform/engine/Log.h"
 
 std::vector<std::string> BotNames() {
   std::vector<std::string> names;
@@ -18,11 +19,18 @@ std::vector<std::string> BotNames() {
   return names;
 }
 
-std::string DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/factory";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/factory";
+namespace {
+// $VARIABLE/factory when it holds an absolute path (a relative one is ignored), else
+// ~/UNDERHOME/factory.
+std::string XdgFolder(const char* variable, const char* underHome) {
+  if (const char* x = std::getenv(variable); x && x[0] == '/') return std::string(x) + "/factory";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/" + underHome + "/factory";
   return "./factory-data";
 }
+}  // namespace
+
+std::string DefaultDataDir() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::string DefaultLogDir() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 namespace {
 std::string Number(double value) {
@@ -47,6 +55,7 @@ struct GameCommandLine {
   std::string size, safeArea;  // read into o's figures once parsed
   CommandLine cli{"factory"};
   CLI::Option* bot = nullptr;
+  CLI::Option* data = nullptr;
 };
 
 GameCommandLine::GameCommandLine() {
@@ -59,8 +68,8 @@ GameCommandLine::GameCommandLine() {
   cli.Add("--seconds", o.seconds, "N", "stop after N s of game time, 0 < N <= " + Number(kMaxSeconds),
           fixedClock + " headless or offscreen; a window runs until closed")
       ->check(Duration(kMaxSeconds, "seconds"));
-  cli.Add("--data", o.dataDir, "DIR", "the save, factory.log and the .jsonl files",
-          "$XDG_DATA_HOME/factory, else ~/.local/share/factory");
+  data = cli.Add("--data", o.dataDir, "DIR", "the save and the .jsonl files, and factory.log too when given",
+                 "$XDG_DATA_HOME/factory, else ~/.local/share/factory; the log in $XDG_STATE_HOME/factory");
   cli.Add("--remote-config", o.remoteConfig, "URL|FILE", "remote values from an http:// or https:// URL or a file",
           "none; the values kept from an earlier fetch");
   cli.Add("--ca-file", o.caFile, "FILE", "CA certificates (PEM) trusted for an https:// remote config",
@@ -94,6 +103,10 @@ GameCommandLine::GameCommandLine() {
               std::to_string(kMaxLogLimit),
           std::to_string(o.logLimit))
       ->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
+  cli.Flag("--verbose", o.verbose, "every logged line on stderr too, not only warnings and errors; debug lines logged");
+  cli.Add("--log-level", o.logLevel, "LEVEL", "the least level logged: debug, info, warn or error",
+          "info, or debug with --verbose")
+      ->check(OneOf(engine::Log::LevelNames()));
   cli.Flag("--refetch", o.refetch, "fetch the remote config now, even within 30 minutes of the last fetch");
   AddTuningOptions(cli, o);
   cli.Flag("--panel", o.panel, "open the tuning panel (F1) at start");
@@ -117,5 +130,7 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   if (const auto wh = option_check::ParseSize(line.size)) std::tie(o.width, o.height) = *wh;
   if (const auto nc = option_check::ParsePair(line.safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;
   if (line.bot->count() > 0) o.autoplay = true;
+  // A folder given for the run keeps all of it, the log included: one folder to look in or remove.
+  o.logDir = line.data->count() > 0 ? o.dataDir : DefaultLogDir();
   return o;
 }

@@ -12,7 +12,10 @@ struct Options {
   bool headless = false;         // no window: fixed clock, as fast as the CPU allows
   bool autoplay = false;         // the bot plays
   double seconds = -1;           // stop after this much game time (< 0: run until closed)
-  std::string dataDir;           // save folder (preferences, logs, analytics files)
+  std::string dataDir;           // save folder (preferences, analytics files; the log too when given)
+  std::string logDir;            // folder of factory.log: --data's folder when given, else the state folder
+  bool verbose = false;          // every logged line on stderr too, debug lines included
+  std::string logLevel;          // --log-level: the least level logged (empty: info, debug with --verbose)
   std::string remoteConfig;      // http:// or https:// URL or file of remote values
   bool refetch = false;          // fetch the remote config now, even within the minimum interval
   std::string caFile;            // CA certificates trusted for an https:// remote config (empty: the system's)
@@ -51,3 +54,6 @@ std::string BotChoices();  // "greedy|tapper|idle|ads"
 
 // The default save folder: $XDG_DATA_HOME/factory, else ~/.local/share/factory.
 std::string DefaultDataDir();
+// The default log folder: $XDG_STATE_HOME/factory, else ~/.local/state/factory. Both ignore a
+// relative XDG path, as the XDG base directory rules ask.
+std::string DefaultLogDir();

@@ -37,8 +37,26 @@ void PrepareDataFolder(const std::string& dir) {
   if (::access(dir.c_str(), R_OK | X_OK) != 0) fail("it cannot be read (" + std::generic_category().message(errno) + ")");
 }
 
-void StartServices(const Options& options) {
+void SetLogLevels(const Options& options) {
+  const engine::LogLevel fallback = options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info;
+  engine::Log::SetThreshold(engine::Log::LevelNamed(options.logLevel).value_or(fallback));
+  engine::Log::SetVerbose(options.verbose);
+}
+
+void StartLog(const Options& options) {
+  SetLogLevels(options);
   engine::Log::SetFileLimit(options.logLimit);
+  std::error_code error;
+  std::filesystem::create_directories(options.logDir, error);
+  if (error) {
+    engine::Log::Error("Log folder " + options.logDir + " cannot be made (" + error.message() +
+                       "); this run keeps no log file");
+    return;
+  }
+  engine::Log::SetFile(options.logDir + "/factory.log");
+}
+
+void StartServices(const Options& options) {
   // Without a data folder (a simulation run in memory) nothing writes JSON lines.
   if (!options.dataDir.empty()) services::InstallDesktopServices(options.dataDir, {}, options.logLimit);
   // In a window a player's shown ad waits for the overlay's Close button; with nobody to press it

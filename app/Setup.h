@@ -21,9 +21,16 @@ class DataFolderError : public std::runtime_error {
 // Makes the data folder if it is missing; throws DataFolderError when it cannot be used. A folder
 // that can be read but not written is fine: the game plays its save without saving.
 void PrepareDataFolder(const std::string& dir);
+// The log's threshold and what stderr shows of it, as the options ask: info and up logged, and
+// only warnings and errors on stderr, unless --verbose or --log-level say otherwise.
+void SetLogLevels(const Options& options);
+// Starts the run's log as the options ask: SetLogLevels, and factory.log in the log folder (made
+// if missing), moving aside at the size limit. A folder that cannot be made costs one error line
+// and leaves the run without a log file.
+void StartLog(const Options& options);
 // Installs the desktop stand-ins of the outside services for this run (remote config, ads,
-// analytics, attribution), writing their files under the data folder; those files and the log
-// start over at the options' size limit.
+// analytics, attribution), writing their files under the data folder; those files start over at
+// the options' size limit.
 void StartServices(const Options& options);
 // Draws the simulated ad network's open ad and banners over the game (runs with a window).
 void AddAdOverlay(engine::World& world);

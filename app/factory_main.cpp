@@ -123,7 +123,7 @@ int main(int argc, char** argv) try {
   if (!options) return 2;
   StopOnSignals();
   PrepareDataFolder(options->dataDir);
-  engine::Log::SetFile(options->dataDir + "/factory.log");
+  StartLog(*options);
   engine::World world;
   world.SetPrefs(OpenStore(options->dataDir));
   AddSaveNotice(world);

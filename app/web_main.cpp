@@ -76,7 +76,7 @@ Options ParseQuery(const std::string& query) {
   std::vector<std::string> args = web::ArgsFromQuery(query, &ignored);
   // fullFactory and records are the page's own (a measuring floor, the records button).
   for (const std::string& name : ignored)
-    if (name != "fullFactory" && name != "records") engine::Log::Write("The page option " + name + " is not one the game takes");
+    if (name != "fullFactory" && name != "records") engine::Log::Warn("The page option " + name + " is not one the game takes");
   args.insert(args.begin(), "factory");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -90,6 +90,9 @@ int main() try {
   const std::string query = web::PageQuery();
   Options options = ParseQuery(query);
   const bool fullFactory = query.find("fullFactory=1") != std::string::npos;
+  // The console is the page's only log: it shows every line logged, not only the warnings.
+  SetLogLevels(options);
+  engine::Log::SetVerbose(true);
   options.dataDir = "/data";  // the page's own memory: logs only, the save is in browser storage
   PrepareDataFolder(options.dataDir);
   g_run = new Run;  // lives for the page

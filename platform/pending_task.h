@@ -79,7 +79,7 @@ class PendingTask {
             next.Complete(f(ended));
           }
         } catch (const std::exception& e) {
-          engine::Log::Write(std::string("A service task continuation failed: ") + e.what());
+          engine::Log::Warn(std::string("A service task continuation failed: ") + e.what());
           next.Fail(e.what());
         }
       });

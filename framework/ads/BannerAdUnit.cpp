@@ -19,7 +19,7 @@ const engine::FieldTable& BannerAdUnit::Fields() const {
 
 void BannerAdUnit::OnEnable() {
   if (!settings) {
-    engine::Log::Write("Banner unit " + name + " names no settings; using the defaults of BannerSettings");
+    engine::Log::Warn("Banner unit " + name + " names no settings; using the defaults of BannerSettings");
     settings = &engine::Assets::Get<BannerSettings>("BannerSettings");
   }
   services::AdMediation::Instance().AddInitializedHandler([this] { GameOps::RemoteConfig::Load(*settings, [this] { Create(); }); });

@@ -27,7 +27,7 @@ constexpr float kMinFrequency = 30, kMaxFrequency = 120;
 void ClampFrequency(InterstitialSettings& s) {
   const float clamped = std::clamp(s.frequencyThreshold, kMinFrequency, kMaxFrequency);
   if (clamped == s.frequencyThreshold) return;
-  engine::Log::Write("Interstitial frequencyThreshold " + std::to_string(s.frequencyThreshold) +
+  engine::Log::Warn("Interstitial frequencyThreshold " + std::to_string(s.frequencyThreshold) +
                      " is outside 30 to 120 s; using " + std::to_string(clamped));
   s.frequencyThreshold = clamped;
 }
@@ -70,7 +70,7 @@ const engine::FieldTable& InterstitialAdUnit::Fields() const {
 
 void InterstitialAdUnit::OnEnable() {
   if (!settings) {
-    engine::Log::Write("Interstitial unit " + name + " names no settings; using the defaults of InterstitialSettings");
+    engine::Log::Warn("Interstitial unit " + name + " names no settings; using the defaults of InterstitialSettings");
     settings = &engine::Assets::Get<InterstitialSettings>("InterstitialSettings");
   }
   ClampFrequency(*settings);
@@ -180,12 +180,12 @@ bool InterstitialAdUnit::ShouldSkip() const {
 // ---- reports ---------------------------------------------------------------------------------
 
 void InterstitialAdUnit::RaiseSkipped(const std::string& placement) const {
-  if (!adImpressionSkippedEvent) return engine::Log::Write("Interstitial skip not reported: " + name + " has no skipped channel");
+  if (!adImpressionSkippedEvent) return engine::Log::Warn("Interstitial skip not reported: " + name + " has no skipped channel");
   adImpressionSkippedEvent->Raise(Analytics::AdImpressionSkippedEventData(placement, adUnitId), false, "");
 }
 
 void InterstitialAdUnit::RaiseMissed(const std::string& placement) const {
-  if (!adImpressionMissedEvent) return engine::Log::Write("Interstitial miss not reported: " + name + " has no missed channel");
+  if (!adImpressionMissedEvent) return engine::Log::Warn("Interstitial miss not reported: " + name + " has no missed channel");
   adImpressionMissedEvent->Raise(Analytics::AdImpressionMissedEventData(placement, adUnitId), false, "");
 }
 

@@ -56,7 +56,7 @@ void RewardedAdUnit::Show(const std::string& placement, const engine::EventList*
   if (adImpressionMissedEvent)
     adImpressionMissedEvent->Raise(Analytics::AdImpressionMissedEventData(placement, adUnitId), false, "");
   else
-    engine::Log::Write("Rewarded miss not reported: " + name + " has no missed channel");
+    engine::Log::Warn("Rewarded miss not reported: " + name + " has no missed channel");
   if (onRewardFailed) onRewardFailed->Invoke();
 }
 

@@ -71,7 +71,7 @@ void VelmoraAds::Initialize() { AdMediation::Instance().InitializeSdk(); }
 
 engine::RoutineHandle VelmoraAds::Run(engine::Routine co) {
   if (!_instance) {
-    engine::Log::Write("Ad routine not started: no ads coordinator is alive");
+    engine::Log::Warn("Ad routine not started: no ads coordinator is alive");
     return {};
   }
   return _instance->StartRoutine(std::move(co));
@@ -108,7 +108,7 @@ void VelmoraAds::TrackRewardedAdRevenue(const std::string& id, const AdInfo& inf
 void VelmoraAds::TrackAdRevenue(Analytics::AdImpressionEvent* channel, const char* format, const std::string& id,
                                 const AdInfo& info) {
   if (!channel) {
-    engine::Log::Write(std::string("Ad impression not raised: the ads coordinator has no ") + format + " impression channel");
+    engine::Log::Warn(std::string("Ad impression not raised: the ads coordinator has no ") + format + " impression channel");
     return;
   }
   channel->Raise(Analytics::AdImpressionEvent::Data(info.revenue, channel->placement, info.format, id, info.networkName),

@@ -46,7 +46,7 @@ Source FromReferrer(const FbInstallRefererClass& r) {
 engine::Json CostAmount(const std::optional<double>& cost) {
   if (!cost) return 0;
   if (!std::isfinite(*cost)) {
-    engine::Log::Write("Attribution cost amount is not a finite number; published as 0");
+    engine::Log::Warn("Attribution cost amount is not a finite number; published as 0");
     return 0;
   }
   return *cost;
@@ -60,11 +60,11 @@ std::optional<std::string> AttributionPayload::FromReport(const services::Attrib
     std::string error;
     std::vector<std::string> wrongType;
     if (!FbInstallRefererClass::Parse(*attribution.fbInstallReferrer, referrer, &error, &wrongType)) {
-      engine::Log::Write("Attribution install referrer could not be read (" + error + "); attribution not published");
+      engine::Log::Warn("Attribution install referrer could not be read (" + error + "); attribution not published");
       return std::nullopt;
     }
     for (const std::string& member : wrongType)
-      engine::Log::Write("Attribution install referrer member " + member + " has the wrong type; published without it");
+      engine::Log::Warn("Attribution install referrer member " + member + " has the wrong type; published without it");
     s = FromReferrer(referrer);
   }
   engine::Json o = engine::Json::object();

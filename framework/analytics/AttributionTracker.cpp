@@ -21,7 +21,7 @@ services::AttributionEnvironment AttributionTracker::EnvironmentFor(const Velmor
 
 void AttributionTracker::Start() {
   if (!settings) {
-    engine::Log::Write("AttributionTracker has no settings; the attribution SDK is not started");
+    engine::Log::Error("AttributionTracker has no settings; the attribution SDK is not started");
     return;
   }
   services::AttributionConfig config;
@@ -40,7 +40,7 @@ void AttributionTracker::AttributionCallback(UserAttributedEvent* channel,
   const std::optional<std::string> payload = AttributionPayload::FromReport(attribution);
   if (!payload) return;
   if (!channel) {
-    engine::Log::Write("AttributionTracker has no attribution event; attribution not published");
+    engine::Log::Warn("AttributionTracker has no attribution event; attribution not published");
     return;
   }
   channel->Raise(*payload, true, "");

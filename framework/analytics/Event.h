@@ -31,9 +31,9 @@ class Event : public engine::SettingsAsset {
     try {
       eventStreamProxy->Publish(name, data);
     } catch (const std::exception& e) {
-      engine::Log::Write("Velmora Analytics Event " + name + " was not published: " + e.what());
+      engine::Log::Warn("Velmora Analytics Event " + name + " was not published: " + e.what());
     } catch (...) {
-      engine::Log::Write("Velmora Analytics Event " + name + " was not published: the sink failed");
+      engine::Log::Warn("Velmora Analytics Event " + name + " was not published: the sink failed");
     }
   }
 

@@ -25,7 +25,7 @@ std::string Seconds(double s) {
 void VelmoraInitializationManager::Awake() {
   services::GameAnalytics::Instance().Initialize();
   if (!videoPlayer) {
-    engine::Log::Write("The boot has no splash clip; going on without it");
+    engine::Log::Warn("The boot has no splash clip; going on without it");
     _clipEndReported = true;
     StartRoutine(WaitForRemoteConfig());
     return;
@@ -39,7 +39,7 @@ void VelmoraInitializationManager::Awake() {
 
 void VelmoraInitializationManager::Start() {
   if (!remoteConfig) {
-    engine::Log::Write("The boot has no remote-config asset; going on without remote values");
+    engine::Log::Warn("The boot has no remote-config asset; going on without remote values");
     _remoteConfigInitialized = true;
     return;
   }
@@ -78,7 +78,7 @@ engine::Routine VelmoraInitializationManager::WaitForFetch() {
     co_await engine::NextFrame();
   }
   if (remoteConfig->FetchPending())
-    engine::Log::Write("The remote config fetch did not come back within " + Seconds(limit.count() / 1000.0) +
+    engine::Log::Warn("The remote config fetch did not come back within " + Seconds(limit.count() / 1000.0) +
                        " s; the boot goes on with the values it has");
 }
 
@@ -86,7 +86,7 @@ engine::Routine VelmoraInitializationManager::WatchSplashClip() {
   const double limit = videoPlayer->length + std::max(0.0f, splashGraceSeconds);
   co_await engine::WaitRealtime(limit);
   if (_clipEndReported || !videoPlayer) co_return;
-  engine::Log::Write("The splash clip did not report its end within " + Seconds(limit) + " s; the boot goes on");
+  engine::Log::Warn("The splash clip did not report its end within " + Seconds(limit) + " s; the boot goes on");
   VideoPlayerOnLoopPointReached(*videoPlayer);
 }
 

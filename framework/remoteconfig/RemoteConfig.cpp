@@ -112,7 +112,7 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
   const std::string before = engine::JsonUtility::ToJson(v);
   if (!values.ok() || !engine::JsonUtility::FromJsonOverwrite(values.text, v, &values.why)) {
     const std::string dropped = DropKeptValues(values.badKeys);
-    engine::Log::Write("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
+    engine::Log::Warn("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
                        (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
     engine::Tuning::Instance().AfterRemoteLoad(v);
     // Refused for the whole run: read again at the next scene load, the group would take the
@@ -156,7 +156,7 @@ void RemoteConfig::Initialize(std::function<void()> onCompleted) {
       if (onCompleted) onCompleted();
     });
   } catch (const std::exception& e) {
-    engine::Log::Write(std::string("Remote config could not be started (") + e.what() + "); going on without it");
+    engine::Log::Error(std::string("Remote config could not be started (") + e.what() + "); going on without it");
     if (onCompleted) onCompleted();
   }
 }
@@ -179,7 +179,7 @@ PendingTask<NoValue> RemoteConfig::SetDefaults() {
       if (const engine::FieldInfo* f = group->Fields().Find(field); f && !f->remote) continue;
       const std::string key = group->name + "_" + field;
       if (!defaults.emplace(key, value.dump()).second) {
-        engine::Log::Write("Remote config defaults were not set: the key " + key +
+        engine::Log::Warn("Remote config defaults were not set: the key " + key +
                            " appears twice (two attached groups are named " + group->name + ")");
         return PendingTask<NoValue>::Failed("duplicate key " + key);
       }

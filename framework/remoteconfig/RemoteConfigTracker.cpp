@@ -36,7 +36,7 @@ void RemoteConfigTracker::TrackLoad(VariableGroup& v) {
 engine::Routine RemoteConfigTracker::PublishEvent(VariableGroup* v) {
   co_await engine::NextFrame();
   if (!variableGroupLoaded) {
-    engine::Log::Write("The group tracker has no loaded-group event; " + v->name + " was not published");
+    engine::Log::Warn("The group tracker has no loaded-group event; " + v->name + " was not published");
     co_return;
   }
   variableGroupLoaded->Raise(engine::JsonUtility::ToJson(*v), true, v->name);

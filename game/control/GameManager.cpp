@@ -33,7 +33,7 @@ engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
   } catch (const engine::ContentError& e) {
     if (!Velmora::GameOps::RemoteConfig::Unapply(level) || level.LevelOrder.empty()) throw;
     const size_t authored = std::min(static_cast<size_t>(index), level.LevelOrder.size() - 1);
-    engine::Log::Write("Factory template " + path + " from the remote values could not be built (" + e.what() +
+    engine::Log::Warn("Factory template " + path + " from the remote values could not be built (" + e.what() +
                        "); going on with the authored level settings");
     return engine::Resources::Load("Levels/" + level.LevelOrder[authored]);
   }
@@ -84,13 +84,13 @@ void GameManager::InitCallback() {
   if (social.IsInitialized())
     social.ActivateApp();
   else
-    engine::Log::Write("Failed to Initialize the Facebook SDK");
+    engine::Log::Warn("Failed to Initialize the Facebook SDK");
 }
 
 void GameManager::Start() {
   engine::Time::SetTimeScale(1);
   if (!levelSettings) {
-    engine::Log::Write("GameManager has no level group; no factory is opened");
+    engine::Log::Error("GameManager has no level group; no factory is opened");
     return;
   }
   // A failed load still calls back, so the factory opens with the authored values.
@@ -106,19 +106,19 @@ void GameManager::LoadGame() {
   using engine::PlayerPrefs;
   const int factories = static_cast<int>(levelSettings->LevelOrder.size());
   if (factories == 0) {
-    engine::Log::Write("Level group " + levelSettings->name + " lists no factory; no factory is opened");
+    engine::Log::Error("Level group " + levelSettings->name + " lists no factory; no factory is opened");
     return;
   }
   RestoreFactoryIndex(factories);
   if (FactoryValue >= 1 && _tutorial) _tutorial->SetActive(false);
   const std::string path = "Levels/" + levelSettings->LevelOrder[static_cast<size_t>(FactoryValue)];
   engine::GameObject* templ = TemplateOrAuthored(*levelSettings, FactoryValue);
-  engine::Log::Write("FactoryValue; " + std::to_string(FactoryValue));
+  engine::Log::Debug("FactoryValue; " + std::to_string(FactoryValue));
   if (templ) {
     engine::GameObject& made = engine::World::Current().Instantiate(*templ, engine::Vec3(0), engine::Quat(1, 0, 0, 0));
     _currentFactory = made.GetComponent<FactoryManager>();
   }
-  if (!_currentFactory) engine::Log::Write("Factory template " + path + " has no FactoryManager; the floor stays empty");
+  if (!_currentFactory) engine::Log::Error("Factory template " + path + " has no FactoryManager; the floor stays empty");
   LoadFactory();
   MoneyPer = saved_reach::ProvenIncome(*levelSettings, LastFactory(), FactoryValue, MoneyPer.size());
   for (int place = 0; place < factories; ++place)
@@ -152,7 +152,7 @@ void GameManager::RestoreFactoryIndex(int factories) {
     const bool inRange = claimed.readable && claimed.value >= 0 && claimed.value <= last;
     reached = saved_reach::ProvenReach(*levelSettings, inRange ? static_cast<int>(claimed.value) : last);
     if (claimed.readable && claimed.value != reached)
-      engine::Log::Write("Saved value of LastFactory (" + std::to_string(static_cast<int64_t>(claimed.value)) +
+      engine::Log::Warn("Saved value of LastFactory (" + std::to_string(static_cast<int64_t>(claimed.value)) +
                          ") disagrees with the factories the save holds; factories up to " + std::to_string(reached + 1) +
                          " are unlocked");
     SetLastFactory(reached);
@@ -161,11 +161,11 @@ void GameManager::RestoreFactoryIndex(int factories) {
   FactoryValue = PlayerPrefs::GetInt("FactoryValue", saved ? reached : 0);
   if (FactoryValue < 0 || FactoryValue > last) {
     // Never a factory beyond the furthest one reached: that would unlock the ones before it.
-    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
+    engine::Log::Warn("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
                        std::to_string(reached + 1));
     FactoryValue = reached;
   } else if (FactoryValue > reached && saved_reach::ProvenReach(*levelSettings, FactoryValue) < FactoryValue) {
-    engine::Log::Write("Saved FactoryValue " + std::to_string(FactoryValue) + " names a factory the save holds nothing of; " +
+    engine::Log::Warn("Saved FactoryValue " + std::to_string(FactoryValue) + " names a factory the save holds nothing of; " +
                        "opening factory " + std::to_string(reached + 1));
     FactoryValue = reached;
   }

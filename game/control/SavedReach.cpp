@@ -78,7 +78,7 @@ std::vector<double> ProvenIncome(LevelSettings& level, int reach, int open, size
     const std::string& key = p.group->_keyMoneyPer;
     if (key.empty() || !engine::PlayerPrefs::HasKey(key)) continue;
     if (place > reach) {
-      engine::Log::Write("Saved value of " + key + " is the income of a factory not reached yet; not counted");
+      engine::Log::Warn("Saved value of " + key + " is the income of a factory not reached yet; not counted");
       continue;
     }
     const double saved = SavedAmount(key, 0);
@@ -86,7 +86,7 @@ std::vector<double> ProvenIncome(LevelSettings& level, int reach, int open, size
     figure = saved;
     const double earn = place == open ? saved : SavedWorkersEarn(p);
     if (place != open && saved > kIncomeSlack * earn) {
-      engine::Log::Write("Saved value of " + key + " (" + DefaultDecimalText(saved) +
+      engine::Log::Warn("Saved value of " + key + " (" + DefaultDecimalText(saved) +
                          ") is beyond what the floor's workers earn; using " + DefaultDecimalText(earn));
       figure = earn;
     }

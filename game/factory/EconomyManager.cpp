@@ -11,7 +11,7 @@ void EconomyManager::SelectAndCopy() {
   const FloorHost* gm = floorGroup >= 0 ? nullptr : FloorHost::Current();
   const int factory = floorGroup >= 0 ? floorGroup : gm ? gm->FactoryIndex() : 0;
   if (factory < 0 || factory >= static_cast<int>(EconomySettings.size()) || !EconomySettings[factory]) {
-    engine::Log::Write("No economy group for factory " + std::to_string(factory + 1) + "; keeping the template values");
+    engine::Log::Warn("No economy group for factory " + std::to_string(factory + 1) + "; keeping the template values");
     copied_ = true;
     return;
   }

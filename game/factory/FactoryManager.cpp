@@ -146,11 +146,11 @@ double FactoryManager::SavedWallet() const {
   const double own = _keyMoney.empty() ? 0 : SavedAmount(_keyMoney, 0);
   const std::string use = DefaultDecimalText(own) + " from " + _keyMoney;
   if (!main.present)
-    engine::Log::Write("Saved value of MainMoney is missing; using " + use);
+    engine::Log::Warn("Saved value of MainMoney is missing; using " + use);
   else if (!main.readable)
-    engine::Log::Write("MainMoney is taken from the factory's own copy: " + use);
+    engine::Log::Warn("MainMoney is taken from the factory's own copy: " + use);
   else
-    engine::Log::Write("Saved value of MainMoney is not a valid amount; using " + use);
+    engine::Log::Warn("Saved value of MainMoney is not a valid amount; using " + use);
   return own;
 }
 
@@ -173,7 +173,7 @@ void FactoryManager::DropSlotsOfUnbuiltStands() {
   for (size_t s = FirstSlotOf(StandValue + 1); s < Slot.size(); ++s) {
     const std::string key = Slot[s] ? Slot[s]->SavedKey(factoryNum) : std::string();
     if (key.empty() || !engine::PlayerPrefs::HasKey(key) || engine::PlayerPrefs::GetInt(key) == 0) continue;
-    engine::Log::Write("Saved value of " + key + " places a worker on a stand not built yet; removed it");
+    engine::Log::Warn("Saved value of " + key + " places a worker on a stand not built yet; removed it");
     engine::PlayerPrefs::DeleteKey(key);
   }
 }

@@ -30,9 +30,9 @@ std::optional<int> Counter(const SavedEntry& e, int most) {
 void Overruled(const std::string& key, const SavedEntry& e, int used) {
   if (!e.present || (e.readable && e.value == used)) return;
   if (!e.readable)
-    engine::Log::Write(key + " is settled by the rest of the save: " + std::to_string(used));
+    engine::Log::Warn(key + " is settled by the rest of the save: " + std::to_string(used));
   else
-    engine::Log::Write("Saved value of " + key + " (" + std::to_string(static_cast<int64_t>(e.value)) +
+    engine::Log::Warn("Saved value of " + key + " (" + std::to_string(static_cast<int64_t>(e.value)) +
                        ") disagrees with the rest of the save; using " + std::to_string(used));
 }
 
@@ -63,9 +63,9 @@ double Settled(const std::string& key, std::optional<double> saved, double rebui
   if (saved && SamePrice(*saved, rebuilt)) return *saved;
   const SavedEntry e = ReadSavedFloat(key);
   if (e.present && !e.readable)
-    engine::Log::Write(key + " is rebuilt from the floor's purchases: " + DefaultDecimalText(rebuilt));
+    engine::Log::Warn(key + " is rebuilt from the floor's purchases: " + DefaultDecimalText(rebuilt));
   else if (e.present)
-    engine::Log::Write("Saved value of " + key + " (" + DefaultDecimalText(e.value) +
+    engine::Log::Warn("Saved value of " + key + " (" + DefaultDecimalText(e.value) +
                        ") does not follow from the floor's purchases; using " + DefaultDecimalText(rebuilt));
   return rebuilt;
 }
@@ -109,7 +109,7 @@ void FactoryManager::ProveStands(const PriceLadder& ladder, std::optional<double
   else
     StandValue = std::clamp(std::max(priced, proven), 0, last);
   if (!savedEntry.present && StandValue > 0)
-    engine::Log::Write("Saved value of " + _keyStandValue + " is missing; using " + std::to_string(StandValue));
+    engine::Log::Warn("Saved value of " + _keyStandValue + " is missing; using " + std::to_string(StandValue));
   Overruled(_keyStandValue, savedEntry, StandValue);
   // A price that names fewer paid stands than were built is rebuilt; one that names more (grants
   // that were not made) is kept, as it only costs the player.

@@ -109,11 +109,11 @@ void FactoryManager::GrowOpPrice() {
   _currentOpPrice = Ladder().NextOp(old, n);
   // The purchase's trace lines, by the floor's place among the four factories.
   if (factoryNum == 3 || factoryNum == 2) {
-    engine::Log::Write(factoryNum == 3 ? "LEVEL3" : "LEVEL2");
+    engine::Log::Debug(factoryNum == 3 ? "LEVEL3" : "LEVEL2");
   } else if (factoryNum == 1) {
-    engine::Log::Write("_currentOpPrice0:" + DefaultDecimalText(old));
-    engine::Log::Write("LEVEL1");
-    engine::Log::Write("_currentOpPrice1:" + DefaultDecimalText(_currentOpPrice));
+    engine::Log::Debug("_currentOpPrice0:" + DefaultDecimalText(old));
+    engine::Log::Debug("LEVEL1");
+    engine::Log::Debug("_currentOpPrice1:" + DefaultDecimalText(_currentOpPrice));
   }
 }
 

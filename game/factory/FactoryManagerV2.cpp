@@ -67,7 +67,7 @@ void FactoryManagerV2::Start() {
     upVar1 = economy->upVar1;
     upVar2 = economy->upVar2;
   } else {
-    engine::Log::Write("Alternate floor has no economy; its price coefficients and queues stay at 0");
+    engine::Log::Warn("Alternate floor has no economy; its price coefficients and queues stay at 0");
   }
   money = kFreshMoney;
   _currentOpPrice = opPriceVar;

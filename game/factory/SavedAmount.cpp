@@ -14,7 +14,7 @@ double SavedAmount(const std::string& key, double fallback, bool report) {
   const bool tooLarge = std::isfinite(v) && v > kMoneyMax;
   const double use = tooLarge ? kMoneyMax : fallback;
   if (report)
-    engine::Log::Write("Saved value of " + key + (tooLarge ? " is above the largest amount" : " is not a valid amount") +
+    engine::Log::Warn("Saved value of " + key + (tooLarge ? " is above the largest amount" : " is not a valid amount") +
                        "; using " + (tooLarge ? OneDecimalText(use) : DefaultDecimalText(use)));
   return use;
 }
@@ -23,7 +23,7 @@ int SavedCount(const std::string& key, int lo, int hi, int fallback) {
   const int v = engine::PlayerPrefs::GetInt(key, fallback);
   if (v >= lo && v <= hi) return v;
   const int use = std::clamp(v, lo, hi);
-  engine::Log::Write("Saved value of " + key + " is out of range (" + std::to_string(v) + "); using " +
+  engine::Log::Warn("Saved value of " + key + " is out of range (" + std::to_string(v) + "); using " +
                      std::to_string(use));
   return use;
 }

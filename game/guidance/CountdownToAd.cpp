@@ -39,7 +39,7 @@ engine::Routine CountdownToAd::DigitalCounter() {
   if (adUnit)
     adUnit->Show("TIME_TRIGGER");
   else
-    engine::Log::Write("Countdown " + gameObject().name() + " has no interstitial unit to ask for an ad");
+    engine::Log::Warn("Countdown " + gameObject().name() + " has no interstitial unit to ask for an ad");
   gameObject().SetActive(false);
 }
 

@@ -29,7 +29,7 @@ void FinishManager::Start() {
   engine::Transform* parent = transform().parent();
   boxController = parent ? parent->gameObject().GetComponent<BoxController>() : nullptr;
   gameManager = LineHost::Current();
-  if (!boxController) engine::Log::Write("Finish trigger " + gameObject().name() + " has no box above it");
+  if (!boxController) engine::Log::Warn("Finish trigger " + gameObject().name() + " has no box above it");
 }
 
 void FinishManager::OnTriggerEnter(engine::Collider& other) {

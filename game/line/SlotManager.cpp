@@ -27,7 +27,7 @@ void SlotManager::Awake() {
   LineFloor* factory = root ? root->gameObject().GetComponent<LineFloor>() : nullptr;
   slotTransform = &transform();
   if (!factory) {
-    engine::Log::Write("Slot " + gameObject().name() + " is not inside a factory; it stays as authored");
+    engine::Log::Warn("Slot " + gameObject().name() + " is not inside a factory; it stays as authored");
     return;
   }
   typeString = SavedKey(factory->FactoryNum());
@@ -57,7 +57,7 @@ void SlotManager::RestoreType(LineFloor& factory) {
     }
     // An unknown code would keep the slot out of every list for good, and no tier can be told from
     // it: the slot restores as empty.
-    engine::Log::Write("Saved value of " + typeString + " is no tier (" + std::to_string(code) + "); slot left empty");
+    engine::Log::Warn("Saved value of " + typeString + " is no tier (" + std::to_string(code) + "); slot left empty");
     return;
   }
   // A key that cannot be read keeps the authored worker, as an absent key does.
@@ -69,7 +69,7 @@ void SlotManager::RestoreType(LineFloor& factory) {
   type = none;
   Operator->gameObject().SetActive(false);
   Operator->transform().SetLocalScale(engine::Vec3(0));
-  engine::Log::Write(std::string(69, '/'));
+  engine::Log::Debug(std::string(69, '/'));
 }
 
 std::string SlotManager::SavedKey(int factoryNum) const {

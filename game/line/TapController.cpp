@@ -29,7 +29,7 @@ void TapController::OnPointerDown() {
     } else {
       _vibValue += 1;
     }
-    engine::Log::Write("Vib: " + std::to_string(_vibValue));
+    engine::Log::Debug("Vib: " + std::to_string(_vibValue));
   }
   LineFloor* floor = FloorOf(gameManager);
   if (!floor) return;

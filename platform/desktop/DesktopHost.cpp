@@ -99,7 +99,7 @@ struct DesktopHost::Impl {
     }
     std::string why;
     if (!offscreen->Ensure(w, h, &why)) {
-      engine::Log::Write("Frame not drawn: " + why);
+      engine::Log::Warn("Frame not drawn: " + why);
       return false;
     }
     offscreen->Bind();
@@ -113,7 +113,7 @@ DesktopHost::~DesktopHost() = default;
 std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::string* error) {
   auto fail = [error](const std::string& why) -> std::unique_ptr<DesktopHost> {
     if (error) *error = why;
-    engine::Log::Write("The window cannot open: " + why);
+    engine::Log::Error("The window cannot open: " + why);
     return nullptr;
   };
   auto impl = std::make_unique<Impl>();
@@ -207,7 +207,7 @@ bool DesktopHost::SaveScreenshot(const std::string& path) const {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(f.rgba.data(), f.width, f.height, 32, f.width * 4,
                                                       SDL_PIXELFORMAT_RGBA32);
   const bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) engine::Log::Write("Screenshot not written to " + path + ": " + SDL_GetError());
+  if (!ok) engine::Log::Error("Screenshot not written to " + path + ": " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
   return ok;
 }
@@ -218,7 +218,7 @@ bool DesktopHost::WriteLayoutReport(engine::World& world, const std::string& pat
   std::ofstream out(path, std::ios::trunc);
   out << LayoutReport(world, impl_->ui->layout(), CameraView::Of(impl_->scene->camera(), w, h), w, h) << "\n";
   out.flush();
-  if (!out) engine::Log::Write("Layout report not written to " + path);
+  if (!out) engine::Log::Error("Layout report not written to " + path);
   return static_cast<bool>(out);
 }
 

@@ -38,7 +38,7 @@ const SpriteCache::Texture* SpriteCache::Get(const std::string& name) {
     Texture& t = textures_[name];
     const std::string path = (engine::Resources::contentRoot() / "sprites" / (name + ".png")).string();
     if (!Upload(path, t)) t = {};
-    if (!t.id) engine::Log::Write("Sprite " + name + " not readable at " + path + "; drawn as a panel");
+    if (!t.id) engine::Log::Warn("Sprite " + name + " not readable at " + path + "; drawn as a panel");
     found = textures_.find(name);
   }
   return found->second.id ? &found->second : nullptr;

@@ -22,10 +22,10 @@ void TextCache::Open() {
     if (!std::filesystem::exists(path, ec)) continue;
     std::string why;
     atlas_ = GlyphAtlas::Load(path, &why);
-    if (!atlas_) engine::Log::Write("Text is not drawn: " + why);
+    if (!atlas_) engine::Log::Error("Text is not drawn: " + why);
     return;
   }
-  engine::Log::Write("Text is not drawn: no DejaVu font found (install fonts-dejavu-core)");
+  engine::Log::Error("Text is not drawn: no DejaVu font found (install fonts-dejavu-core)");
 }
 
 const TextCache::Texture* TextCache::Get(const std::string& text, int pixelSize) {

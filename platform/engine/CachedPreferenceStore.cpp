@@ -39,7 +39,7 @@ void CachedPreferenceStore::Seed(std::map<std::string, Value> values, std::map<s
 }
 
 void CachedPreferenceStore::Report(const std::string& key, const std::string& what) const {
-  if (reported_.insert(key).second) Log::Write("Saved value of " + key + " " + what);
+  if (reported_.insert(key).second) Log::Warn("Saved value of " + key + " " + what);
 }
 
 template <class T>

@@ -25,7 +25,7 @@ void Component::SetEnabled(bool on) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!owner_ || !owner_->live() || !owner_->activeInHierarchy()) {
-    Log::Write("Routine not started: object " + (owner_ ? owner_->name() : std::string("?")) + " is inactive");
+    Log::Warn("Routine not started: object " + (owner_ ? owner_->name() : std::string("?")) + " is inactive");
     return {};
   }
   World& w = *owner_->space().world();

@@ -49,7 +49,7 @@ GameObject* Resources::Load(const std::string& path) {
     r.built[path] = std::move(prefab);
     return root;
   }
-  Log::Write("Resource not found: " + path);
+  Log::Warn("Resource not found: " + path);
   return nullptr;
 }
 

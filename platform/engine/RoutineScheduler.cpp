@@ -40,9 +40,9 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Write(std::string("Routine stopped by an error: ") + e.what());
+    Log::Error(std::string("Routine stopped by an error: ") + e.what());
   } catch (...) {
-    Log::Write("Routine stopped by an unknown error");
+    Log::Error("Routine stopped by an unknown error");
   }
 }
 

@@ -25,7 +25,7 @@ const SceneManager::Entry* SceneManager::Lookup(const std::string& name) const {
 
 void SceneManager::LoadScene(int buildIndex) {
   if (!Lookup(buildIndex)) {
-    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build");
+    Log::Warn("Scene with build index " + std::to_string(buildIndex) + " is not in the build");
     return;
   }
   pending_ = buildIndex;
@@ -34,7 +34,7 @@ void SceneManager::LoadScene(int buildIndex) {
 void SceneManager::LoadScene(const std::string& name) {
   const Entry* e = Lookup(name);
   if (!e) {
-    Log::Write("Scene '" + name + "' is not in the build");
+    Log::Warn("Scene '" + name + "' is not in the build");
     return;
   }
   pending_ = e->index;

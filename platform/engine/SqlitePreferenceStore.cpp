@@ -24,7 +24,7 @@ Opened SetJournalAsideAndReopen(const std::string& path, Opened opened) {
     return opened;
   }
   std::filesystem::remove(path + "-shm", error);
-  Log::Write("Preferences file " + path + ": " + opened.failure.reason + "; moved the journal to " + movedTo +
+  Log::Warn("Preferences file " + path + ": " + opened.failure.reason + "; moved the journal to " + movedTo +
              " and kept the saved preferences");
   return PreferenceFile::Open(path);
 }
@@ -37,7 +37,7 @@ Opened MoveAsideAndReopen(const std::string& path, Opened opened) {
     opened.failure.reason += "; moving it aside failed: " + error.message();
     return opened;
   }
-  Log::Write("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " +
+  Log::Warn("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " +
              movedTo + " and started with empty preferences");
   return PreferenceFile::Open(path);
 }
@@ -50,7 +50,7 @@ Opened ReadWithoutWriting(const std::string& path, Opened opened) {
     if (readable.failure.corrupt) opened.failure.reason = readable.failure.reason;
     return opened;
   }
-  Log::Write("Preferences file " + path + " cannot be written (" + opened.failure.reason +
+  Log::Error("Preferences file " + path + " cannot be written (" + opened.failure.reason +
              "); playing the saved preferences read-only, progress is not being saved" +
              (readable.journalUnread ? "; the journal a crash left beside it cannot be read, so its last commits are missing"
                                      : ""));
@@ -70,10 +70,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   else if (!opened.file)
     opened = ReadWithoutWriting(path, std::move(opened));
   if (!opened.file && !opened.readOnly)
-    Log::Write("Preferences file " + path + " cannot be used (" + opened.failure.reason +
+    Log::Error("Preferences file " + path + " cannot be used (" + opened.failure.reason +
                "); preferences are kept in memory for this run");
   if (opened.skippedRows > 0)
-    Log::Write("Preferences file " + path + ": skipped " + std::to_string(opened.skippedRows) +
+    Log::Warn("Preferences file " + path + ": skipped " + std::to_string(opened.skippedRows) +
                " entries without a key");
 
   // Only a file this run writes has a journal to checkpoint.
@@ -116,7 +116,7 @@ bool SqlitePreferenceStore::Reopen() {
   // run's changes were made to another one and are kept off it.
   if (opened.values != startValues_ || opened.unreadable != startUnreadable_) {
     reopenRefused_ = true;
-    Log::Write("Preferences file " + path_ + " can be written now but holds another save than this run started from; " +
+    Log::Error("Preferences file " + path_ + " can be written now but holds another save than this run started from; " +
                "leaving it as it is, progress is not being saved");
     return false;
   }
@@ -133,7 +133,7 @@ bool SqlitePreferenceStore::WriteBatch(const std::vector<Change>& changes) {
   std::string error;
   if (!file_->Write(changes, error)) {
     if (!failing_)
-      Log::Write("Saving preferences to " + path_ + " failed (" + error +
+      Log::Warn("Saving preferences to " + path_ + " failed (" + error +
                  "); keeping the changes and retrying every frame");
     failing_ = true;
     return false;

@@ -133,12 +133,12 @@ std::optional<AdNetworkConfig> AdNetworkConfig::FromFile(const std::string& path
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad()) {
-    engine::Log::Write("Ad network configuration " + path + " could not be read; using the default configuration");
+    engine::Log::Warn("Ad network configuration " + path + " could not be read; using the default configuration");
     return std::nullopt;
   }
   std::string why;
   if (auto c = Parse(text.str(), &why)) return c;
-  engine::Log::Write("Ad network configuration " + path + " is invalid (" + why + "); using the default configuration");
+  engine::Log::Warn("Ad network configuration " + path + " is invalid (" + why + "); using the default configuration");
   return std::nullopt;
 }
 

@@ -28,10 +28,10 @@ bool IsAndroid() { return false; }
 
 void AndroidJavaObject::Call(const std::string& method, const std::vector<JavaArgument>& arguments) const {
   if (IsNull()) {
-    engine::Log::Write("Android bridge: " + method + " called on null");
+    engine::Log::Warn("Android bridge: " + method + " called on null");
     return;
   }
-  engine::Log::Write("Android bridge: " + CallText(description_, method, arguments));
+  engine::Log::Debug("Android bridge: " + CallText(description_, method, arguments));
 }
 
 AndroidJavaObject AndroidJavaObject::CallObject(const std::string& method,
@@ -47,7 +47,7 @@ AndroidJavaObject AndroidJavaClass::GetStaticObject(const std::string& field) co
 }
 
 void AndroidJavaClass::CallStatic(const std::string& method, const std::vector<JavaArgument>& arguments) const {
-  engine::Log::Write("Android bridge: " + CallText(qualifiedName_, method, arguments));
+  engine::Log::Debug("Android bridge: " + CallText(qualifiedName_, method, arguments));
 }
 
 }  // namespace services

@@ -125,7 +125,7 @@ ClientIdentity ClientIdentity::LoadOrCreate(engine::PreferenceStore* store) {
   if (store) identity.instanceId = store->GetString(kInstanceIdKey);
   if (!IsInstanceId(identity.instanceId)) {
     if (!identity.instanceId.empty())
-      engine::Log::Write("The stored remote config instance id is not one this client makes; a new one replaces it");
+      engine::Log::Warn("The stored remote config instance id is not one this client makes; a new one replaces it");
     identity.instanceId = NewInstanceId();
     if (store) store->SetString(kInstanceIdKey, identity.instanceId);
   }

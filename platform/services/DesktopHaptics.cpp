@@ -10,7 +10,7 @@
 namespace services {
 
 void DesktopHaptics::Vibrate(int64_t milliseconds, int amplitude, bool cancelRunning) {
-  engine::Log::Write("Haptics: vibrate " + std::to_string(milliseconds) + " ms at amplitude " +
+  engine::Log::Debug("Haptics: vibrate " + std::to_string(milliseconds) + " ms at amplitude " +
                      std::to_string(std::clamp(amplitude, 1, 255)) + (cancelRunning ? ", cancelling the running one" : ""));
 }
 

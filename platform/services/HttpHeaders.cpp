@@ -15,7 +15,7 @@ HttpHeaders SendableHeaders(HttpHeaders headers) {
   std::erase_if(headers, [](const std::pair<std::string, std::string>& header) {
     if (IsSafeHeaderValue(header.second)) return false;
     // The value itself stays out of the log too: it would break the line.
-    engine::Log::Write("Remote config request sent without its " + header.first +
+    engine::Log::Warn("Remote config request sent without its " + header.first +
                        " header: its value holds a control character");
     return true;
   });

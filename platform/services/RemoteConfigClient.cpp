@@ -47,7 +47,7 @@ void SetOrDelete(engine::PreferenceStore& store, const char* key, const std::str
 // is sent back in, so it is kept as none.
 std::string Keepable(const char* header, const std::string& value) {
   if (IsSafeHeaderValue(value)) return value;
-  engine::Log::Write(std::string("Remote config answer's ") + header + " holds a control character; it is not kept");
+  engine::Log::Warn(std::string("Remote config answer's ") + header + " holds a control character; it is not kept");
   return {};
 }
 
@@ -176,7 +176,7 @@ void RemoteConfigClient::OnFetched(FetchedDocument doc) {
   StoreFetch(doc, true);
   engine::Log::Write("Remote config fetched " + std::to_string(active_.size()) + " values from " + Where(doc) +
                      " and activated them");
-  if (const std::string unread = engine::NotReadRemotelyLine(active_); !unread.empty()) engine::Log::Write(unread);
+  if (const std::string unread = engine::NotReadRemotelyLine(active_); !unread.empty()) engine::Log::Warn(unread);
   fetchTask_.Complete(true);
 }
 
@@ -207,7 +207,7 @@ void RemoteConfigClient::OnFailed(const FetchedDocument& doc, const std::string&
       }
     }
   }
-  engine::Log::Write(line);
+  engine::Log::Warn(line);
   fetchTask_.Fail(why);
 }
 
@@ -259,7 +259,7 @@ void RemoteConfigClient::LoadStoredValues() {
     active_ = std::move(*values);
     validatorsMatch_ = true;
   } else {
-    engine::Log::Write("Stored remote config values cannot be read (" + why + "); starting without them");
+    engine::Log::Warn("Stored remote config values cannot be read (" + why + "); starting without them");
   }
 }
 

@@ -54,7 +54,7 @@ void SimulatedAdNetwork::SetSdkKey(const std::string& key) { sdkKey_ = key; }
 void SimulatedAdNetwork::InitializeSdk() {
   if (initialized_ || initializing_) return;
   if (sdkKey_.empty()) {
-    engine::Log::Write("Ad SDK not started: no SDK key was set");
+    engine::Log::Error("Ad SDK not started: no SDK key was set");
     return;
   }
   initializing_ = After(config_.initializeSeconds, [this] {
@@ -108,11 +108,11 @@ bool SimulatedAdNetwork::IsReady(AdFormat format, const std::string& adUnitId) c
 void SimulatedAdNetwork::Show(AdFormat format, const std::string& adUnitId, const std::string& placement) {
   auto it = units_.find({format, adUnitId});
   if (format == AdFormat::Banner || it == units_.end() || !it->second.ready) {
-    engine::Log::Write("Ad not shown: no ad is ready for " + adUnitId);
+    engine::Log::Warn("Ad not shown: no ad is ready for " + adUnitId);
     return;
   }
   if (open_) {
-    engine::Log::Write("Ad not shown: another ad is open");
+    engine::Log::Warn("Ad not shown: another ad is open");
     return;
   }
   AdInfo info = *it->second.ready;
@@ -169,7 +169,7 @@ void SimulatedAdNetwork::Close() {
 
 void SimulatedAdNetwork::CreateBanner(const std::string& adUnitId, BannerPosition position) {
   if (!initialized_) {
-    engine::Log::Write("Banner " + adUnitId + " not created: the ad SDK has not started");
+    engine::Log::Warn("Banner " + adUnitId + " not created: the ad SDK has not started");
     return;
   }
   auto [it, made] = banners_.try_emplace(adUnitId);
@@ -260,7 +260,7 @@ void SimulatedAdNetwork::Deliver(double now) {
 
 bool SimulatedAdNetwork::After(double seconds, std::function<void()> fire) {
   if (!EnsureDriver()) {
-    engine::Log::Write("Ad network notification dropped: no world is running");
+    engine::Log::Warn("Ad network notification dropped: no world is running");
     return false;
   }
   pending_.push_back({Now() + std::max(0.0, seconds), nextSeq_++, std::move(fire)});

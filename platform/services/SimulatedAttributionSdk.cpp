@@ -55,24 +55,24 @@ SimulatedAttributionSdk::SimulatedAttributionSdk(std::optional<AttributionReport
 std::optional<AttributionReport> SimulatedAttributionSdk::ReadConfiguration(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    engine::Log::Write("Attribution config " + path.string() + " could not be read; no attribution is reported");
+    engine::Log::Warn("Attribution config " + path.string() + " could not be read; no attribution is reported");
     return std::nullopt;
   }
   std::stringstream text;
   text << in.rdbuf();
   const auto doc = engine::Json::parse(text.str(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Write("Attribution config " + path.string() + " is not a JSON object; no attribution is reported");
+    engine::Log::Warn("Attribution config " + path.string() + " is not a JSON object; no attribution is reported");
     return std::nullopt;
   }
   if (!doc.contains("attribution") || doc["attribution"].is_null()) return std::nullopt;
   if (!doc["attribution"].is_object()) {
-    engine::Log::Write("Attribution config " + path.string() + ": attribution is not an object; no attribution is reported");
+    engine::Log::Warn("Attribution config " + path.string() + ": attribution is not an object; no attribution is reported");
     return std::nullopt;
   }
   AttributionReport report;
   if (auto error = ReadReport(doc["attribution"], report)) {
-    engine::Log::Write("Attribution config " + path.string() + ": " + *error + "; no attribution is reported");
+    engine::Log::Warn("Attribution config " + path.string() + ": " + *error + "; no attribution is reported");
     return std::nullopt;
   }
   return report;

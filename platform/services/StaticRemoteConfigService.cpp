@@ -29,14 +29,14 @@ std::unique_ptr<StaticRemoteConfigService> StaticRemoteConfigService::FromFile(c
   auto service = std::make_unique<StaticRemoteConfigService>();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    engine::Log::Write("Remote config file " + path + " could not be read; no remote values");
+    engine::Log::Warn("Remote config file " + path + " could not be read; no remote values");
     return service;
   }
   std::stringstream text;
   text << in.rdbuf();
   const auto doc = engine::Json::parse(text.str(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Write("Remote config file " + path + " is not a JSON object; no remote values");
+    engine::Log::Warn("Remote config file " + path + " is not a JSON object; no remote values");
     return service;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {

@@ -54,15 +54,15 @@ std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOption
   attrs.preserveDrawingBuffer = EM_TRUE;  // a screenshot of the page shows the last frame drawn
   impl->context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
   if (impl->context <= 0) {
-    engine::Log::Write("The game cannot draw: this browser gives no WebGL 2 context");
+    engine::Log::Error("The game cannot draw: this browser gives no WebGL 2 context");
     return nullptr;
   }
   emscripten_webgl_make_context_current(impl->context);
   std::string why;
   impl->scene = std::make_unique<desktop::SceneRenderer>();
-  if (!impl->scene->Create(&why)) return engine::Log::Write("The game cannot draw: " + why), nullptr;
+  if (!impl->scene->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
   impl->ui = std::make_unique<desktop::UiRenderer>();
-  if (!impl->ui->Create(&why)) return engine::Log::Write("The game cannot draw: " + why), nullptr;
+  if (!impl->ui->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
   return std::unique_ptr<WebHost>(new WebHost(world, options, std::move(impl)));
 }
 

@@ -41,7 +41,7 @@ std::unique_ptr<WebPreferenceStore> WebPreferenceStore::Open(const std::string& 
   char* raw = StorageRead(key.c_str(), &denied);
   if (denied) {
     store->denied_ = true;
-    engine::Log::Write("The browser refuses storage; this game plays on without saving");
+    engine::Log::Error("The browser refuses storage; this game plays on without saving");
     return store;
   }
   if (!raw) return store;
@@ -52,7 +52,7 @@ std::unique_ptr<WebPreferenceStore> WebPreferenceStore::Open(const std::string& 
   if (!save) {
     const std::string aside = key + ".unreadable";
     StorageWrite(aside.c_str(), text.c_str());
-    engine::Log::Write("The saved game in browser storage cannot be read (" + why + "); it is kept as " + aside +
+    engine::Log::Warn("The saved game in browser storage cannot be read (" + why + "); it is kept as " + aside +
                        " and the game starts fresh");
     return store;
   }
@@ -71,7 +71,7 @@ bool WebPreferenceStore::WriteBatch(const std::vector<Change>& changes) {
       next[c.key] = c.value;
   }
   if (!StorageWrite(key_.c_str(), WriteSaveText(next).c_str())) {
-    if (!failing_) engine::Log::Write("The browser refused to store the game; it plays on and saves when it can");
+    if (!failing_) engine::Log::Warn("The browser refused to store the game; it plays on and saves when it can");
     failing_ = true;
     return false;
   }

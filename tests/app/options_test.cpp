@@ -95,6 +95,9 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_FALSE(o.autoplay);
          EXPECT_LT(o.seconds, 0);
          EXPECT_EQ(o.dataDir, DefaultDataDir());
+         EXPECT_EQ(o.logDir, DefaultLogDir()) << "the log is kept apart from the save unless --data names a folder";
+         EXPECT_FALSE(o.verbose);
+         EXPECT_EQ(o.logLevel, "");
          EXPECT_EQ(o.width, 1280);
          EXPECT_EQ(o.height, 720);
          EXPECT_EQ(o.seed, 1u);
@@ -142,6 +145,7 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
        }},
       {"--data {DIR}/data --remote-config https://127.0.0.1:8443/rc.json --ads {DIR}/ads.json", [this](const Options& o) {
          EXPECT_EQ(o.dataDir, (dir.path / "data").string());
+         EXPECT_EQ(o.logDir, o.dataDir) << "a folder given keeps the log too";
          EXPECT_EQ(o.remoteConfig, "https://127.0.0.1:8443/rc.json");
          EXPECT_EQ(o.ads, (dir.path / "ads.json").string());
        }},
@@ -153,6 +157,10 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
       {"--screenshot {DIR}/SHOT.Png",
        [this](const Options& o) { EXPECT_EQ(o.screenshot, (dir.path / "SHOT.Png").string()); }},
       {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
+      {"--verbose --log-level warn", [](const Options& o) {
+         EXPECT_TRUE(o.verbose);
+         EXPECT_EQ(o.logLevel, "warn");
+       }},
       {"--set EconomySettings1_opVar2=40 --set LevelSettings_vibrationOn=False --export-config {DIR}/tuned.json --panel",
        [this](const Options& o) {
          EXPECT_EQ(o.sets, (std::vector<std::string>{"EconomySettings1_opVar2=40", "LevelSettings_vibrationOn=False"}))
@@ -224,6 +232,9 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--log-limit 1023", "--log-limit: takes a whole number from 1024 to 1073741824, not \"1023\""},
       {"--log-limit 1073741825", "not \"1073741825\""},
       {"--log-limit 1MB", "not \"1MB\""},
+      {"--log-level loud", "--log-level: takes debug, info, warn or error, not \"loud\""},
+      {"--log-level Debug", "not \"Debug\""},
+      {"--log-level", "--log-level needs a value"},
       {"--screenshot {DIR}/missing/shot.png", "/missing/shot.png\" cannot be written: No such file or directory"},
       {"--screenshot {DIR}/blocker/shot.png", "cannot be written"},
       {"--screenshot {DIR}/pictures.png", "cannot be written"},
@@ -484,10 +495,12 @@ TEST(Executables, TheLogLimitKeepsTheLogAndEveryJsonLinesFileOfARunBounded) {
   TempDir dir;
   constexpr uintmax_t kLimit = 4096;
   const std::string data = (dir.path / "game").string();
-  const Output game = Command("factory", "--headless --autoplay --seconds 600 --log-limit 4096 --data " + data, "2>/dev/null");
+  // Debug lines give ten minutes of play far more than 4 KB of log.
+  const Output game = Command("factory", "--headless --autoplay --seconds 600 --log-level debug --log-limit 4096 --data " + data,
+                              "2>/dev/null");
   ASSERT_EQ(game.status, 0);
   ExpectBounded(data, kLimit);
-  EXPECT_TRUE(fs::exists(data + "/factory.log.1")) << "ten minutes of play log more than 4 KB";
+  EXPECT_TRUE(fs::exists(data + "/factory.log.1")) << "ten minutes of play with debug lines log more than 4 KB";
   EXPECT_TRUE(fs::exists(data + "/telemetry.jsonl.1"));
 
   const std::string simData = (dir.path / "sim").string();

@@ -201,6 +201,8 @@ TEST_F(Persistence, CorruptedSavedAmountsFallBackWithOneLogLineEach) {
   EXPECT_EQ(log.Count("Saved value of MainMoney"), 1u);
   EXPECT_EQ(log.Count("Saved value of OpPrice_0"), 1u);
   EXPECT_EQ(log.Count("Saved value of MoneyPer_1"), 1u);
+  for (const char* key : {"MainMoney", "OpPrice_0", "MoneyPer_1"})
+    EXPECT_EQ(log.LevelOf(std::string("Saved value of ") + key), engine::LogLevel::Warn) << "the game goes on with a fallback";
   Seconds(2);
   EXPECT_TRUE(std::isfinite(factory().money));
 }

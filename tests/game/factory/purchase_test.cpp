@@ -92,6 +92,7 @@ TEST_F(LaterFactory, TheSecondFactoryLogsTheWorkerPriceBeforeAndAfter) {
   factory().AddOperator();
   const std::vector<std::string> expected{"_currentOpPrice0:200", "LEVEL1", "_currentOpPrice1:220"};
   EXPECT_EQ(log.lines(), expected);
+  EXPECT_EQ(log.levels(), std::vector<engine::LogLevel>(3, engine::LogLevel::Debug));
 }
 
 // A growth fraction out of all proportion must not make a price infinite (and so the save), nor one

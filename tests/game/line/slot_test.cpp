@@ -57,6 +57,7 @@ TEST_F(SlotWake, TheStartingOperatorStaysUnlessAnEarlierRunEmptiedItsSlot) {
     EXPECT_EQ(slot->Operator->gameObject().activeSelf(), !c.freed);
     EXPECT_EQ(log.Count(std::string(69, '/')), c.freed ? 1u : 0u);
     if (c.freed) {
+      EXPECT_EQ(log.LevelOf(std::string(69, '/')), engine::LogLevel::Debug);
       EXPECT_EQ(slot->Operator->transform().localScale(), engine::Vec3(0));
     }
   }

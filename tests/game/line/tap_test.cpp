@@ -91,6 +91,7 @@ TEST_F(TapTest, VibratesOnTheThirdTapAndThenOnEverySixth) {
   EXPECT_EQ(log.lines()[0], "Vib: 4");
   EXPECT_EQ(log.lines()[1], "Vib: 5");
   EXPECT_EQ(log.lines()[2], "Vib: 0");
+  EXPECT_EQ(log.LevelOf("Vib: "), engine::LogLevel::Debug) << "a trace of play, written only when asked for";
 }
 
 TEST_F(TapTest, WithVibrationOffThereIsNoVibrationNoLogLineAndTheCounterStays) {

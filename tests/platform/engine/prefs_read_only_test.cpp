@@ -102,6 +102,7 @@ TEST_P(ReadOnlyFolder, ShowsWhatWasSavedSavesNothingAndChangesNoFile) {
         auto store = Open();
         engine::Json seen;
         seen["lines"] = log.lines();
+        seen["level"] = log.levels().empty() ? "" : engine::Log::NameOf(log.levels().front());
         seen["money"] = store->HasKey("MainMoney") ? engine::Json(store->GetFloat("MainMoney")) : engine::Json();
         seen["name"] = store->GetString("Name");
         seen["persistent"] = store->persistent();
@@ -124,6 +125,7 @@ TEST_P(ReadOnlyFolder, ShowsWhatWasSavedSavesNothingAndChangesNoFile) {
   const std::string line = seen["lines"][0];
   EXPECT_NE(line.find(state.line), std::string::npos) << line;
   EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+  EXPECT_EQ(seen["level"], "error") << "saving is lost for the run";
   const bool saved = state.readable && state.money != 0;
   EXPECT_EQ(seen["money"], saved ? engine::Json(state.money) : engine::Json()) << line;
   EXPECT_EQ(seen["name"], saved ? "floor" : "");

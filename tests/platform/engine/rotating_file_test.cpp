@@ -47,14 +47,16 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 }
 
 // The numbers of the previous file's lines followed by the current file's; every line must be
-// whole and end in a newline.
-std::vector<long> KeptNumbers(const fs::path& file) {
+// whole, begin with prefix and end in a newline.
+std::vector<long> KeptNumbers(const fs::path& file, const std::string& prefix = "") {
   std::vector<long> numbers;
   for (const auto& f : {RotatingFile::PreviousOf(file), file}) {
     const std::string text = ReadAll(f);
     EXPECT_TRUE(text.empty() || text.back() == '\n') << f << " ends in the middle of a line";
     for (const auto& line : LinesOf(f)) {
-      const auto n = NumberOf(line);
+      const bool prefixed = line.rfind(prefix, 0) == 0;
+      EXPECT_TRUE(prefixed) << f << " holds a line without " << prefix << ": " << line.substr(0, 40);
+      const auto n = prefixed ? NumberOf(line.substr(prefix.size())) : std::nullopt;
       EXPECT_TRUE(n.has_value()) << f << " holds a cut or glued line: " << line.substr(0, 40);
       if (n) numbers.push_back(*n);
     }
@@ -183,12 +185,21 @@ TEST(RotatingFile, AFileThatCouldNotBeOpenedIsOpenedAtALaterLine) {
   EXPECT_EQ(ReadAll(blocker / "game.log"), "found\n");
 }
 
+// The log's lines at a fixed time, so that a file's text can be compared whole.
+struct FixedLogClock {
+  static constexpr auto kAt = engine::Log::TimePoint{} + std::chrono::milliseconds(1798963200123);
+  FixedLogClock() { engine::Log::SetClock([] { return kAt; }); }
+  ~FixedLogClock() { engine::Log::SetClock({}); }
+};
+constexpr const char* kInfoAt = "2027-01-03T08:00:00.123Z info ";
+
 // The log that cannot be written has nowhere to say so at the time: once it can, its first line
 // says how many are missing.
 TEST(LogFile, ALogTheDiskRefusedResumesAndSaysHowManyLinesAreMissing) {
   TempDir dir;
   const fs::path file = dir.path / "factory.log";
   const auto run = testing_support::RunInChild([&] {
+    const FixedLogClock clock;
     engine::Log::SetQuiet(true);
     engine::Log::SetFile(file.string());
     engine::Log::Write("before");
@@ -201,7 +212,9 @@ TEST(LogFile, ALogTheDiskRefusedResumesAndSaysHowManyLinesAreMissing) {
     return 0;
   });
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadAll(file), "before\n3 log lines before this one could not be written to this file\nafter\n");
+  EXPECT_EQ(ReadAll(file), std::string(kInfoAt) + "before\n" +
+                               "2027-01-03T08:00:00.123Z warn 3 log lines before this one could not be written to this file\n" +
+                               kInfoAt + "after\n");
 }
 
 // What the folder's files look like now, to see the writer start.
@@ -276,6 +289,7 @@ TEST(RotatingFile, AKillAtAnyMomentLeavesWholeLinesInAtMostTwoFilesUnderTheLimit
 TEST(LogFile, TheLogMovesAsideAtItsLimitAndKeepsEveryLineWhole) {
   TempDir dir;
   const fs::path file = dir.path / "factory.log";
+  const FixedLogClock clock;
   engine::Log::SetQuiet(true);
   engine::Log::SetFileLimit(1024);
   engine::Log::SetFile(file.string());
@@ -285,7 +299,7 @@ TEST(LogFile, TheLogMovesAsideAtItsLimitAndKeepsEveryLineWhole) {
   engine::Log::SetQuiet(false);
   EXPECT_LE(fs::file_size(file), 1024u);
   EXPECT_LE(fs::file_size(RotatingFile::PreviousOf(file)), 1024u);
-  const auto kept = KeptNumbers(file);
+  const auto kept = KeptNumbers(file, kInfoAt);
   EXPECT_TRUE(Consecutive(kept));
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(kept.back(), 499);

@@ -304,6 +304,7 @@ TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWi
       EXPECT_TRUE(task.Result());
       EXPECT_EQ(Value("LevelSettings_vibrationOn"), "false");
       EXPECT_EQ(log.Count("Remote config fetched 2 values from " + server.url()), 1u) << log.lines().front();
+      EXPECT_EQ(log.levels().front(), engine::LogLevel::Info);
       continue;
     }
     EXPECT_TRUE(task.IsFaulted());
@@ -313,6 +314,7 @@ TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWi
     EXPECT_EQ(log.Count("Remote config fetch from " + server.url() + " failed (" + c.reason + "); keeping the active values"),
               1u)
         << log.lines().front();
+    EXPECT_EQ(log.levels().front(), engine::LogLevel::Warn) << "a failed fetch leaves the kept values playing";
   }
 }
 
