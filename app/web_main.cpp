@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/services/SaveNotice.h"
 #include "platform/web/PageQuery.h"
+#include "platform/web/PageRemoteSource.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebPage.h"
@@ -119,6 +120,9 @@ int main() try {
   }
   services::Haptics::SetInstance(std::make_unique<web::WebHaptics>());
   AddSaveNotice(world);
+  // Remote config only from where this page may read it; values kept from anywhere else are not played.
+  web::DropRefusedKeptRemoteValues(world.prefs());
+  options.remoteConfig = web::AcceptedRemoteSource(options.remoteConfig);
   StartServices(options);
   web::RecordToPage();
   RegisterScenes(world, options);

@@ -136,6 +136,33 @@ def storage_checks(browser, origin, played_save, played, check):
     browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=denied)
 
 
+def remote_source_checks(browser, origin, check):
+    """remoteConfig reads only from the page's origin (and the build's listed ones): anything else
+    is refused with one line, and values kept from such a source are not played on a later visit."""
+    from urllib.parse import quote
+    base = origin + "/index.html"
+    zero = 'data:application/json,{"EconomySettings0_opPriceVar":"0"}'
+    for source, said in ((zero, "it is a data: URL"), ("//example.invalid/rc.json", "it is on http://example.invalid,")):
+        browser.open(base + "?remoteConfig=" + quote(source, safe=""))
+        browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        check(len(browser.lines(f"is refused ({said}")) == 1 and not browser.lines(f"fetched 1 values from {source}"),
+              f"the remote config source {source} is refused with one log line")
+    check(not browser.lines("are dropped"), "values kept from the page's own server play on")
+
+    # An earlier build fetched from a data: URL and kept its values: they are dropped, not played.
+    kept = {"format": 1, "values": {
+        "services.remote_config.active_values": ["s", '{"EconomySettings0_opPriceVar":"0"}'],
+        "services.remote_config.last_fetch_source": ["s", zero]}}
+    browser.keep_save(origin, json.dumps(kept))
+    fresh = browser.summary_of(base + "?scene=MainScene&seconds=1")
+    check(fresh.get("prices", {}).get("worker") == 10,
+          f"values kept from a data: URL are not played (the first worker costs {fresh.get('prices', {}).get('worker')})")
+    check(len(browser.lines("Remote config values kept from data:")) == 1, "dropping them costs one log line")
+    left = json.loads(browser.saved_texts(origin)["indexedDB"])["values"]
+    check(not any(k.startswith("services.remote_config.") and "instance" not in k for k in left),
+          "they are gone from the save")
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     # The desktop game, when built, for comparing a run of the page with the same run headless.
@@ -226,6 +253,7 @@ def main():
         browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
         check(len(browser.lines("Remote config fetched 2 values from /test-remote-config.json")) == 1,
               "a remote config on the page's server is fetched through the browser")
+        remote_source_checks(browser, origin, check)
 
         # A remote config on a server that never answers holds the boot no longer than its time-out.
         silent = "/hang-remote-config.json"
