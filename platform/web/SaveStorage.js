@@ -47,6 +47,9 @@
         const get = db.transaction(STORE, "readonly").objectStore(STORE).get(KEY);
         get.onsuccess = () => {
           if (typeof get.result === "string") { save.text = get.result; save.from = "indexedDB"; }
+          // A newer build's page upgrading the database wins: this page's writes then fail, and
+          // its player is told that progress is not being saved.
+          db.onversionchange = () => db.close();
           save.db = db;
           finish("open");
         };
