@@ -120,7 +120,8 @@ DateTimeFollowsWorld::~DateTimeFollowsWorld() { engine::DateTimeClock::SetSource
 
 std::string SummaryLine(engine::World& world) {
   const std::optional<FloorSnapshot> floor = OpenFloorSnapshot();
-  const bool saved = !world.prefs().savingUnavailable();
+  // Saved means kept: not a store that cannot write, nor a last frame still on its way to the disk.
+  const bool saved = !world.prefs().savingUnavailable() && !world.prefs().writePending();
   if (!floor) return engine::Json{{"factory", nullptr}, {"saved", saved}}.dump();
   engine::Json line;
   // People count factories from 1, as the game shows them; the save keeps FactoryValue from 0.

@@ -1,6 +1,6 @@
 // The game in a browser page: the page's query string is its command line, the browser's storage
 // its save, and the page's animation frames its loop. With seconds=N the run is on the fixed
-// clock and ends with the summary line in the page's <pre id="summary">.
+// clock and ends with the summary line in the page's <pre id="summary">, once its save is written.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,24 +15,46 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/services/SaveNotice.h"
 #include "platform/web/PageQuery.h"
+#include "platform/web/PageRemoteSource.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPreferenceStore.h"
 
 namespace {
+// The longest the summary waits for the last write to reach the browser's disk; later it says
+// the run is not saved.
+constexpr double kLongestSaveWaitMs = 5000;
+
 struct Run {
   engine::World world;
   std::unique_ptr<web::WebHost> host;
   std::unique_ptr<DateTimeFollowsWorld> clock;
+  web::WebPreferenceStore* save = nullptr;  // the browser save; null for a floor held in memory
   bool mainShown = false;
   int drawn = 0;
   double renderMs = 0;
+  double endedMs = -1;  // the page's clock when the run ended; below 0 while it goes on
 };
 Run* g_run = nullptr;
 
+// The end of a run of set length: the summary once the last write has completed, so that its
+// "saved" is about the disk.
+void EndRun(Run& run) {
+  if (run.endedMs < 0) {
+    run.endedMs = web::PageNowMs();
+    run.world.Suspend();  // every clean stop saves the floor as it is, as the desktop's does
+  }
+  if (run.save && run.save->writing() && web::PageNowMs() - run.endedMs < kLongestSaveWaitMs) return;
+  web::StopAnimationFrames();
+  const std::string summary = SummaryLine(run.world);
+  std::printf("%s\n", summary.c_str());
+  web::TellPage("summary", summary);
+}
+
 void Frame() {
   Run& run = *g_run;
+  if (run.endedMs >= 0) return EndRun(run);
   const bool goesOn = run.host->AnimationFrame();  // each step commits its own writes
   run.renderMs += run.host->lastRenderMs();
   ++run.drawn;
@@ -45,12 +67,7 @@ void Frame() {
     web::TellPage("frame", std::to_string(run.renderMs / 120));
     run.renderMs = 0;
   }
-  if (goesOn) return;
-  web::StopAnimationFrames();
-  run.world.prefs().CommitFrame();
-  const std::string summary = SummaryLine(run.world);
-  std::printf("%s\n", summary.c_str());
-  web::TellPage("summary", summary);
+  if (!goesOn) EndRun(run);
 }
 
 // The finished last floor (all stands built, every slot worked), held in memory: what the page
@@ -97,9 +114,18 @@ int main() try {
   PrepareDataFolder(options.dataDir);
   g_run = new Run;  // lives for the page
   engine::World& world = g_run->world;
-  world.SetPrefs(fullFactory ? FullFactoryStore() : web::WebPreferenceStore::Open());
+  if (fullFactory) {
+    world.SetPrefs(FullFactoryStore());
+  } else {
+    auto save = web::WebPreferenceStore::Open();
+    g_run->save = save.get();
+    world.SetPrefs(std::move(save));
+  }
   services::Haptics::SetInstance(std::make_unique<web::WebHaptics>());
   AddSaveNotice(world);
+  // Remote config only from where this page may read it; values kept from anywhere else are not played.
+  web::DropRefusedKeptRemoteValues(world.prefs());
+  options.remoteConfig = web::AcceptedRemoteSource(options.remoteConfig);
   StartServices(options);
   web::RecordToPage();
   RegisterScenes(world, options);
@@ -121,6 +147,8 @@ int main() try {
     web::TellPage("failed", "this browser gives no WebGL 2");
     return 1;
   }
+  // The page learns what a hide saved, to compare with what a later visit finds.
+  g_run->host->SetOnSuspend([&world] { web::TellPage("suspended", SummaryLine(world)); });
   web::RunOnAnimationFrames(Frame);
   return 0;
 } catch (const std::exception& e) {

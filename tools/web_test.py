@@ -5,163 +5,19 @@ screenshot into WEB_BUILD/../build-web-test/.
 
 usage: web_test.py WEB_BUILD_DIR [--desktop FACTORY]
 """
-import functools
-import http.server
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
+from web_browser import SAVE_KEY, Browser, serve
+
 MAIN_SCENE_LIMIT_MS = 5000
 REMOTE_TIMEOUT_MS = 3000
-
-
-REMOTE_CONFIG = json.dumps({"LevelSettings_vibrationOn": "False", "EconomySettings0_opPriceVar": "8"}).encode()
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    """The page's folder, and /test-remote-config.json: a remote-config document of two values."""
-
-    def do_GET(self):
-        if self.path.startswith("/test-remote-config.json"):
-            self.send_response(200)
-            self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(REMOTE_CONFIG)))
-            self.end_headers()
-            self.wfile.write(REMOTE_CONFIG)
-            return
-        super().do_GET()
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def silent_server():
-    """Accepts connections and never answers: a remote-config server that hangs."""
-    sock = socket.socket()
-    sock.bind(("127.0.0.1", 0))
-    sock.listen(16)
-    held = []
-
-    def accept():
-        while True:
-            conn, _ = sock.accept()
-            held.append(conn)
-
-    threading.Thread(target=accept, daemon=True).start()
-    return sock
-
-
-class Browser:
-    """One headless chromium with one page, spoken to over --remote-debugging-pipe."""
-
-    def __init__(self, profile):
-        self.to_r, self.to_w = os.pipe()
-        self.from_r, self.from_w = os.pipe()
-        args = [shutil.which("chromium") or "chromium", "--headless=new", "--remote-debugging-pipe",
-                "--user-data-dir=" + profile, "--no-first-run", "--no-default-browser-check",
-                "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=540,960",
-                "--autoplay-policy=no-user-gesture-required", "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(args, pass_fds=(3, 4, self.to_r, self.from_w), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: (os.dup2(self.to_r, 3), os.dup2(self.from_w, 4)))
-        os.close(self.to_r)
-        os.close(self.from_w)
-        self.buffer = b""
-        self.next_id = 0
-        self.console = []
-        targets = self.call("Target.getTargets")["targetInfos"]
-        page = next(t for t in targets if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
-        self.page("Page.enable")
-        self.page("Runtime.enable")
-
-    def _read(self):
-        while b"\0" not in self.buffer:
-            chunk = os.read(self.from_r, 1 << 20)
-            if not chunk:
-                raise RuntimeError("chromium closed its pipe")
-            self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def call(self, method, session=None, **params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if session:
-            message["sessionId"] = session
-        os.write(self.to_w, json.dumps(message).encode() + b"\0")
-        while True:
-            answer = self._read()
-            if answer.get("method") == "Runtime.consoleAPICalled":
-                self.console.append(" ".join(str(a.get("value", "")) for a in answer["params"]["args"]))
-            if answer.get("id") == self.next_id:
-                if "error" in answer:
-                    raise RuntimeError(f"{method}: {answer['error']}")
-                return answer["result"]
-
-    def page(self, method, **params):
-        return self.call(method, session=self.session, **params)
-
-    def evaluate(self, expression):
-        result = self.page("Runtime.evaluate", expression=expression, returnByValue=True)
-        return result["result"].get("value")
-
-    def open(self, url):
-        self.page("Page.navigate", url=url)
-
-    def wait_for(self, expression, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = self.evaluate(expression)
-            if value not in (None, "", False):
-                return value
-            time.sleep(0.1)
-        raise AssertionError(f"waited {seconds} s for {expression}; console: {self.console[-20:]}")
-
-    def lines(self, text):
-        """Console lines seen so far that contain text."""
-        self.evaluate("0")  # takes in the messages that came since the last call
-        return [line for line in self.console if text in line]
-
-    def before_each_page(self, script):
-        """Runs script in every page opened from now on, before the page's own; returns its id."""
-        return self.page("Page.addScriptToEvaluateOnNewDocument", source=script)["identifier"]
-
-    def summary_of(self, url, seconds=60):
-        self.open(url)
-        return json.loads(self.wait_for("document.getElementById('summary').textContent", seconds))
-
-    def screenshot(self, path):
-        import base64
-        data = base64.b64decode(self.page("Page.captureScreenshot", format="png")["data"])
-        with open(path, "wb") as f:
-            f.write(data)
-        return data
-
-    def close(self):
-        try:
-            self.call("Browser.close")
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
 
 
 def png_colours(data):
@@ -210,6 +66,102 @@ def folder_size(folder):
     packed = sum(len(zlib.compress(open(os.path.join(folder, f), "rb").read(), 9)) for f in files)
     return raw, packed
 
+# Makes every IndexedDB write of the page fail as a full disk does: its transaction aborts.
+FULL_QUOTA = """(() => {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    const request = put.apply(this, args);
+    this.transaction.abort();
+    return request;
+  };
+})();"""
+# Storage refused altogether (a private window that allows none).
+REFUSED = """for (const name of ['indexedDB', 'localStorage'])
+  Object.defineProperty(window, name, {get() { throw new DOMException('no', 'SecurityError'); }});"""
+
+
+def storage_checks(browser, origin, played_save, played, check):
+    """The save's fallbacks: an unreadable save, a save an earlier build kept in localStorage,
+    refused storage and a full quota."""
+    base = origin + "/index.html"
+    floor = lambda summary: {k: summary.get(k) for k in ("factory", "stands", "workers")}
+    broken = '{"format":1,"values":{'
+
+    # A save that cannot be read is kept aside; the game starts fresh with one log line.
+    browser.keep_save(origin, broken)
+    fresh = browser.summary_of(base + "?seconds=5")
+    check(fresh.get("stands") == 1 and sum(fresh.get("workers", [9])) <= 1 and fresh.get("saved") is True,
+          f"an unreadable save starts a fresh floor that is saved ({fresh})")
+    kept = browser.saved_texts(origin, SAVE_KEY + ".unreadable")["indexedDB"]
+    check(kept == broken, "the unreadable save is kept aside in IndexedDB as it was")
+    check(len(browser.lines("cannot be read (it is not JSON)")) == 1, "the unreadable save costs one log line")
+
+    # An unreadable save an earlier build left in localStorage goes aside there, once.
+    browser.keep_save(origin, None, local=broken)
+    browser.summary_of(base + "?seconds=5")
+    found = browser.saved_texts(origin, SAVE_KEY + ".unreadable")
+    check(found["localStorage"] == broken and browser.saved_texts(origin)["localStorage"] is None,
+          "an unreadable localStorage save is moved aside there")
+
+    # An earlier build's save in localStorage, while writes fail: played, and kept where it is.
+    earlier = json.loads(played_save)
+    del earlier["time"]
+    earlier = json.dumps(earlier)
+    browser.keep_save(origin, None, local=earlier)
+    full = browser.before_each_page(FULL_QUOTA)
+    refused = browser.summary_of(base + "?autoplay=1&seconds=20")
+    check(refused.get("saved") is False, f"a full quota is reported as not saved ({refused})")
+    check(len(browser.lines("refused to store the game")) == 1, "a full quota costs one log line, not one a frame")
+    browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=full)
+    found = browser.saved_texts(origin)
+    check(found == {"indexedDB": None, "localStorage": earlier},
+          "the localStorage save stays until its IndexedDB copy is written")
+
+    # With writes working, it is taken over: played, written into IndexedDB, then gone from localStorage.
+    moved = browser.summary_of(base + "?seconds=5")
+    check(floor(moved) == floor(played) and moved.get("saved") is True,
+          f"a save an earlier build kept in localStorage plays on ({floor(moved)})")
+    found = browser.saved_texts(origin)
+    check(found["localStorage"] is None and found["indexedDB"] and
+          json.loads(found["indexedDB"])["values"].get("StandValue_0") == json.loads(earlier)["values"].get("StandValue_0"),
+          "it is moved into IndexedDB and out of localStorage")
+    check(len(browser.lines("moved from localStorage to IndexedDB")) == 1, "the move costs one log line")
+
+    # Storage the browser refuses: the game plays in memory and says so.
+    denied = browser.before_each_page(REFUSED)
+    unsaved = browser.summary_of(base + "?autoplay=1&seconds=20")
+    check(unsaved.get("saved") is False and sum(unsaved.get("workers", [])) > 0,
+          f"with storage refused the game plays on, unsaved ({unsaved})")
+    check(len(browser.lines("refuses storage")) == 1, "refused storage costs one log line")
+    browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=denied)
+
+
+def remote_source_checks(browser, origin, check):
+    """remoteConfig reads only from the page's origin (and the build's listed ones): anything else
+    is refused with one line, and values kept from such a source are not played on a later visit."""
+    from urllib.parse import quote
+    base = origin + "/index.html"
+    zero = 'data:application/json,{"EconomySettings0_opPriceVar":"0"}'
+    for source, said in ((zero, "it is a data: URL"), ("//example.invalid/rc.json", "it is on http://example.invalid,")):
+        browser.open(base + "?remoteConfig=" + quote(source, safe=""))
+        browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        check(len(browser.lines(f"is refused ({said}")) == 1 and not browser.lines(f"fetched 1 values from {source}"),
+              f"the remote config source {source} is refused with one log line")
+    check(not browser.lines("are dropped"), "values kept from the page's own server play on")
+
+    # An earlier build fetched from a data: URL and kept its values: they are dropped, not played.
+    kept = {"format": 1, "values": {
+        "services.remote_config.active_values": ["s", '{"EconomySettings0_opPriceVar":"0"}'],
+        "services.remote_config.last_fetch_source": ["s", zero]}}
+    browser.keep_save(origin, json.dumps(kept))
+    fresh = browser.summary_of(base + "?scene=MainScene&seconds=1")
+    check(fresh.get("prices", {}).get("worker") == 10,
+          f"values kept from a data: URL are not played (the first worker costs {fresh.get('prices', {}).get('worker')})")
+    check(len(browser.lines("Remote config values kept from data:")) == 1, "dropping them costs one log line")
+    left = json.loads(browser.saved_texts(origin)["indexedDB"])["values"]
+    check(not any(k.startswith("services.remote_config.") and "instance" not in k for k in left),
+          "they are gone from the save")
+
 
 def main():
     folder = os.path.abspath(sys.argv[1])
@@ -218,8 +170,8 @@ def main():
     out = os.path.join(os.path.dirname(folder), "build-web-test")
     os.makedirs(out, exist_ok=True)
     server = serve(folder)
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    hanging = silent_server()
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    base = origin + "/index.html"
     failures = []
     report = {}
 
@@ -253,6 +205,9 @@ def main():
                                      browser.evaluate("(Module.records || []).map((r) => r.line)")),
               f"the service records are JSON lines in the page's record log ({files})")
         check(len(browser.lines('"parameters"')) > 0, "the service records are in the console too")
+        played_save = browser.saved_texts(origin)["indexedDB"]
+        money = json.loads(played_save or "{}").get("values", {}).get("MainMoney", [None, None])[1]
+        check(money == played.get("money"), f"the save in IndexedDB holds the money the run ended with ({money})")
 
         # A reload of the same profile plays on from the saved floor.
         browser.open(base + "?seconds=5")
@@ -291,40 +246,17 @@ def main():
         browser.screenshot(os.path.join(out, "phone.png"))
         browser.page("Emulation.clearDeviceMetricsOverride")
 
-        # A save that cannot be read is kept aside; the game starts fresh with one log line.
-        browser.evaluate("localStorage.setItem('factory.prefs', '{\"format\":1,\"values\":{')")
-        fresh = browser.summary_of(base + "?seconds=5")
-        check(fresh.get("stands") == 1 and sum(fresh.get("workers", [9])) <= 1 and fresh.get("saved") is True,
-              f"an unreadable save starts a fresh floor that is saved ({fresh})")
-        kept = browser.evaluate("localStorage.getItem('factory.prefs.unreadable')")
-        check(kept == '{"format":1,"values":{', "the unreadable save is kept aside as it was")
-        check(len(browser.lines("cannot be read (it is not JSON)")) == 1, "the unreadable save costs one log line")
-
-        # Storage the browser refuses (private mode): the game plays in memory and says so.
-        denied = browser.before_each_page(
-            "Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('no', 'SecurityError'); }});")
-        unsaved = browser.summary_of(base + "?autoplay=1&seconds=20")
-        check(unsaved.get("saved") is False and sum(unsaved.get("workers", [])) > 0,
-              f"with storage refused the game plays on, unsaved ({unsaved})")
-        check(len(browser.lines("refuses storage")) == 1, "refused storage costs one log line")
-        browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=denied)
-
-        # A full quota: writes are refused, the run goes on, the player is told, one log line.
-        full = browser.before_each_page(
-            "Storage.prototype.setItem = function() { throw new DOMException('full', 'QuotaExceededError'); };")
-        refused = browser.summary_of(base + "?autoplay=1&seconds=20")
-        check(refused.get("saved") is False, f"a full quota is reported as not saved ({refused})")
-        check(len(browser.lines("refused to store the game")) == 1, "a full quota costs one log line, not one a frame")
-        browser.page("Page.removeScriptToEvaluateOnNewDocument", identifier=full)
+        storage_checks(browser, origin, played_save, played, check)
 
         # A remote config on the page's server is fetched and activated.
         browser.open(base + "?remoteConfig=/test-remote-config.json")
         browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
         check(len(browser.lines("Remote config fetched 2 values from /test-remote-config.json")) == 1,
               "a remote config on the page's server is fetched through the browser")
+        remote_source_checks(browser, origin, check)
 
         # A remote config on a server that never answers holds the boot no longer than its time-out.
-        silent = f"http://127.0.0.1:{hanging.getsockname()[1]}/config.json"
+        silent = "/hang-remote-config.json"
         browser.open(base + "?remoteConfig=" + silent)
         held_ms = browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
         report["main_scene_ms_remote_hangs"] = round(held_ms)
@@ -333,6 +265,11 @@ def main():
         browser.wait_for(f"window.factory.gameTime > {REMOTE_TIMEOUT_MS / 1000 + 1}", 30)
         check(len(browser.lines(f"no answer within {REMOTE_TIMEOUT_MS} ms")) == 1,
               "the silent server's fetch ends at the time-out with one log line")
+
+        # A page hide saves the floor at once (the world is suspended), where a hidden tab might not be told.
+        browser.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: true}))")
+        suspended = json.loads(browser.evaluate("window.factory.suspended") or "{}")
+        check(suspended.get("factory") == 1, f"pagehide suspends the game, which saves its floor ({suspended})")
 
         # A hidden tab pauses the game; shown again, the clock goes on without the time away.
         hide = ("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"

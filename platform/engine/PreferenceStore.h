@@ -32,6 +32,9 @@ class PreferenceStore {
   // not opened at all, or the last commit failed (a full disk). The game plays on the same; the
   // app tells the player. A store that lives in memory by design is not unavailable.
   virtual bool savingUnavailable() const { return false; }
+  // True while a committed frame is still on its way to the disk (a browser's storage answers
+  // later): saving works, but the last frame is not kept yet.
+  virtual bool writePending() const { return false; }
   // Writes the committed save as a new file at path, for a tool that plays on a copy (a forecast).
   // False, with the reason, for a store without a file or when the copy fails.
   virtual bool CopyCommittedTo(const std::string& path, std::string& why) {

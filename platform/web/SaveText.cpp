@@ -41,10 +41,12 @@ std::optional<engine::CachedPreferenceStore::Value> ValueOf(const Json& e, std::
 }
 }  // namespace
 
-std::string WriteSaveText(const SavedValues& values) {
+std::string WriteSaveText(const SavedValues& values, double gameTime) {
   Json all = Json::object();
   for (const auto& [key, value] : values) all[key] = Entry(value);
-  return Json{{"format", kFormat}, {"values", all}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+  Json doc{{"format", kFormat}, {"values", all}};
+  if (std::isfinite(gameTime)) doc["time"] = gameTime;
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<ReadSave> ReadSaveText(const std::string& text, std::string* why) {
@@ -57,6 +59,7 @@ std::optional<ReadSave> ReadSaveText(const std::string& text, std::string* why) 
   if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return fail("it holds no saved values");
   if (!doc.contains("format") || doc["format"] != kFormat) return fail("it is in a format this game does not read");
   ReadSave save;
+  if (doc.contains("time") && doc["time"].is_number()) save.gameTime = doc["time"].get<double>();
   for (const auto& [key, entry] : doc["values"].items()) {
     std::string reason;
     if (auto value = ValueOf(entry, reason))

@@ -1,6 +1,7 @@
 // The remote-config document in a browser: the page's fetch() reads it, with an AbortController
 // holding the one deadline. The browser follows redirects and speaks HTTPS itself; a source without
-// a scheme is a path next to the page. The client above sees the same FetchedDocument as on the
+// a scheme is a path next to the page. Only the page's own origin and the build's listed origins
+// are read (platform/web/PageRemoteSource.h), redirects included. The client above sees the same FetchedDocument as on the
 // desktop, so its validation, kept values and schedule are the same code.
 #include <emscripten/emscripten.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "platform/services/RemoteDocumentFetch.h"
+#include "platform/web/PageRemoteSource.h"
 
 namespace services {
 namespace {
@@ -108,7 +110,11 @@ void BrowserRead::Answer(int read, int status, const char* error, const char* ur
     line = rest.substr(0, end);
     rest = end == std::string::npos ? "" : rest.substr(end + 1);
   }
-  if (doc.error.empty() && static_cast<size_t>(bodyLength) > fetch->request_.maxBytes)
+  // The browser follows redirects by itself: where they ended must be a place the page reads from too.
+  if (const web::RemoteSourceVerdict verdict = web::CheckPageRemoteSource(doc.url);
+      doc.error.empty() && doc.url != fetch->request_.source && !verdict.accepted)
+    doc.error = "it was redirected to " + RemoteDocumentFetch::Shown(doc.url) + ", and " + verdict.why;
+  else if (doc.error.empty() && static_cast<size_t>(bodyLength) > fetch->request_.maxBytes)
     doc.error = "the body is larger than " + std::to_string(fetch->request_.maxBytes) + " bytes";
   else if (doc.error.empty() && status == 304 && !IsConditional(fetch->request_.headers))
     doc.error = "the server answered HTTP 304 to a request that was not conditional";
@@ -147,8 +153,8 @@ bool RemoteDocumentFetch::IsHttpUrl(const std::string& source) {
 }
 
 void RemoteDocumentFetch::Run() {
-  if (!IsHttpUrl(request_.source) && request_.source.find("://") != std::string::npos) {
-    Finish(FetchedDocument::Failure("only http:// and https:// URLs and paths next to the page can be read"));
+  if (const web::RemoteSourceVerdict verdict = web::CheckPageRemoteSource(request_.source); !verdict.accepted) {
+    Finish(FetchedDocument::Failure("this page does not read remote config from there: " + verdict.why));
     return;
   }
   browserRequest_ = ++g_lastRead;

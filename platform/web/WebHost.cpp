@@ -21,6 +21,17 @@ namespace {
 constexpr double kSliceMs = 12;        // fixed-clock steps per animation frame stop after this long
 constexpr double kLongestStep = 0.1;   // a stalled page steps at most this much game time at once
 
+// The host a page hide reaches; one per page.
+WebHost* g_host = nullptr;
+
+// pagehide comes where visibilitychange may not (a page going into the back-forward cache, some
+// mobile browsers closing a tab).
+EM_JS(void, ListenForPageHide, (), {
+  if (Module["pageHideHeard"]) return;
+  Module["pageHideHeard"] = true;
+  window.addEventListener("pagehide", () => _WebPageHidden());
+});
+
 struct KeyName {
   const char* code;
   engine::Key key;
@@ -30,6 +41,10 @@ constexpr KeyName kKeys[] = {
     {"ArrowLeft", engine::Key::Left}, {"ArrowRight", engine::Key::Right}, {"Enter", engine::Key::Return},
 };
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPageHidden() {
+  if (g_host) g_host->Suspend();
+}
 
 struct WebHost::Impl {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -94,7 +109,7 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
   auto onVisibility = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
     auto* host = static_cast<WebHost*>(self);
     host->hidden_ = e->hidden;
-    if (e->hidden) host->world_.prefs().CommitFrame();  // a closed tab keeps what was played
+    if (e->hidden) host->Suspend();
     else host->resumed_ = true;
     return EM_FALSE;
   };
@@ -102,6 +117,8 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
   emscripten_set_touchstart_callback(canvas, this, EM_FALSE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+  g_host = this;
+  ListenForPageHide();
   EmscriptenVisibilityChangeEvent state;
   if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
   FitCanvas();
@@ -113,6 +130,12 @@ WebHost::~WebHost() {
   emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+  if (g_host == this) g_host = nullptr;
+}
+
+void WebHost::Suspend() {
+  world_.Suspend();
+  if (onSuspend_) onSuspend_();
 }
 
 void WebHost::FitCanvas() {

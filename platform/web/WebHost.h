@@ -1,7 +1,9 @@
 // The browser host: runs a world in a WebGL 2 canvas from the page's animation frames. The canvas
 // fills its CSS box at the device pixel ratio (the page lays it out portrait-first), a press of the
 // mouse or a touch is routed like a click on the desktop, and a hidden tab pauses the world; when
-// it shows again the clock goes on from where it stopped, without the time away.
+// it shows again the clock goes on from where it stopped, without the time away. Hidden, or on
+// pagehide, the world is suspended first: the game saves what it has, and the save is written at
+// once, since a page out of sight may be ended without another word.
 //
 // On the real clock each animation frame steps the world once. On the fixed clock (a run of a set
 // length, the autoplay test hook) each animation frame steps as many fixed frames as fit in a
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +51,10 @@ class WebHost : public engine::Host {
   // GL's own work too with finishEachFrame.
   double lastRenderMs() const { return lastRenderMs_; }
   bool paused() const { return hidden_; }
+  // Suspends the world (engine::World::Suspend), then calls the run's onSuspend.
+  void Suspend();
+  // What the run does after the world is suspended (tells the page what was saved).
+  void SetOnSuspend(std::function<void()> onSuspend) { onSuspend_ = std::move(onSuspend); }
 
  private:
   struct Impl;
@@ -57,6 +64,7 @@ class WebHost : public engine::Host {
   engine::World& world_;
   WebHostOptions options_;
   std::unique_ptr<Impl> impl_;
+  std::function<void()> onSuspend_;
   double last_ = 0;       // the page's clock at the previous step, in ms
   bool hidden_ = false;   // the tab is hidden: no steps until it shows again
   bool resumed_ = false;  // shown again: the next step starts the clock afresh

@@ -44,6 +44,8 @@ void RecordToPage() {
       [](const std::string& file, const std::string& line) { RecordInPage(file.c_str(), line.c_str()); });
 }
 
+double PageNowMs() { return emscripten_get_now(); }
+
 void RunOnAnimationFrames(void (*frame)()) {
   g_frame = frame;
   emscripten_set_main_loop([] { g_frame(); }, 0, false);

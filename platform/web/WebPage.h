@@ -15,6 +15,8 @@ void TellPage(const std::string& what, const std::string& text);
 // Sends every JSON-lines record (analytics, attribution, telemetry) to the console and to the
 // page's record log instead of a file.
 void RecordToPage();
+// The page's clock in milliseconds (performance.now()).
+double PageNowMs();
 // Runs frame() on each of the page's animation frames until StopAnimationFrames.
 void RunOnAnimationFrames(void (*frame)());
 void StopAnimationFrames();

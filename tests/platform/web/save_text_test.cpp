@@ -19,14 +19,14 @@ TEST(SaveText, EveryKindOfValueReadsBackAsWritten) {
                            {"Infinite", std::numeric_limits<double>::infinity()},
                            {"Empty", std::string()}};
   std::string why;
-  const auto read = ReadSaveText(WriteSaveText(values), &why);
+  const auto read = ReadSaveText(WriteSaveText(values, 0), &why);
   ASSERT_TRUE(read) << why;
   EXPECT_EQ(read->values, values);
   EXPECT_TRUE(read->unreadable.empty());
 }
 
 TEST(SaveText, NotANumberStaysAFloatThatIsNotANumber) {
-  const auto read = ReadSaveText(WriteSaveText({{"k", std::nan("")}}), nullptr);
+  const auto read = ReadSaveText(WriteSaveText({{"k", std::nan("")}}, 0), nullptr);
   ASSERT_TRUE(read);
   ASSERT_TRUE(std::holds_alternative<double>(read->values.at("k")));
   EXPECT_TRUE(std::isnan(std::get<double>(read->values.at("k"))));
@@ -34,10 +34,20 @@ TEST(SaveText, NotANumberStaysAFloatThatIsNotANumber) {
 
 TEST(SaveText, AnIntegerKeepsItsKind) {
   // 2 written as an int must not come back as the float 2.0, nor the float 2.0 as an int.
-  const auto read = ReadSaveText(WriteSaveText({{"i", 2}, {"f", 2.0}}), nullptr);
+  const auto read = ReadSaveText(WriteSaveText({{"i", 2}, {"f", 2.0}}, 0), nullptr);
   ASSERT_TRUE(read);
   EXPECT_TRUE(std::holds_alternative<int>(read->values.at("i")));
   EXPECT_TRUE(std::holds_alternative<double>(read->values.at("f")));
+}
+
+TEST(SaveText, TheGameTimeOfTheFrameReadsBackAndAnOlderSaveHasNone) {
+  const auto read = ReadSaveText(WriteSaveText({{"MainMoney", 20.0}}, 41.75), nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->gameTime, 41.75);
+  const auto older = ReadSaveText(R"({"format":1,"values":{"MainMoney":["f",20]}})", nullptr);
+  ASSERT_TRUE(older);
+  EXPECT_FALSE(older->gameTime);
+  EXPECT_EQ(older->values, (SavedValues{{"MainMoney", 20.0}}));
 }
 
 TEST(SaveText, TextsThatAreNoSaveAreRefusedWithTheReason) {
