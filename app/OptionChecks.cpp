@@ -170,6 +170,9 @@ bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char
   } catch (const CLI::CallForHelp&) {
     std::fputs(usage, stdout);
     std::exit(0);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    std::exit(0);
   } catch (const CLI::ArgumentMismatch& e) {
     // With one value per option, a mismatch is always a value missing at the end of the line.
     const std::string what = e.what();

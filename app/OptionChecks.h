@@ -38,8 +38,9 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 // "80,40" as {80, 40}; nullopt for anything else.
 std::optional<std::pair<int, int>> ParsePair(std::string_view text);
 
-// Parses argv with app. -h and --help print usage on stdout and end the process with 0. A bad
-// option prints "program: reason" and the usage on stderr and gives false.
+// Parses argv with app. -h and --help print usage on stdout, and --version (set_version_flag) its
+// line, and end the process with 0. A bad option prints "program: reason" and the usage on stderr
+// and gives false.
 bool Parse(CLI::App& app, int argc, char** argv, const char* program, const char* usage);
 
 }  // namespace option_check

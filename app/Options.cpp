@@ -14,6 +14,7 @@ const char* Options::Usage() {
          "               [--size WxH] [--safe-area NOTCH,CORNER] [--layout-report FILE.json] [--seed S]\n"
          "               [--bot greedy|tapper|idle|ads] [--log-limit BYTES]\n"
          "               [--refetch] [--set KEY=VALUE]... [--export-config FILE] [--panel]\n"
+         "               [--content DIR] [--version]\n"
          "  --seconds N        stop after N seconds of game time, 0 < N <= 864000 (ten days)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted for an https:// remote config\n"
          "  --size WxH         window or picture size, each side 64 to 8192 (default 1280x720)\n"
@@ -29,7 +30,10 @@ const char* Options::Usage() {
          "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
          "  --export-config FILE  at the end, write every value that differs from the content as a\n"
          "                     remote-config document\n"
-         "  --panel            open the tuning panel (F1) at start\n";
+         "  --panel            open the tuning panel (F1) at start\n"
+         "  --content DIR      the game's content folder (default: ../share/factory beside the\n"
+         "                     executable when installed, else the source tree's content/)\n"
+         "  --version          print the version and end\n";
 }
 
 std::vector<std::string> BotNames() {
@@ -78,6 +82,8 @@ std::optional<Options> Options::Parse(int argc, char** argv) {
   AddRemoteFetchOptions(app, o);
   AddTuningOptions(app, o);
   AddPanelOption(app, o);
+  app.add_option("--content", o.contentDir);
+  app.set_version_flag("--version", "factory " FACTORY_VERSION);
   if (!option_check::Parse(app, argc, argv, "factory", Usage())) return std::nullopt;
   if (const auto wh = ParseSize(size)) std::tie(o.width, o.height) = *wh;
   if (const auto nc = ParsePair(safeArea)) std::tie(o.notch, o.cornerRadius) = *nc;

@@ -20,7 +20,7 @@ const char* SimArgs::Usage() {
   return "usage: factory-sim --minutes M [--policy greedy|tapper|idle|ads] [--seed S] [--runs N] [--jobs J]\n"
          "                   [--remote-config URL|FILE] [--ca-file FILE] [--ads FILE] [--data DIR] [--json]\n"
          "                   [--csv FILE] [--svg FILE] [--log-limit BYTES] [--compare A.json B.json]\n"
-         "                   [--set KEY=VALUE]... [--export-config FILE]\n"
+         "                   [--set KEY=VALUE]... [--export-config FILE] [--content DIR] [--version]\n"
          "  --minutes M        play time of each run, 0 < M <= 14400 (ten days)\n"
          "  --seed S           seed of the first run, 0 to 4294967295 (default 1)\n"
          "  --runs N           runs with seeds S, S+1, ..., 1 to 1000 (default 1)\n"
@@ -36,7 +36,10 @@ const char* SimArgs::Usage() {
          "  --set KEY=VALUE    a settings value for every run, KEY as the remote config names it\n"
          "                     (EconomySettings1_opVar2=40), VALUE a JSON literal; repeatable\n"
          "  --export-config FILE  write every value that differs from the content as a\n"
-         "                     remote-config document\n";
+         "                     remote-config document\n"
+         "  --content DIR      the game's content folder (default: ../share/factory beside the\n"
+         "                     executable when installed, else the source tree's content/)\n"
+         "  --version          print the version and end\n";
 }
 
 namespace {
@@ -92,6 +95,8 @@ std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
   app.add_option("--log-limit", game.logLimit)->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
   AddCompareOptions(app, a);
   AddTuningOptions(app, game);
+  app.add_option("--content", game.contentDir);
+  app.set_version_flag("--version", "factory-sim " FACTORY_VERSION);
   if (!option_check::Parse(app, argc, argv, "factory-sim", Usage())) return std::nullopt;
   if (!CheckCompareOptions(a)) return std::nullopt;
   // The seeds of the runs count up from S; they must not wrap around to 0.

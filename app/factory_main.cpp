@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ContentFolder.h"
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "app/TuningOptions.h"
@@ -123,6 +124,7 @@ int Run(engine::World& world, const Options& options) {
 int main(int argc, char** argv) try {
   const auto options = Options::Parse(argc, argv);
   if (!options) return 2;
+  UseContentFolder(options->contentDir);
   StopOnSignals();
   PrepareDataFolder(options->dataDir);
   engine::Log::SetFile(options->dataDir + "/factory.log");

@@ -16,6 +16,7 @@
 
 #include "app/Options.h"
 #include "app/SimArgs.h"
+#include "platform/services/ClientIdentity.h"
 #include "tests/support/CommandRun.h"
 
 namespace {
@@ -98,7 +99,9 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.logLimit, uintmax_t{1} << 20);
          EXPECT_TRUE(o.caFile.empty());
          EXPECT_FALSE(o.refetch);
+         EXPECT_TRUE(o.contentDir.empty()) << "found beside the executable or in the source tree";
        }},
+      {"--content {DIR}/folder", [this](const Options& o) { EXPECT_EQ(o.contentDir, (dir.path / "folder").string()); }},
       {"--headless --refetch", [](const Options& o) { EXPECT_TRUE(o.refetch); }},
       {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene", [](const Options& o) {
          EXPECT_TRUE(o.headless);
@@ -280,6 +283,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.sim.game.logLimit, 4096u);
        }},
       {"--policy tapper --minutes 3", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Tapper); }},
+      {"--minutes 1 --content {DIR}/folder",
+       [this](const SimArgs& a) { EXPECT_EQ(a.sim.game.contentDir, (dir.path / "folder").string()); }},
       // Either side may be the authored content, written - or {}.
       {"--minutes 1 --compare - {DIR}/b.json --runs 4", [this](const SimArgs& a) {
          EXPECT_EQ(a.compare, (std::vector<std::string>{"-", (dir.path / "b.json").string()}));
@@ -363,6 +368,20 @@ TEST(Executables, HelpIsTheUsageOnStdoutWithRcZero) {
   const Output sim = Command("factory-sim", "--help", "2>/dev/null");
   EXPECT_EQ(sim.text, SimArgs::Usage());
   EXPECT_EQ(sim.status, 0);
+}
+
+// One version for the build (project() in CMakeLists.txt): what --version prints is what the
+// remote-config client tells servers.
+TEST(Executables, VersionIsTheProgramAndTheBuildsVersionOnStdoutWithRcZero) {
+  const std::string version = services::ClientIdentity::LoadOrCreate(nullptr).appVersion;
+  EXPECT_EQ(version, FACTORY_VERSION);
+  for (const std::string exe : {"factory", "factory-sim"}) {
+    SCOPED_TRACE(exe);
+    const Output out = Command(exe, "--version", "2>/dev/null");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text, exe + " " + version + "\n");
+    EXPECT_EQ(Command(exe, "--version", "2>&1 >/dev/null").text, "") << "nothing on stderr";
+  }
 }
 
 TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnStdout) {
