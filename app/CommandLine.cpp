@@ -122,12 +122,19 @@ void CommandLine::Refuse(const std::string& reason) const {
                program_.c_str());
 }
 
+void CommandLine::Version(const std::string& line) {
+  Declared(app_.set_version_flag("--version", line), "", "print \"" + line + "\" and end", "off", false);
+}
+
 bool CommandLine::Parse(int argc, char** argv) {
   try {
     app_.parse(argc, argv);
     return true;
   } catch (const CLI::CallForHelp&) {
     std::fputs(Help().c_str(), stdout);
+    std::exit(0);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
     std::exit(0);
   } catch (const CLI::ParseError& e) {
     // The words the parser could not place are all known by now, whatever it refused first: a

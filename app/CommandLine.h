@@ -24,13 +24,16 @@ class CommandLine {
                         const std::string& help, const std::string& byDefault);
   // An option without a value; off unless given.
   CLI::Option* Flag(const std::string& name, bool& into, const std::string& help);
+  // --version: prints line on stdout and ends the process with 0.
+  void Version(const std::string& line);
 
   // The synopsis: every option in the order declared, wrapped under the program's name.
   std::string Usage() const;
   // The synopsis, then one line for each option with its default.
   std::string Help() const;
 
-  // Parses argv. -h and --help print the help on stdout and end the process with 0. A bad
+  // Parses argv. -h and --help print the help on stdout, --version its line, and end the process
+  // with 0. A bad
   // command line prints "program: reason" and the usage on stderr and gives false; an option
   // the program does not know is named before anything else is checked, with the nearest known
   // one when it is close.

@@ -110,6 +110,9 @@ GameCommandLine::GameCommandLine() {
   cli.Flag("--refetch", o.refetch, "fetch the remote config now, even within 30 minutes of the last fetch");
   AddTuningOptions(cli, o);
   cli.Flag("--panel", o.panel, "open the tuning panel (F1) at start");
+  cli.Add("--content", o.contentDir, "DIR", "the game's content folder",
+          "../share/factory beside the executable when installed, else the source tree's content/");
+  cli.Version("factory " FACTORY_VERSION);
 }
 }  // namespace
 

@@ -31,6 +31,7 @@ struct Options {
   std::vector<std::string> sets;  // KEY=VALUE settings values tuned for this run, in the remote key form
   std::string exportConfig;       // at the end, write the fields that differ from the content here
   bool panel = false;             // open the tuning panel at start (runs that draw)
+  std::string contentDir;         // the game's content folder (empty: found as app/ContentFolder.h says)
 
   // Parses argv; on an unknown or malformed option prints the reason and the usage to stderr and
   // returns nullopt. --help prints the help to stdout and ends the process with 0.

@@ -84,6 +84,9 @@ SimCommandLine::SimCommandLine() {
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   AddTuningOptions(cli, game);
+  cli.Add("--content", game.contentDir, "DIR", "the game's content folder",
+          "../share/factory beside the executable when installed, else the source tree's content/");
+  cli.Version("factory-sim " FACTORY_VERSION);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ContentFolder.h"
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "app/TuningOptions.h"
@@ -121,6 +122,7 @@ int Run(engine::World& world, const Options& options) {
 int main(int argc, char** argv) try {
   const auto options = Options::Parse(argc, argv);
   if (!options) return 2;
+  UseContentFolder(options->contentDir);
   StopOnSignals();
   PrepareDataFolder(options->dataDir);
   StartLog(*options);

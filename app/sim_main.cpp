@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/ContentFolder.h"
 #include "app/SimArgs.h"
 #include "app/SimCompare.h"
 #include "app/SimJobs.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) try {
   const auto args = SimArgs::Parse(argc, argv);
   if (!args) return 2;
   const SimArgs& a = *args;
+  UseContentFolder(a.sim.game.contentDir);
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   // A stop ends the runs and their workers and writes no report, rather than leaving workers playing
   // on for nobody or a report cut short.

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI pictures (hand.png, coin.png) from signed-distance shapes.
+"""Draws the game's small UI pictures (hand.png, coin.png) and its desktop icon from
+signed-distance shapes.
 
 Run it from anywhere: python3 content/sprites/make_sprites.py. It uses only the standard
-library, writes 8-bit RGBA PNGs next to itself and is the source of truth for both pictures.
+library and writes 8-bit RGBA PNGs: the two pictures next to itself, the icon (256 and 64
+pixels, for the installed game's menu entry) into packaging/icons/, as it is not game content.
+It is the source of truth for all of them.
 """
 import math
 import os
@@ -10,6 +13,7 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ICONS = os.path.join(HERE, "..", "..", "packaging", "icons")
 SAMPLES = 3  # per axis, for smooth edges
 
 
@@ -42,6 +46,17 @@ def capsule(px, py, ax, ay, bx, by, r):
 def rounded_box(px, py, cx, cy, hw, hh, r):
     qx, qy = abs(px - cx) - hw + r, abs(py - cy) - hh + r
     return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def triangle(px, py, a, b, c):
+    """Signed distance to the triangle a, b, c (negative inside)."""
+    nearest, sides = float("inf"), []
+    for (ax, ay), (bx, by) in ((a, b), (b, c), (c, a)):
+        ex, ey, vx, vy = bx - ax, by - ay, px - ax, py - ay
+        t = max(0.0, min(1.0, (vx * ex + vy * ey) / (ex * ex + ey * ey)))
+        nearest = min(nearest, math.hypot(vx - t * ex, vy - t * ey))
+        sides.append(ex * vy - ey * vx > 0)
+    return -nearest if all(sides) or not any(sides) else nearest
 
 
 def render(size, shade):
@@ -122,6 +137,58 @@ def coin(x, y):
     return (1.0 * light, 0.82 * light, 0.25 * light, 1.0)
 
 
+def layered(shapes, edge):
+    """shapes: (distance, colour) from the front back, each with an outline edge wide."""
+    for d, colour in shapes:
+        if d <= 0:
+            return colour + (1.0,)
+        if d <= edge:
+            return OUTLINE + (1.0,)
+    return OUTLINE + (0.0,)
+
+
+def icon(edge):
+    """The game's icon: a factory with a saw-tooth roof and a smoking chimney on a sky tile, its
+    conveyor carrying a product to a box below and a coin of its earnings above; edge is the
+    outline's width, wider for the small size so that it still reads."""
+
+    def shade(x, y):
+        sky = 1 - y
+        roof = min(triangle(x, y, (x0, 0.43), (x0, 0.30), (x0 + 0.17, 0.43)) for x0 in (0.14, 0.31, 0.48))
+        building = min(roof, rounded_box(x, y, 0.395, 0.555, 0.255, 0.135, 0.02))
+        windows = min(rounded_box(x, y, wx, 0.56, 0.045, 0.05, 0.015) for wx in (0.25, 0.395, 0.54))
+        chimney = rounded_box(x, y, 0.75, 0.45, 0.05, 0.23, 0.015)
+        smoke = min(math.hypot(x - 0.80, y - 0.15) - 0.055, math.hypot(x - 0.70, y - 0.12) - 0.04)
+        belt = capsule(x, y, 0.16, 0.80, 0.84, 0.80, 0.045)
+        rollers = min(math.hypot(x - rx, y - 0.80) - 0.018 for rx in (0.22, 0.34, 0.46, 0.58, 0.70, 0.82))
+        crate = rounded_box(x, y, 0.66, 0.695, 0.075, 0.06, 0.01)
+        product = math.hypot(x - 0.40, y - 0.71) - 0.045
+        # The game's coin, drawn smaller in the top left corner.
+        cx, cy, scale = 0.27, 0.22, 0.30
+        gold = coin((x - cx) / scale + 0.5, (y - cy) / scale + 0.5)
+        if gold[3] > 0:
+            return gold
+        stripe = (0.85, 0.25, 0.20) if 0.28 < y < 0.33 else (0.70, 0.70, 0.74)
+        band = (0.62, 0.40, 0.18) if abs(y - 0.695) < 0.015 else (0.86, 0.60, 0.30)
+        return layered([
+            (product, (0.95, 0.35, 0.45)),
+            (crate, band),
+            (rollers, (0.72, 0.74, 0.78)),
+            (belt, (0.30, 0.32, 0.36)),
+            (windows, (1.0, 0.86, 0.36)),
+            (building, (0.93, 0.88, 0.80) if roof <= 0 else (0.80, 0.74, 0.66)),
+            (chimney, stripe),
+            (smoke, (0.94, 0.95, 0.97)),
+            (rounded_box(x, y, 0.5, 0.5, 0.46, 0.46, 0.12),
+             (0.22 + 0.23 * sky, 0.50 + 0.25 * sky, 0.90 + 0.10 * sky)),
+        ], edge)
+
+    return shade
+
+
 if __name__ == "__main__":
     png(os.path.join(HERE, "hand.png"), 128, 128, render(128, hand))
     png(os.path.join(HERE, "coin.png"), 64, 64, render(64, coin))
+    os.makedirs(ICONS, exist_ok=True)
+    png(os.path.join(ICONS, "factory-256.png"), 256, 256, render(256, icon(0.012)))
+    png(os.path.join(ICONS, "factory-64.png"), 64, 64, render(64, icon(0.025)))

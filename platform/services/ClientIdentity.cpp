@@ -13,10 +13,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PreferenceStore.h"
 
-#ifndef FACTORY_VERSION
-#define FACTORY_VERSION "0.0.0"
-#endif
-
 namespace services {
 namespace {
 const char* PlatformName() {

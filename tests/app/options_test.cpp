@@ -19,6 +19,7 @@
 
 #include "app/Options.h"
 #include "app/SimArgs.h"
+#include "platform/services/ClientIdentity.h"
 #include "tests/support/CommandRun.h"
 
 namespace {
@@ -105,7 +106,9 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.logLimit, uintmax_t{1} << 20);
          EXPECT_TRUE(o.caFile.empty());
          EXPECT_FALSE(o.refetch);
+         EXPECT_TRUE(o.contentDir.empty()) << "found beside the executable or in the source tree";
        }},
+      {"--content {DIR}/folder", [this](const Options& o) { EXPECT_EQ(o.contentDir, (dir.path / "folder").string()); }},
       {"--headless --refetch", [](const Options& o) { EXPECT_TRUE(o.refetch); }},
       {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene", [](const Options& o) {
          EXPECT_TRUE(o.headless);
@@ -309,6 +312,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
       {"--minutes 1 --bot idle", [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Idle); }},
       {"--minutes 1 --bot ads --policy ads",
        [](const SimArgs& a) { EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Ads); }},
+      {"--minutes 1 --content {DIR}/folder",
+       [this](const SimArgs& a) { EXPECT_EQ(a.sim.game.contentDir, (dir.path / "folder").string()); }},
       // Either side may be the authored content, written - or {}.
       {"--minutes 1 --compare - {DIR}/b.json --runs 4", [this](const SimArgs& a) {
          EXPECT_EQ(a.compare, (std::vector<std::string>{"-", (dir.path / "b.json").string()}));
@@ -450,6 +455,20 @@ TEST(Readme, UsageBlocksAreTheSynopsesOfBothExecutables) {
     std::istringstream lines(std::string(usage).substr(7));
     while (std::getline(lines, line)) block += (block.empty() ? line : line.substr(7)) + "\n";
     EXPECT_NE(readme.find("```\n" + block + "```\n"), std::string::npos) << "the README lacks the block\n" << block;
+  }
+}
+
+// One version for the build (project() in CMakeLists.txt): what --version prints is what the
+// remote-config client tells servers.
+TEST(Executables, VersionIsTheProgramAndTheBuildsVersionOnStdoutWithRcZero) {
+  const std::string version = services::ClientIdentity::LoadOrCreate(nullptr).appVersion;
+  EXPECT_EQ(version, FACTORY_VERSION);
+  for (const std::string exe : {"factory", "factory-sim"}) {
+    SCOPED_TRACE(exe);
+    const Output out = Command(exe, "--version", "2>/dev/null");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.text, exe + " " + version + "\n");
+    EXPECT_EQ(Command(exe, "--version", "2>&1 >/dev/null").text, "") << "nothing on stderr";
   }
 }
 
