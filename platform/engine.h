@@ -8,6 +8,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Look.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/PreferenceStore.h"

@@ -15,6 +15,7 @@
 using engine::Color;
 using engine::GameObject;
 using engine::MeshRenderer;
+using LookKind = engine::Look::Kind;
 using engine::Vec3;
 
 namespace {
@@ -189,6 +190,7 @@ void FactoryTemplateBuilder::BuildFloor(FactoryManager& factory) {
   const float length = kEntryLength + 3 - end;
   GameObject& floor = Make("Floor", &factory.transform(), {0, -0.3f, (kEntryLength + 3 + end) / 2});
   Shape(floor, MeshRenderer::Shape::Box, ColorOf("floor", {0.82f, 0.84f, 0.8f, 1}), {9, 0.2f, length + 4});
+  floor.AddComponent<engine::Look>().kind = LookKind::Floor;
 }
 
 void FactoryTemplateBuilder::BuildEntry(FactoryManager& factory) {
@@ -196,6 +198,7 @@ void FactoryTemplateBuilder::BuildEntry(FactoryManager& factory) {
   Shape(machine, MeshRenderer::Shape::Box, ColorOf("machine", {0.25f, 0.3f, 0.4f, 1}), {2.2f, 2.0f, 1.6f});
   auto& anim = machine.AddComponent<engine::Animator>();
   machine.AddComponent<EnterMachineController>();
+  machine.AddComponent<engine::Look>().kind = LookKind::EntryMachine;
   factory._enterAnim = &anim;
   GameObject& enter = Make("Enter", &factory.transform(), {0, kBeltHeight - kEnterDepth, kEntryLength});
   factory._enter = &enter.transform();
@@ -232,6 +235,7 @@ void FactoryTemplateBuilder::BuildConveyor(StandManager& stand, const StandLayou
                          .ConveyorPiece(pieces.transform(), layout.length, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}));
   GameObject& table = Make("Table", &stand.transform(), {0, 0.0f, -layout.length / 2});
   Shape(table, MeshRenderer::Shape::Box, ColorOf("stand", {0.55f, 0.42f, 0.3f, 1}), {4.6f, 0.3f, layout.length});
+  table.AddComponent<engine::Look>().kind = LookKind::Table;
 }
 
 void FactoryTemplateBuilder::BuildBox(StandManager& stand, const StandLayout& layout) {
@@ -307,12 +311,14 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, Tier 
   GameObject& model = Make("Model", &o.transform(), {0, kTierSizes[k].y / 2, 0});
   Shape(model, kTierShapes[k], info.color, kTierSizes[k]);
   model.AddComponent<engine::Animator>();
+  MarkWorker(model, k, side);
   w.OpObj = &model;
   if (factoryNum_ == 3) {
     GameObject& alt = Make("ModelAlt", &o.transform(), {0, kTierSizes[k].y / 2, 0});
     Color c3 = info.color;
     Shape(alt, kTierShapes[k], {c3.r * 0.8f + 0.2f, c3.g * 0.8f + 0.2f, c3.b * 0.8f, 1}, kTierSizes[k] * 1.1f);
     alt.AddComponent<engine::Animator>();
+    MarkWorker(alt, k, side);
     alt.SetActive(false);
     model.SetActive(false);
     w.OpObj1 = &alt;
@@ -322,6 +328,14 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, Tier 
     o.transform().SetLocalScale(Vec3(0));
   }
   return w;
+}
+
+void FactoryTemplateBuilder::MarkWorker(GameObject& model, int tierIndex, float slotSide) {
+  auto& look = model.AddComponent<engine::Look>();
+  look.kind = LookKind::Worker;
+  look.index = tierIndex;
+  // The belt runs between the slots: a worker on the +X side works towards its -X.
+  look.flipped = slotSide > 0;
 }
 
 void FactoryTemplateBuilder::PlaceStartingOperator(FactoryManager& factory) {

@@ -47,6 +47,9 @@ class FactoryTemplateBuilder {
   void BuildTapArea(FactoryManager& factory);
   SlotManager& BuildSlot(FactoryManager& factory, StandManager& stand, int standIndex, int slotInStand, int slotIndex);
   OperatorController& BuildWorker(SlotManager& slot, Tier tier, bool shown);
+  // Marks a worker's model as the worker of the tier at `tierIndex` (its place in the tier
+  // table, 0 the Operator), standing on a slot at x = `slotSide` beside the belt.
+  static void MarkWorker(engine::GameObject& model, int tierIndex, float slotSide);
   void BuildSpareChildren(SlotManager& slot);
   void PlaceStartingOperator(FactoryManager& factory);
 

@@ -12,6 +12,7 @@
 using engine::Color;
 using engine::GameObject;
 using engine::MeshRenderer;
+using LookKind = engine::Look::Kind;
 using engine::Transform;
 using engine::Vec3;
 
@@ -50,12 +51,14 @@ GameObject& LinePartsBuilder::Make(const char* name, Transform* parent, Vec3 at)
   return o;
 }
 
-GameObject& LinePartsBuilder::Look(Transform& parent, MeshRenderer::Shape shape, Color color, Vec3 size, Vec3 at) {
+GameObject& LinePartsBuilder::Look(Transform& parent, LookKind kind, MeshRenderer::Shape shape, Color color, Vec3 size,
+                                   Vec3 at) {
   GameObject& o = Make("Look", &parent, at);
   auto& m = o.AddComponent<MeshRenderer>();
   m.shape = shape;
   m.color = color;
   o.transform().SetLocalScale(size);
+  o.AddComponent<engine::Look>().kind = kind;
   return o;
 }
 
@@ -69,6 +72,7 @@ GameObject& LinePartsBuilder::Belt(Transform& parent, Vec3 centre, float length,
   band.mesh = &mesh;
   band.speed = kBeltScroll;
   band.rotX = false;
+  belt.AddComponent<engine::Look>().kind = LookKind::Belt;
   return belt;
 }
 
@@ -105,20 +109,28 @@ GameObject& LinePartsBuilder::Box(Transform& stand, float endZ, Color color) {
 
 engine::Text& LinePartsBuilder::BoxVisuals(Transform& box, Color color) {
   // The layout the box controller relies on: replacement, filled box, two idle visuals, label.
+  // The open crates draw their own inside and the closed one its own lid, so the shapes that
+  // stand for those are not drawn.
   Transform& root = Make("Visual", &box).transform();
   GameObject& replacement = Make("Replacement", &root, {0, -kReplacementDepth, 0});
-  Look(replacement.transform(), MeshRenderer::Shape::Box, color, kCrateSize);
+  Look(replacement.transform(), LookKind::OpenCrate, MeshRenderer::Shape::Box, color, kCrateSize);
   replacement.SetActive(false);
   GameObject& filled = Make("Filled", &root);
   filled.AddComponent<engine::Animator>();
   Make("Burst", &filled.transform(), {0, kCrateSize.y, 0}).AddComponent<engine::ParticleSystem>().color = kPayout;
-  Look(filled.transform(), MeshRenderer::Shape::Box, color, kCrateSize);
-  Look(filled.transform(), MeshRenderer::Shape::Box, kLid, {kCrateSize.x, 0.08f, kCrateSize.z}, {0, kCrateSize.y / 2, 0});
+  Look(filled.transform(), LookKind::ClosedCrate, MeshRenderer::Shape::Box, color, kCrateSize);
+  Look(filled.transform(), LookKind::Hidden, MeshRenderer::Shape::Box, kLid, {kCrateSize.x, 0.08f, kCrateSize.z},
+       {0, kCrateSize.y / 2, 0});
   filled.SetActive(false);
+  // The filled box pays out at its place on the line, wherever its flight to the screen takes
+  // its transform, and the replacement waiting under it is not shown until it has paid.
+  filled.AddComponent<engine::Look>().pinned = true;
+  replacement.AddComponent<engine::Look>().replacedBy = &filled;
   GameObject& crate = Make("Crate", &root);
-  Look(crate.transform(), MeshRenderer::Shape::Box, color, kCrateSize);
+  Look(crate.transform(), LookKind::OpenCrate, MeshRenderer::Shape::Box, color, kCrateSize);
   GameObject& opening = Make("Opening", &root, {0, kCrateSize.y / 2, 0});
-  Look(opening.transform(), MeshRenderer::Shape::Box, kOpening, {kCrateSize.x * 0.85f, 0.02f, kCrateSize.z * 0.85f});
+  Look(opening.transform(), LookKind::Hidden, MeshRenderer::Shape::Box, kOpening,
+       {kCrateSize.x * 0.85f, 0.02f, kCrateSize.z * 0.85f});
   GameObject& holder = Make("LabelHolder", &root, {0, kLabelHeight, 0});
   auto& text = Make("Label", &holder.transform()).AddComponent<engine::Text>();
   text.text = "0/10";

@@ -30,9 +30,9 @@ class LinePartsBuilder {
 
  private:
   engine::GameObject& Make(const char* name, engine::Transform* parent, engine::Vec3 at = engine::Vec3(0));
-  // A shape on its own child, so that the parent keeps a unit scale.
-  engine::GameObject& Look(engine::Transform& parent, engine::MeshRenderer::Shape shape, engine::Color color,
-                           engine::Vec3 size, engine::Vec3 at = engine::Vec3(0));
+  // A shape on its own child, so that the parent keeps a unit scale, drawn as the look's kind.
+  engine::GameObject& Look(engine::Transform& parent, engine::Look::Kind kind, engine::MeshRenderer::Shape shape,
+                           engine::Color color, engine::Vec3 size, engine::Vec3 at = engine::Vec3(0));
   // The box's visual root and its children; returns the count label.
   engine::Text& BoxVisuals(engine::Transform& box, engine::Color color);
 

@@ -108,6 +108,7 @@ void MainSceneBuilder::BuildBackgrounds() {
     m.color = ColorFrom(c, m.color);
     fon.transform().SetLocalPosition({0, -0.8f, -20});
     fon.transform().SetLocalScale({120, 0.2f, 160});
+    fon.AddComponent<engine::Look>().kind = engine::Look::Kind::Ground;
     fon.SetActive(false);
     gm_->Fon.push_back(&fon);
   }

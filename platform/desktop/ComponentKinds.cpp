@@ -1,6 +1,7 @@
 // Classifies a component type once by casting, then by its type_info address.
 #include "platform/desktop/ComponentKinds.h"
 
+#include "platform/engine/Look.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Ui.h"
 
@@ -21,6 +22,7 @@ ComponentKind Classify(const engine::Component& c) {
   if (dynamic_cast<const engine::Camera*>(&c)) return K::Camera;
   if (dynamic_cast<const engine::VideoPlayer*>(&c)) return K::VideoPlayer;
   if (dynamic_cast<const engine::Canvas*>(&c)) return K::Canvas;
+  if (dynamic_cast<const engine::Look*>(&c)) return K::Look;
   return K::Other;
 }
 

@@ -27,6 +27,7 @@ enum class ComponentKind : uint8_t {
   Slider,
   VideoPlayer,
   Canvas,
+  Look,
 };
 
 class ComponentKinds {

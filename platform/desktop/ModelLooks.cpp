@@ -1,14 +1,12 @@
-// The recognised things and their models. Models are laid out in world units in the frame of
+// The marked things and their models. Models are laid out in world units in the frame of
 // the thing, with the parts' sizes given whole (not halved), so the numbers read as a drawing.
 #include "platform/desktop/ModelLooks.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
-#include <string_view>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
-#include "platform/engine/Tag.h"
 
 namespace desktop {
 namespace {
@@ -16,15 +14,8 @@ namespace {
 using engine::Color;
 using engine::Mat4;
 using engine::Vec3;
+using Kind = engine::Look::Kind;
 using S = MeshShape;
-
-// The tags of the workers of the six tiers, from the person to the largest machine.
-const engine::Tag& WorkerTag(int tier) {
-  static const engine::Tag tags[ModelLooks::kTiers] = {engine::Tag("Operator"), engine::Tag("Op1"),
-                                                       engine::Tag("Op2"),      engine::Tag("Op3"),
-                                                       engine::Tag("Op4"),      engine::Tag("Op5")};
-  return tags[tier - 1];
-}
 
 Color Shade(Color c, float k) {
   return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
@@ -147,18 +138,19 @@ void ThermalMachine(const Parts& p, Color c) {
   p.Add(S::Cylinder, kDark, {0.8f, 0.28f, 0}, {0.18f, 0.14f, 0.18f}, 0.03f);
 }
 
-void Worker(const Look& look, const Mat4& model, Color c, PartSink& out) {
+void Worker(const engine::Look& look, const Mat4& model, Color c, PartSink& out) {
   Vec3 size;
   Mat4 base = Unscaled(model, size);
   base = glm::translate(base, Vec3(0, -0.5f * size.y, 0));  // feet on the slot
   if (look.flipped) base = glm::rotate(base, glm::radians(180.0f), Vec3(0, 1, 0));
   const Parts p{out, base};
-  switch (look.tier) {
-    case 1: Person(p, c); break;
-    case 2: SmallMachine(p, c); break;
-    case 3: LaserMachine(p, c); break;
-    case 4: HexaMachine(p, c); break;
-    case 5: PressMachine(p, c); break;
+  // A model index past the last (a tier added after these models) shows the largest machine.
+  switch (look.index) {
+    case 0: Person(p, c); break;
+    case 1: SmallMachine(p, c); break;
+    case 2: LaserMachine(p, c); break;
+    case 3: HexaMachine(p, c); break;
+    case 4: PressMachine(p, c); break;
     default: ThermalMachine(p, c); break;
   }
 }
@@ -248,51 +240,31 @@ void ClosedCrate(const Mat4& model, Color c, PartSink& out) {
   p.Add(S::Cube, kTape, {0, 0.5f * s.y + 0.065f, 0}, {0.22f, 0.012f, s.z + 0.05f}, 0);
 }
 
-bool Named(const engine::GameObject* go, std::string_view name) { return go && go->name() == name; }
-const engine::GameObject* Parent(const engine::GameObject& go) {
-  return go.transform().parent() ? &go.transform().parent()->gameObject() : nullptr;
-}
-
 }  // namespace
 
-Look ModelLooks::Of(const engine::GameObject& go) {
-  const std::string& name = go.name();
-  const engine::GameObject* parent = Parent(go);
-  if (name == "Floor") return {LookKind::Floor};
-  if (Named(parent, "Backgrounds")) return {LookKind::Ground};
-  if (name == "Table") return {LookKind::Table};
-  if (name == "Belt" || name == "EntryBelt") return {LookKind::Belt};
-  if (name == "EnterMachine") return {LookKind::EntryMachine};
-  if (name == "Look" && parent) {
-    if (Named(parent, "Crate") || Named(parent, "Replacement")) return {LookKind::OpenCrate};
-    // The open crate shows its own inside; the filled one draws its own lid.
-    if (Named(parent, "Opening")) return {LookKind::Hidden};
-    if (Named(parent, "Filled"))
-      return {go.transform().localPosition().y > 0.01f ? LookKind::Hidden : LookKind::ClosedCrate};
-  }
-  if ((name == "Model" || name == "ModelAlt") && parent)
-    for (int tier = 1; tier <= kTiers; ++tier)
-      if (parent->CompareTag(WorkerTag(tier))) {
-        const engine::GameObject* slot = Parent(*parent);
-        const bool flipped = slot && slot->transform().localPosition().x > 0;
-        return {LookKind::Worker, tier, flipped};
-      }
-  return {};
+const engine::Look& ModelLooks::Plain() {
+  static const engine::Look plain;
+  return plain;
 }
 
-void ModelLooks::Append(const Look& look, const engine::MeshRenderer& mesh, Color c, const Mat4& model,
+const engine::Look& ModelLooks::Of(const engine::GameObject& go) {
+  const engine::Look* look = go.GetComponent<engine::Look>();
+  return look && look->enabled() ? *look : Plain();
+}
+
+void ModelLooks::Append(const engine::Look& look, const engine::MeshRenderer& mesh, Color c, const Mat4& model,
                         PartSink& out) {
   switch (look.kind) {
-    case LookKind::Hidden: return;
-    case LookKind::Floor: Floor(model, c, out); return;
-    case LookKind::Ground: Ground(model, c, out); return;
-    case LookKind::Table: Table(model, c, out); return;
-    case LookKind::Belt: Belt(model, c, mesh.textureOffset.x + mesh.textureOffset.y, out); return;
-    case LookKind::EntryMachine: EntryMachine(model, c, out); return;
-    case LookKind::OpenCrate: OpenCrate(model, c, out); return;
-    case LookKind::ClosedCrate: ClosedCrate(model, c, out); return;
-    case LookKind::Worker: Worker(look, model, c, out); return;
-    case LookKind::Plain: break;
+    case Kind::Hidden: return;
+    case Kind::Floor: Floor(model, c, out); return;
+    case Kind::Ground: Ground(model, c, out); return;
+    case Kind::Table: Table(model, c, out); return;
+    case Kind::Belt: Belt(model, c, mesh.textureOffset.x + mesh.textureOffset.y, out); return;
+    case Kind::EntryMachine: EntryMachine(model, c, out); return;
+    case Kind::OpenCrate: OpenCrate(model, c, out); return;
+    case Kind::ClosedCrate: ClosedCrate(model, c, out); return;
+    case Kind::Worker: Worker(look, model, c, out); return;
+    case Kind::Plain: break;
   }
   MeshInstance m;
   m.model = model;
@@ -300,19 +272,6 @@ void ModelLooks::Append(const Look& look, const engine::MeshRenderer& mesh, Colo
   m.stripeShift = mesh.textureOffset.x + mesh.textureOffset.y;
   m.bevel = mesh.shape == engine::MeshRenderer::Shape::Sphere || mesh.shape == engine::MeshRenderer::Shape::Cone ? 0 : 0.04f;
   out.Add(ShapeMeshes::Of(mesh.shape), m);
-}
-
-bool ModelLooks::PinnedToParent(const engine::GameObject& go) {
-  return go.name() == "Filled" && Named(Parent(go), "Visual");
-}
-
-bool ModelLooks::HiddenWithChildren(const engine::GameObject& go) {
-  if (go.name() != "Replacement") return false;
-  const engine::GameObject* root = Parent(go);
-  if (!root) return false;
-  for (const engine::Transform* sibling : root->transform().children())
-    if (sibling->gameObject().name() == "Filled") return sibling->gameObject().activeSelf();
-  return false;
 }
 
 }  // namespace desktop

@@ -1,28 +1,20 @@
-// How the renderer dresses what the scenes hold: the scenes give each thing one plain shape, a
-// name and a tag; the renderer recognises the hall's ground, the floor, the stand tables, the belts, the entry
-// machine, the crates at the end of the line and the workers of every tier by them, and draws
-// each as a model of several bevelled parts. Anything it does not recognise is drawn as its own
-// shape. Nothing here changes the scene.
+// How the renderer dresses what the scenes hold: the scenes give each thing one plain shape and
+// mark with an engine::Look what it is (the hall's ground, a floor, a stand's table, a belt, the
+// entry machine, a crate, a worker and its model); the renderer draws each marked thing as a
+// model of several bevelled parts, and anything unmarked as its own shape. Nothing here changes
+// the scene.
 #pragma once
 
 #include "platform/desktop/MeshLibrary.h"
 #include "platform/desktop/ShapeMeshes.h"
+#include "platform/engine/Look.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
-class GameObject;
 class MeshRenderer;
 }  // namespace engine
 
 namespace desktop {
-
-enum class LookKind { Plain, Hidden, Floor, Ground, Table, Belt, EntryMachine, OpenCrate, ClosedCrate, Worker };
-
-struct Look {
-  LookKind kind = LookKind::Plain;
-  int tier = 0;         // workers: 1 the person, 2 to 6 the machines from smallest to largest
-  bool flipped = false;  // workers: the belt is on the object's -X side rather than its +X side
-};
 
 // Where the parts of a look go.
 class PartSink {
@@ -35,24 +27,22 @@ class PartSink {
 
 class ModelLooks {
  public:
-  static constexpr int kTiers = 6;
+  // The worker models, the person first and then the machines from the smallest to the largest.
+  static constexpr int kWorkerModels = 6;
 
-  // The look of an object that carries a mesh.
-  static Look Of(const engine::GameObject& go);
+  // The object's look: its enabled engine::Look, or the plain look of an unmarked object.
+  static const engine::Look& Of(const engine::GameObject& go);
+  // The look of an object that carries no enabled engine::Look: its mesh's own shape.
+  static const engine::Look& Plain();
   // Appends the parts of the look for an object drawn with `model` (its world matrix, moved by
   // any animator motion), its mesh's shape and the colour it is drawn in (the mesh's own, or
   // tinted while the mesh is boosted).
-  static void Append(const Look& look, const engine::MeshRenderer& mesh, engine::Color color, const engine::Mat4& model,
-                     PartSink& out);
-  static void Append(const Look& look, const engine::MeshRenderer& mesh, const engine::Mat4& model, PartSink& out) {
+  static void Append(const engine::Look& look, const engine::MeshRenderer& mesh, engine::Color color,
+                     const engine::Mat4& model, PartSink& out);
+  static void Append(const engine::Look& look, const engine::MeshRenderer& mesh, const engine::Mat4& model,
+                     PartSink& out) {
     Append(look, mesh, mesh.color, model, out);
   }
-
-  // A filled box is drawn where its box stands, whatever its transform says: the box pays out
-  // at its place on the line. True for the object that the renderer pins to its parent's origin.
-  static bool PinnedToParent(const engine::GameObject& go);
-  // Objects not drawn at all: the replacement crate while the filled one stands in its place.
-  static bool HiddenWithChildren(const engine::GameObject& go);
 };
 
 }  // namespace desktop

@@ -96,6 +96,9 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
   engine::Animator* animator = nullptr;
   engine::ParticleSystem* particles = nullptr;
   engine::TrailRenderer* trail = nullptr;
+  engine::Camera* camera = nullptr;
+  engine::VideoPlayer* video = nullptr;
+  const engine::Look* look = nullptr;
   for (const auto& c : go.components()) {
     if (!c->enabled()) continue;
     switch (kinds_.Of(*c)) {
@@ -103,19 +106,23 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       case ComponentKind::Animator: animator = static_cast<engine::Animator*>(c.get()); break;
       case ComponentKind::ParticleSystem: particles = static_cast<engine::ParticleSystem*>(c.get()); break;
       case ComponentKind::TrailRenderer: trail = static_cast<engine::TrailRenderer*>(c.get()); break;
+      case ComponentKind::Look: look = static_cast<const engine::Look*>(c.get()); break;
       case ComponentKind::Camera:
-        if (!camera_ && go.CompareTag(kMainCamera)) camera_ = static_cast<engine::Camera*>(c.get());
+        if (!camera) camera = static_cast<engine::Camera*>(c.get());
         break;
       case ComponentKind::VideoPlayer:
-        if (!video_ && static_cast<engine::VideoPlayer*>(c.get())->isPlaying())
-          video_ = static_cast<engine::VideoPlayer*>(c.get());
+        if (!video && static_cast<engine::VideoPlayer*>(c.get())->isPlaying())
+          video = static_cast<engine::VideoPlayer*>(c.get());
         break;
       default: break;
     }
   }
+  if (look && look->Replaced()) return;
+  if (camera && !camera_ && go.CompareTag(kMainCamera)) camera_ = camera;
+  if (video && !video_) video_ = video;
   const engine::Mat4& world = go.transform().localToWorld();
   engine::Mat4 moved, pinned;
-  if (ModelLooks::PinnedToParent(go) && go.transform().parent()) {
+  if (look && look->pinned && go.transform().parent()) {
     // Drawn at rest in its parent, wherever its transform has gone.
     pinned = go.transform().parent()->localToWorld() * glm::inverse(world);
     if (correction) pinned = *correction * pinned;
@@ -141,7 +148,7 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
     if (mesh) {
       // A boosted belt reads warmer and carries speed lines along its top.
       const engine::Color color = mesh->boosted ? BoostedColor(mesh->color) : mesh->color;
-      ModelLooks::Append(ModelLooks::Of(go), *mesh, color, model, sink_);
+      ModelLooks::Append(look ? *look : ModelLooks::Plain(), *mesh, color, model, sink_);
       if (mesh->boosted) {
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
         AddSpeedLines(model, Bucket(ShapeMeshes::Of(engine::MeshRenderer::Shape::Box), false, mirrored));
@@ -153,8 +160,7 @@ void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction
       trails_.Observe(*trail, position, kTrailWidthPerScale * LargestAxis(go.transform().lossyScale()));
   }
   for (engine::Transform* child : go.transform().children())
-    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying() &&
-        !ModelLooks::HiddenWithChildren(child->gameObject()))
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying())
       Visit(child->gameObject(), correction);
 }
 

@@ -1,6 +1,7 @@
-// How the renderer dresses the scene without drawing: each worker tier gets a model of its own
-// that stands on its slot and works towards the belt, machines grow with their tier, the filled
-// box keeps its place, the shapes' triangles face outwards, and the sun's view holds the casters.
+// How the renderer dresses the scene without drawing: each worker model stands on its slot and
+// works towards the belt, machines grow with their model's index and an index past the last
+// shows the largest, an object's look is its component's, the shapes' triangles face outwards,
+// and the sun's view holds the casters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +18,10 @@
 namespace desktoptest {
 namespace {
 
-using desktop::Look;
-using desktop::LookKind;
 using desktop::MeshShape;
 using desktop::ModelLooks;
 using engine::Vec3;
+using Kind = engine::Look::Kind;
 
 // Keeps the parts of a look and their corners in the world.
 struct Recorder : desktop::PartSink {
@@ -43,21 +43,23 @@ struct Recorder : desktop::PartSink {
   }
 };
 
-constexpr const char* kTierTags[] = {"Operator", "Op1", "Op2", "Op3", "Op4", "Op5"};
-
-// A slot at (x, 0, 0) holding a worker of the tier whose model is a 1 x h x 1 shape standing on it.
+// A slot at (x, 0, 0) holding a worker whose model is a 1 x h x 1 shape standing on it, marked as
+// the game marks it: the model of the index, turned towards the belt at x = 0.
 struct Slot {
   engine::World world;
   engine::GameObject* model = nullptr;
-  Slot(int tier, float x, float h = 1) {
+  Slot(int index, float x, float h = 1) {
     engine::GameObject& slot = world.CreateObject("Slot0");
     slot.transform().SetLocalPosition({x, 0, 0});
     engine::GameObject& worker = world.CreateObject("Worker", &slot.transform());
-    worker.SetTag(kTierTags[tier - 1]);
     model = &world.CreateObject("Model", &worker.transform());
     model->transform().SetLocalPosition({0, h / 2, 0});
     model->transform().SetLocalScale({1, h, 1});
     model->AddComponent<engine::MeshRenderer>().color = {0.3f, 0.5f, 0.9f, 1};
+    auto& look = model->AddComponent<engine::Look>();
+    look.kind = Kind::Worker;
+    look.index = index;
+    look.flipped = x > 0;
   }
   Recorder Dress() const {
     Recorder r;
@@ -67,46 +69,56 @@ struct Slot {
   }
 };
 
-TEST(WorkerModels, EachTierLooksDifferentAndStandsOnItsSlot) {
-  std::set<std::multiset<int>> looks;
-  for (int tier = 1; tier <= ModelLooks::kTiers; ++tier) {
-    Slot slot(tier, -1.6f);
-    ASSERT_EQ(ModelLooks::Of(*slot.model).kind, LookKind::Worker) << "tier " << tier;
-    const Recorder r = slot.Dress();
-    EXPECT_GE(r.parts.size(), 5u) << "tier " << tier << " is a model of several parts";
-    std::multiset<int> shapes;
-    for (const auto& [shape, m] : r.parts) shapes.insert(static_cast<int>(shape) * 1000 + static_cast<int>(m.color.r * 100));
-    looks.insert(shapes);
-    EXPECT_NEAR(r.Low().y, 0, 0.02f) << "tier " << tier << " stands on the slot, not above or below it";
-    // Neighbours on the same side stand 2.8 units apart along the line.
-    EXPECT_LT(r.High().z - r.Low().z, 1.4f) << "tier " << tier << " overlaps its neighbours";
-  }
-  EXPECT_EQ(looks.size(), static_cast<size_t>(ModelLooks::kTiers)) << "two tiers share a look";
+// The parts of a recorded look, as shapes and colours, in a form two looks compare by.
+std::multiset<int> Outline(const Recorder& r) {
+  std::multiset<int> shapes;
+  for (const auto& [shape, m] : r.parts) shapes.insert(static_cast<int>(shape) * 1000 + static_cast<int>(m.color.r * 100));
+  return shapes;
 }
 
-TEST(WorkerModels, MachinesGrowWithTheirTier) {
+TEST(WorkerModels, EachModelLooksDifferentAndStandsOnItsSlot) {
+  std::set<std::multiset<int>> looks;
+  for (int index = 0; index < ModelLooks::kWorkerModels; ++index) {
+    const Recorder r = Slot(index, -1.6f).Dress();
+    EXPECT_GE(r.parts.size(), 5u) << "model " << index << " is a model of several parts";
+    looks.insert(Outline(r));
+    EXPECT_NEAR(r.Low().y, 0, 0.02f) << "model " << index << " stands on the slot, not above or below it";
+    // Neighbours on the same side stand 2.8 units apart along the line.
+    EXPECT_LT(r.High().z - r.Low().z, 1.4f) << "model " << index << " overlaps its neighbours";
+  }
+  EXPECT_EQ(looks.size(), static_cast<size_t>(ModelLooks::kWorkerModels)) << "two models look the same";
+}
+
+TEST(WorkerModels, MachinesGrowWithTheirIndex) {
   float previous = 0;
-  for (int tier = 2; tier <= ModelLooks::kTiers; ++tier) {
-    const Recorder r = Slot(tier, -1.6f).Dress();
+  for (int index = 1; index < ModelLooks::kWorkerModels; ++index) {
+    const Recorder r = Slot(index, -1.6f).Dress();
     const float height = r.High().y - r.Low().y;
-    EXPECT_GT(height, previous) << "tier " << tier << " is no taller than the tier below";
+    EXPECT_GT(height, previous) << "model " << index << " is no taller than the one below";
     previous = height;
   }
 }
 
+TEST(WorkerModels, AnIndexPastTheLastModelShowsTheLargestMachine) {
+  // A tier added to the game's table before the renderer has a model for it.
+  const std::multiset<int> largest = Outline(Slot(ModelLooks::kWorkerModels - 1, -1.6f).Dress());
+  EXPECT_EQ(Outline(Slot(ModelLooks::kWorkerModels, -1.6f).Dress()), largest);
+  EXPECT_EQ(Outline(Slot(ModelLooks::kWorkerModels + 3, -1.6f).Dress()), largest);
+}
+
 TEST(WorkerModels, WorkersReachTowardsTheBeltOnEitherSide) {
-  for (int tier = 1; tier <= ModelLooks::kTiers; ++tier)
+  for (int index = 0; index < ModelLooks::kWorkerModels; ++index)
     for (float x : {-1.6f, 1.6f}) {
-      const Recorder r = Slot(tier, x).Dress();
+      const Recorder r = Slot(index, x).Dress();
       // The belt runs along x = 0: the model reaches further towards it than away from it.
       const float towards = x < 0 ? r.High().x - x : x - r.Low().x;
       const float away = x < 0 ? x - r.Low().x : r.High().x - x;
-      EXPECT_GT(towards, away) << "tier " << tier << " on the side x = " << x;
+      EXPECT_GT(towards, away) << "model " << index << " on the side x = " << x;
     }
 }
 
 TEST(WorkerModels, FollowTheDrawingMatrixTheyAreGiven) {
-  Slot slot(1, -1.6f);
+  Slot slot(0, -1.6f);
   const Recorder still = slot.Dress();
   Recorder lifted;
   const engine::Mat4 up = glm::translate(engine::Mat4(1.0f), Vec3(0, 0.3f, 0));
@@ -115,39 +127,27 @@ TEST(WorkerModels, FollowTheDrawingMatrixTheyAreGiven) {
   EXPECT_NEAR(lifted.Low().y - still.Low().y, 0.3f, 1e-4f) << "a bounce lifts the whole model";
 }
 
-struct Named {
-  const char* parent;
-  const char* name;
-  LookKind kind;
-};
-
-// The names the factory templates give their parts, and what the renderer makes of them.
-class Recognised : public ::testing::TestWithParam<Named> {};
-
-TEST_P(Recognised, PartsOfTheLineByTheirNames) {
+// An object's look is its own enabled component's: a component switched off leaves the plain
+// shape, and a look on the parent is not the child's.
+TEST(ObjectLooks, AreTheirOwnEnabledComponents) {
   engine::World world;
-  engine::GameObject& parent = world.CreateObject(GetParam().parent);
-  engine::GameObject& go = world.CreateObject(GetParam().name, &parent.transform());
+  engine::GameObject& parent = world.CreateObject("Stand0");
+  parent.AddComponent<engine::Look>().kind = Kind::Table;
+  engine::GameObject& go = world.CreateObject("Slab", &parent.transform());
   go.AddComponent<engine::MeshRenderer>();
-  EXPECT_EQ(ModelLooks::Of(go).kind, GetParam().kind) << GetParam().parent << "/" << GetParam().name;
+  EXPECT_EQ(ModelLooks::Of(go).kind, Kind::Plain) << "unmarked";
+  auto& look = go.AddComponent<engine::Look>();
+  look.kind = Kind::Floor;
+  EXPECT_EQ(&ModelLooks::Of(go), &look);
+  look.SetEnabled(false);
+  EXPECT_EQ(ModelLooks::Of(go).kind, Kind::Plain) << "switched off";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, Recognised,
-    ::testing::Values(Named{"Workshop", "Floor", LookKind::Floor}, Named{"Backgrounds", "Fon0", LookKind::Ground},
-                      Named{"Stand0", "Table", LookKind::Table}, Named{"Piece", "Belt", LookKind::Belt},
-                      Named{"Workshop", "EntryBelt", LookKind::Belt},
-                      Named{"Workshop", "EnterMachine", LookKind::EntryMachine},
-                      Named{"Crate", "Look", LookKind::OpenCrate}, Named{"Replacement", "Look", LookKind::OpenCrate},
-                      Named{"Filled", "Look", LookKind::ClosedCrate}, Named{"Opening", "Look", LookKind::Hidden},
-                      Named{"Product", "Form0", LookKind::Plain}, Named{"Slot0", "Pad", LookKind::Plain}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FactoryLooks, TheHallsGroundSetsTheClearColourAndDrawsOnlyHalfItsSlabs) {
   engine::World world;
-  engine::GameObject& root = world.CreateObject("Backgrounds");
-  engine::GameObject& fon = world.CreateObject("Fon0", &root.transform());
+  engine::GameObject& fon = world.CreateObject("Fon0");
   fon.transform().SetLocalScale({128, 0.2f, 128});
+  fon.AddComponent<engine::Look>().kind = Kind::Ground;
   auto& mesh = fon.AddComponent<engine::MeshRenderer>();
   mesh.color = {0.6f, 0.8f, 0.5f, 1};
   Recorder r;
@@ -160,30 +160,6 @@ TEST(FactoryLooks, TheHallsGroundSetsTheClearColourAndDrawsOnlyHalfItsSlabs) {
     EXPECT_LE(glm::length(Vec3(m.model[0])), 20.0f) << "slabs far larger than the screen slow the rasteriser";
   }
   EXPECT_LT(r.parts.size(), 64u) << "the clear colour stands for every other slab";
-}
-
-// The box at the end of a stand as the templates build it: visual root, replacement, filled box.
-struct EndBox {
-  engine::World world;
-  engine::GameObject *root = nullptr, *replacement = nullptr, *filled = nullptr;
-  EndBox() {
-    engine::GameObject& box = world.CreateObject("Box");
-    box.SetTag("Box");
-    root = &world.CreateObject("Visual", &box.transform());
-    replacement = &world.CreateObject("Replacement", &root->transform());
-    filled = &world.CreateObject("Filled", &root->transform());
-  }
-};
-
-TEST(FilledBox, IsPinnedToItsPlaceAndHidesTheReplacementWhileShown) {
-  EndBox b;
-  EXPECT_TRUE(ModelLooks::PinnedToParent(*b.filled));
-  EXPECT_FALSE(ModelLooks::PinnedToParent(*b.replacement));
-  b.filled->SetActive(false);
-  EXPECT_FALSE(ModelLooks::HiddenWithChildren(*b.replacement)) << "idle: the replacement shows when active";
-  b.filled->SetActive(true);
-  EXPECT_TRUE(ModelLooks::HiddenWithChildren(*b.replacement)) << "paying: the filled box stands in its place";
-  EXPECT_FALSE(ModelLooks::HiddenWithChildren(*b.filled));
 }
 
 class Shapes : public ::testing::TestWithParam<int> {};

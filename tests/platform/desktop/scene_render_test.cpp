@@ -1,8 +1,9 @@
 // The scene as drawn offscreen: shapes land where the main camera puts them, hidden objects stay
 // hidden, belts scroll, animator motions move the drawing but not the object, every frame shows
 // the scene as it is then, nearer shapes hide farther ones whatever order they are drawn in,
-// things cast shadows away from the sun, a paying box stays on the line and far things are
-// drawn with fewer triangles.
+// things cast shadows away from the sun, a paying box stays on the line, far things are drawn
+// with fewer triangles, and what a thing is drawn as is what its look says, whatever its name.
+#include <optional>
 #include <set>
 
 #include "tests/platform/desktop/DesktopFixture.h"
@@ -12,6 +13,7 @@ namespace {
 
 using engine::Vec3;
 using Shape = engine::MeshRenderer::Shape;
+using Kind = engine::Look::Kind;
 
 struct SceneRenderTest : DesktopFixture {};
 
@@ -267,7 +269,7 @@ TEST_F(SceneRenderTest, AShadowGoesWithItsCaster) {
   // A floor only receives, so once the box is gone nothing casts at all.
   engine::GameObject& floor = AddShape({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
   floor.transform().SetLocalScale({12, 0.2f, 12});
-  floor.SetName("Floor");
+  floor.AddComponent<engine::Look>().kind = Kind::Floor;
   engine::GameObject& box = AddShape({0, 1.5f, 0}, {1, 0, 0, 1});
   const int x = static_cast<int>((0.75f / 8.889f + 1) * 320), y = static_cast<int>(180 - 0.95f / 5 * 180);
   Frame();
@@ -279,21 +281,101 @@ TEST_F(SceneRenderTest, AShadowGoesWithItsCaster) {
 
 TEST_F(SceneRenderTest, AFilledBoxIsDrawnAtItsPlaceWhereverItsTransformFlies) {
   AddCamera({0, 0, -10});
-  engine::GameObject& box = world.CreateObject("Box");
-  box.SetTag("Box");
-  engine::GameObject& root = world.CreateObject("Visual", &box.transform());
-  engine::GameObject& replacement = AddShape({0, 0, 0}, {0, 1, 0, 1}, Shape::Box, &root.transform());
-  replacement.SetName("Replacement");
-  engine::GameObject& filled = world.CreateObject("Filled", &root.transform());
-  AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Box, &filled.transform());
-  filled.transform().SetPosition({5, 3, 0});  // flown towards the screen's corner, as the payout does
-  filled.transform().SetLocalScale(Vec3(1.6f));
+  // Names of no meaning to the renderer: the looks say which box is pinned and which waits.
+  engine::GameObject& root = world.CreateObject("Holder");
+  engine::GameObject& waiting = AddShape({0, 0, -1}, {0, 1, 0, 1}, Shape::Box, &root.transform());
+  engine::GameObject& paying = world.CreateObject("Paying", &root.transform());
+  paying.AddComponent<engine::Look>().pinned = true;
+  waiting.AddComponent<engine::Look>().replacedBy = &paying;
+  AddShape({0, 0, 0}, {1, 0, 0, 1}, Shape::Box, &paying.transform());
+  paying.transform().SetPosition({5, 3, 0});  // flown towards the screen's corner, as the payout does
+  paying.transform().SetLocalScale(Vec3(1.6f));
   Frame();
+  // The waiting box stands nearer the camera: were it drawn, it would hide the paying one.
   EXPECT_TRUE(Reddish(Pixel(320, 180))) << "the paying box is not at its place on the line";
   EXPECT_TRUE(Near(Pixel(static_cast<int>((5 / 8.889f + 1) * 320), 180 - 108), kBackground)) << "it is drawn in the sky";
-  filled.SetActive(false);
+  paying.SetActive(false);
   Frame();
   EXPECT_TRUE(Greenish(Pixel(320, 180))) << "once paid, the box's place shows the next one";
+}
+
+// What one thing is drawn as: a model of several parts, nothing, or its mesh's one shape.
+enum class Drawn { Model, Nothing, OwnShape };
+
+struct Marking {
+  const char* parent;
+  const char* parentTag;  // "" untagged
+  const char* name;
+  std::optional<Kind> look;  // none: no look component
+  Drawn drawn;
+};
+
+class Marked : public DesktopFixture, public ::testing::WithParamInterface<Marking> {};
+
+TEST_P(Marked, ThingsAreDrawnAsTheirLookSaysWhateverTheirNames) {
+  const Marking& m = GetParam();
+  AddCamera({0, 0, -10});
+  engine::GameObject& parent = world.CreateObject(m.parent);
+  if (*m.parentTag) parent.SetTag(m.parentTag);
+  engine::GameObject& go = AddShape({0, 0, 0}, {0.8f, 0.6f, 0.4f, 1}, Shape::Box, &parent.transform());
+  go.SetName(m.name);
+  if (m.look) go.AddComponent<engine::Look>().kind = *m.look;
+  Frame();
+  const int parts = host->stats().meshes;
+  const std::string what = std::string(m.parent) + "/" + m.name;
+  switch (m.drawn) {
+    case Drawn::Model: EXPECT_GT(parts, 1) << what; break;
+    case Drawn::Nothing: EXPECT_EQ(parts, 0) << what; break;
+    case Drawn::OwnShape: EXPECT_EQ(parts, 1) << what; break;
+  }
+}
+
+// Looks under names the renderer never heard of, and the names the factory templates give their
+// parts without a look: a name or a tag alone makes no model.
+INSTANTIATE_TEST_SUITE_P(
+    Looks, Marked,
+    ::testing::Values(Marking{"Hall", "", "Slab", Kind::Floor, Drawn::Model},
+                      Marking{"Bench", "", "Top", Kind::Table, Drawn::Model},
+                      Marking{"Line", "", "Runner", Kind::Belt, Drawn::Model},
+                      Marking{"Hall", "", "Hopper", Kind::EntryMachine, Drawn::Model},
+                      Marking{"Bin", "", "Shell", Kind::OpenCrate, Drawn::Model},
+                      Marking{"Bin", "", "Shell", Kind::ClosedCrate, Drawn::Model},
+                      Marking{"Welder", "Welder", "Body", Kind::Worker, Drawn::Model},
+                      Marking{"Bin", "", "Inside", Kind::Hidden, Drawn::Nothing},
+                      Marking{"Bin", "", "Shell", Kind::Plain, Drawn::OwnShape}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OldNames, Marked,
+    ::testing::Values(Marking{"Workshop", "", "Floor", std::nullopt, Drawn::OwnShape},
+                      Marking{"Backgrounds", "", "Fon0", std::nullopt, Drawn::OwnShape},
+                      Marking{"Stand0", "", "Table", std::nullopt, Drawn::OwnShape},
+                      Marking{"Piece", "", "Belt", std::nullopt, Drawn::OwnShape},
+                      Marking{"Workshop", "", "EntryBelt", std::nullopt, Drawn::OwnShape},
+                      Marking{"Workshop", "", "EnterMachine", std::nullopt, Drawn::OwnShape},
+                      Marking{"Crate", "", "Look", std::nullopt, Drawn::OwnShape},
+                      Marking{"Replacement", "", "Look", std::nullopt, Drawn::OwnShape},
+                      Marking{"Filled", "", "Look", std::nullopt, Drawn::OwnShape},
+                      Marking{"Opening", "", "Look", std::nullopt, Drawn::OwnShape},
+                      Marking{"Operator", "Operator", "Model", std::nullopt, Drawn::OwnShape},
+                      Marking{"OpTermal", "Op5", "ModelAlt", std::nullopt, Drawn::OwnShape}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SceneRenderTest, AReplacedThingIsNotDrawnWithItsChildrenWhileItsStandInIsActive) {
+  AddCamera({0, 0, -10});
+  engine::GameObject& standIn = world.CreateObject("StandIn");
+  standIn.SetActive(false);
+  engine::GameObject& replaced = AddShape({-3, 0, 0}, {1, 0, 0, 1});
+  replaced.AddComponent<engine::Look>().replacedBy = &standIn;
+  AddShape({3, 0, 0}, {1, 0, 0, 1}, Shape::Box, &replaced.transform());
+  Frame();
+  EXPECT_EQ(host->stats().meshes, 2) << "an inactive stand-in hides nothing";
+  standIn.SetActive(true);
+  Frame();
+  EXPECT_EQ(host->stats().meshes, 0);
+  world.Destroy(standIn);
+  Frames(2);
+  EXPECT_EQ(host->stats().meshes, 2) << "a stand-in that is gone hides nothing";
 }
 
 TEST_F(SceneRenderTest, ShapesSmallOnTheScreenAreDrawnWithFewerTriangles) {

@@ -121,6 +121,32 @@ TEST_F(InstantiateTest, ReferencesInsideTheTreePointAtTheCopiesAndOthersStay) {
   EXPECT_EQ(root.peer, &P(body)) << "the original keeps its own references";
 }
 
+TEST_F(InstantiateTest, ALookIsCopiedWithItsKindAndItsStandInIsTheCopys) {
+  Look& worker = body.AddComponent<Look>();
+  worker.kind = Look::Kind::Worker;
+  worker.index = 4;
+  worker.flipped = true;
+  worker.replacedBy = &handle;
+  Look& pinned = lid.AddComponent<Look>();
+  pinned.pinned = true;
+  pinned.replacedBy = &outside;
+
+  GameObject& copy = world.Instantiate(product);
+  GameObject& cbody = Child(copy, "body");
+  const Look* c = cbody.GetComponent<Look>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->kind, Look::Kind::Worker);
+  EXPECT_EQ(c->index, 4);
+  EXPECT_TRUE(c->flipped);
+  EXPECT_FALSE(c->pinned);
+  EXPECT_EQ(c->replacedBy.get(), &Child(copy, "handle")) << "the copy's stand-in is in the copy";
+  const Look* clid = Child(cbody, "lid").GetComponent<Look>();
+  ASSERT_NE(clid, nullptr);
+  EXPECT_TRUE(clid->pinned);
+  EXPECT_EQ(clid->replacedBy.get(), &outside);
+  EXPECT_EQ(worker.replacedBy.get(), &handle) << "the original keeps its own";
+}
+
 TEST_F(InstantiateTest, CopiesRunAwakeAndOnEnableAfterTheirReferencesAreRewritten) {
   P(product).peer = &P(body);
   ZeroCounts();
