@@ -48,7 +48,8 @@ void AutoPlayer::Look() {
 
 bool AutoPlayer::AnswerOfferPopup(GameManager& gm) {
   const char* answer = TakesOffersNow() ? "Accept" : "Decline";
-  for (engine::GameObject* tab : {gm.x2Tab, gm.x4Tab}) {
+  for (const Boost& boost : gm.boosts) {
+    engine::GameObject* tab = boost.tab;
     if (!tab || !tab->activeInHierarchy()) continue;
     std::vector<engine::Button*> buttons;
     tab->GetComponentsInChildren(buttons);
@@ -68,8 +69,8 @@ bool AutoPlayer::TakeRewardedOffer(GameManager& gm) {
       Press(*b);
       return true;
     }
-  for (engine::GameObject* boost : {gm.x2Button, gm.x4Button}) {
-    engine::Button* b = boost ? boost->GetComponent<engine::Button>() : nullptr;
+  for (const Boost& boost : gm.boosts) {
+    engine::Button* b = boost.button ? boost.button->GetComponent<engine::Button>() : nullptr;
     if (Pressable(b)) {
       Press(*b);
       return true;

@@ -93,6 +93,7 @@ void GameManager::Start() {
     engine::Log::Error("GameManager has no level group; no factory is opened");
     return;
   }
+  RestoreBoostButtons();
   // A failed load still calls back, so the factory opens with the authored values.
   Velmora::GameOps::RemoteConfig::Load(*levelSettings, [this] { LoadGame(); });
   for (size_t i = 0; i < 4 && i < economySettings.size(); ++i)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/control/Boost.h"
 #include "game/factory/FloorHost.h"
 #include "game/factory/ShownValue.h"
 #include "platform/engine.h"
@@ -59,13 +60,22 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void CloseRewardUpdate();
   void CloseReward();
   void AddRewardOnClick();
-  // speed boost
+  // any boost of the list, by its place in `boosts`; a place past the list does nothing
+  void GrantBoost(size_t boost);         // the reward of its button's ad: runs it for its length
+  void AcceptBoostOffer(size_t boost);   // the reward of its popup's ad: the game back, then GrantBoost
+  void DeclineBoostOffer(size_t boost);  // its popup declined: the game back, with the boost's button
+  void AddBoostOnClick(size_t boost);    // its button pressed: hidden for as long as the boost lasts
+  // Adds a boost as the scene built it, at the end of the list.
+  void AddBoost(Boost boost);
+  // The place in `boosts` of the boost saved under key, or boosts.size() when there is none.
+  size_t BoostSavedAs(const std::string& key) const;
+  // the speed boost, the boost saved as "x4"
   void SpeedReward();
   void x4Speed();
   void x4Speed2();
   void NoX4Speed();
   void AddSpeedOnClick();
-  // double-pay boost
+  // the double-pay boost, the boost saved as "x2"
   void PaymentReward();
   void x2Price();
   void x2Price2();
@@ -110,14 +120,16 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Button* RewardOpButton = nullptr;
   engine::Button* RewardUpButton = nullptr;
   int rewardValue = 0;                                // paid purchases toward the free offers, 0..3
-  int x4Value = 0;                                    // purchases toward the speed offer popup
-  int x2Value = 0;                                    // purchases toward the double-pay offer popup
-  engine::GameObject* x4Tab = nullptr;
-  engine::GameObject* x2Tab = nullptr;
   engine::GameObject* noInternetTab = nullptr;        // no behaviour
+  // boosts
+  // The scene's boosts, in its order: their offers are counted and their timers set side by side
+  // in it. Fixed once the scene is built.
+  std::vector<Boost> boosts;
+  // The buttons of the boosts saved as "x4" and "x2" (each also its boost's `button`), by the
+  // names start-up shows them by.
   engine::GameObject* x4Button = nullptr;
   engine::GameObject* x2Button = nullptr;
-  // boosts
+  // The running boosts' multipliers of each effect, multiplied together; 1 while none runs.
   float rewardSpeedMultp = 1;
   float rewardPriceMultp = 1;
   // rewardSpeedMultp and rewardPriceMultp as published every frame, kept in LineBoosts for the line
@@ -139,25 +151,12 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Color colorWhite{1, 1, 1, 1};
   engine::GameObject* _tutorial = nullptr;
   engine::GameObject* _gameCanvas = nullptr;
-  // double-pay timer
-  engine::Text* BustTimeText = nullptr;
-  bool bustOpen = false;
+  // boost timers
+  float _bustTextMoveX = 120;                         // half the spacing of timers side by side
+  // Start-up still resets the double-pay timer under these names. Every timer is its boost's own
+  // now (`Boost::_bustTime`), first showing what its content says, so nothing reads these two.
   float _bustTimeValue = 20;
   float _bustTime = 20;
-  int _bustValue = 0, _bustValueLimit = 0;            // no behaviour
-  engine::Image* _fillImage = nullptr;
-  float UpSpeed = 0;                                  // no behaviour
-  float _fillFloat = 0.05f;                           // fill drained per second
-  // speed timer
-  engine::Text* BustTimeText2 = nullptr;
-  bool bustOpen2 = false;
-  float _bustTimeValue2 = 20;
-  float _bustTime2 = 20;
-  int _bustValue2 = 0, _bustValueLimit2 = 0;          // no behaviour
-  engine::Image* _fillImage2 = nullptr;
-  float UpSpeed2 = 0;                                 // no behaviour
-  float _fillFloat2 = 0.05f;
-  float _bustTextMoveX = 120;                         // offset when both timers show
   // price texts, handed to the factory
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
@@ -183,7 +182,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void SetLastFactory(int factory);  // the store's key and the copy the frame reads
   // frame update steps
   void UpdateInterstitialCounter(float dt);
-  static void UpdateTimer(bool open, float& left, engine::Text* text, engine::Image* fill, float drain, float dt);
+  static void UpdateTimer(Boost& b, float dt);
   void UpdateLock(int lastFactory);
   void UpdateIncomeRows(int lastFactory);
   // The backdrop of an income row, looked up again only when the row's parent changes.
@@ -193,49 +192,24 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void CountFreeOperatorForInterstitial();
   void WrapInterstitialCount();
   void CountOffers();
+  void CountOffer(Boost& b);
   void GameButtonClose();
   static void ShowRewardButton(engine::Button* button, bool on);
-  void SpreadTimers();
-
-  // The fields of one boost, the speed boost (x4) or the double-pay boost (x2), as its routines
-  // read and write them: the two boosts run the same routines, each bound to its own fields.
-  struct Boost {
-    engine::GameObject*& tab;             // its offer popup
-    engine::GameObject*& button;          // its boost button, hidden while the boost runs
-    float& multiplier;                    // 2 while the boost runs, else 1
-    bool& workerFlag;                     // OperatorController::fast() or doublePay
-    const float& length;                  // the scene's length of the boost, in seconds
-    engine::Text*& timerText;
-    engine::Image*& fill;
-    bool& timerOpen;                      // the frame update counts the timer down while set
-    float& timeLeft;                      // seconds the timer shows
-    engine::Text* const& otherTimerText;  // the other boost's timer
-    engine::RoutineHandle& effectRun;     // its running effect and timer routines
-    engine::RoutineHandle& timerRun;
-  };
-  Boost SpeedBoost();
-  Boost PaymentBoost();
-  // Starts the boost's effect and timer (stopping a run of them that is still going) and sets the
-  // two timers apart when the other one shows.
-  void GrantBoost(const Boost& b, engine::Routine effect, engine::Routine timer);
+  // Shows the button of every boost whose offer an earlier run made.
+  void RestoreBoostButtons();
+  // Sets the granted boost's timer and every other one showing side by side.
+  void SpreadTimers(size_t granted);
+  // Publishes what the running boosts of one effect make of its multiplier and worker flag.
+  void ApplyBoosts(BoostEffect effect);
 
   // routines
   engine::Routine DelayRes(bool keepLastFrame = false);
   engine::Routine LevelPriceDelay();
-  engine::Routine SpeedRewardTime();
-  engine::Routine PaymentRewardTime();
-  engine::Routine SpeedButtonTime();
-  engine::Routine PaymentButtonTime();
-  engine::Routine BustOpen();
-  engine::Routine BustOpen2();
   engine::Routine ADSOpen();
-  // what the speed and the double-pay routines above are made of
-  engine::Routine BoostTime(Boost b);
-  engine::Routine BoostButtonTime(Boost b);
-  engine::Routine BoostTimer(Boost b);
-
-  // A boost granted again restarts its effect and timer, so the later grant governs.
-  engine::RoutineHandle speedRewardRun_, paymentRewardRun_, bustOpenRun_, bustOpen2Run_;
+  // every boost's: its effect, its button's wait after a press, its timer
+  engine::Routine BoostTime(size_t boost);
+  engine::Routine BoostButtonTime(size_t boost);
+  engine::Routine BoostTimer(size_t boost);
   engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
   // what the per-frame texts show now
   ShownValue moneyShown_, incomeShown_, lockShown_;

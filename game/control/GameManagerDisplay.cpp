@@ -54,8 +54,7 @@ void GameManager::MoneyUp() {
 void GameManager::Update() {
   const float dt = engine::Time::deltaTime();
   UpdateInterstitialCounter(dt);
-  UpdateTimer(bustOpen, _bustTime, BustTimeText, _fillImage, _fillFloat, dt);
-  UpdateTimer(bustOpen2, _bustTime2, BustTimeText2, _fillImage2, _fillFloat2, dt);
+  for (Boost& b : boosts) UpdateTimer(b, dt);
   const int lastFactory = LastFactory();
   UpdateLock(lastFactory);
   timeCount += dt;
@@ -90,15 +89,15 @@ void GameManager::UpdateInterstitialCounter(float dt) {
   }
 }
 
-void GameManager::UpdateTimer(bool open, float& left, engine::Text* text, engine::Image* fill, float drain, float dt) {
-  if (open) {
-    if (text) text->gameObject().SetActive(true);
-    left -= dt;
-    if (text) text->text = TimerText(left);
-    if (fill) fill->fillAmount -= drain * dt;
+void GameManager::UpdateTimer(Boost& b, float dt) {
+  if (b.bustOpen) {
+    if (b.BustTimeText) b.BustTimeText->gameObject().SetActive(true);
+    b._bustTime -= dt;
+    if (b.BustTimeText) b.BustTimeText->text = TimerText(b._bustTime);
+    if (b._fillImage) b._fillImage->fillAmount -= b._fillFloat * dt;
   } else {
-    if (fill) fill->fillAmount = 0;
-    if (text) text->gameObject().SetActive(false);
+    if (b._fillImage) b._fillImage->fillAmount = 0;
+    if (b.BustTimeText) b.BustTimeText->gameObject().SetActive(false);
   }
 }
 

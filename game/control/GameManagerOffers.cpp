@@ -1,15 +1,17 @@
 // Purchases as the player and the rewarded ads make them: counting toward the free offers, the
-// one-time offer popups and the interstitial wait; the speed and double-pay boosts.
+// one-time offer popups and the interstitial wait; the boosts of the scene's list.
+#include <algorithm>
+
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/OperatorController.h"
 
 namespace {
 constexpr int kFreeOfferAfter = 3;     // paid purchases before the free offers show
-constexpr int kSpeedOfferAt = 10;      // the speed popup opens on the purchase finding this count
-constexpr int kPaymentOfferAt = 5;     // the double-pay popup likewise
-constexpr float kBoostMultiplier = 2;
 constexpr float kTimerTween = 0.2f;
+// The boosts the game's own operations name (SpeedReward, x2Price, ...), by their saved keys.
+constexpr const char* kSpeedKey = "x4";
+constexpr const char* kPaymentKey = "x2";
 
 bool Running(const engine::RoutineHandle& h) { return h && engine::World::Current().routines().Running(h); }
 void Show(engine::GameObject* o, bool on) {
@@ -92,25 +94,20 @@ void GameManager::CountFreeOperatorForInterstitial() {
 }
 
 void GameManager::CountOffers() {
-  if (engine::PlayerPrefs::GetInt("x4") != 1) {
-    if (x4Value < kSpeedOfferAt) {
-      x4Value += 1;
-    } else if (x4Value == kSpeedOfferAt) {
-      Show(x4Tab, true);
-      GameButtonClose();
-      engine::PlayerPrefs::SetInt("x4", 1);
-      x4Value += 1;
-    }
-  }
-  if (engine::PlayerPrefs::GetInt("x2") != 1) {
-    if (x2Value < kPaymentOfferAt) {
-      x2Value += 1;
-    } else if (x2Value == kPaymentOfferAt) {
-      Show(x2Tab, true);
-      GameButtonClose();
-      engine::PlayerPrefs::SetInt("x2", 1);
-      x2Value += 1;
-    }
+  for (Boost& b : boosts) CountOffer(b);
+}
+
+// Each popup opens once per store: once its key is saved the offer is counted no more, in this
+// run (the count passes offerAt) or any later one.
+void GameManager::CountOffer(Boost& b) {
+  if (engine::PlayerPrefs::GetInt(b.key) == 1) return;
+  if (b.offerValue < b.offerAt) {
+    b.offerValue += 1;
+  } else if (b.offerValue == b.offerAt) {
+    Show(b.tab, true);
+    GameButtonClose();
+    engine::PlayerPrefs::SetInt(b.key, 1);
+    b.offerValue += 1;
   }
 }
 
@@ -152,117 +149,135 @@ void GameManager::CallInterstitialAd() {}
 
 // ---- boosts -------------------------------------------------------------------------------
 
-GameManager::Boost GameManager::SpeedBoost() {
-  return {.tab = x4Tab, .button = x4Button, .multiplier = rewardSpeedMultp,
-          .workerFlag = OperatorController::fast(), .length = _bustTimeValue2,
-          .timerText = BustTimeText2, .fill = _fillImage2, .timerOpen = bustOpen2, .timeLeft = _bustTime2,
-          .otherTimerText = BustTimeText, .effectRun = speedRewardRun_, .timerRun = bustOpen2Run_};
+void GameManager::AddBoost(Boost boost) {
+  if (boost.key == kSpeedKey) x4Button = boost.button;
+  if (boost.key == kPaymentKey) x2Button = boost.button;
+  boosts.push_back(std::move(boost));
 }
 
-GameManager::Boost GameManager::PaymentBoost() {
-  return {.tab = x2Tab, .button = x2Button, .multiplier = rewardPriceMultp,
-          .workerFlag = OperatorController::doublePay(), .length = _bustTimeValue,
-          .timerText = BustTimeText, .fill = _fillImage, .timerOpen = bustOpen, .timeLeft = _bustTime,
-          .otherTimerText = BustTimeText2, .effectRun = paymentRewardRun_, .timerRun = bustOpenRun_};
+size_t GameManager::BoostSavedAs(const std::string& key) const {
+  const auto it = std::find_if(boosts.begin(), boosts.end(), [&key](const Boost& b) { return b.key == key; });
+  return static_cast<size_t>(it - boosts.begin());
 }
 
-void GameManager::SpeedReward() { GrantBoost(SpeedBoost(), SpeedRewardTime(), BustOpen2()); }
+void GameManager::RestoreBoostButtons() {
+  for (Boost& b : boosts)
+    if (engine::PlayerPrefs::GetInt(b.key) == 1) Show(b.button, true);
+}
 
+void GameManager::SpeedReward() { GrantBoost(BoostSavedAs(kSpeedKey)); }
 void GameManager::x4Speed() { SpeedReward(); }
+void GameManager::x4Speed2() { AcceptBoostOffer(BoostSavedAs(kSpeedKey)); }
+void GameManager::NoX4Speed() { DeclineBoostOffer(BoostSavedAs(kSpeedKey)); }
+void GameManager::AddSpeedOnClick() { AddBoostOnClick(BoostSavedAs(kSpeedKey)); }
 
-void GameManager::x4Speed2() {
-  Show(_gameCanvas, true);
-  SpeedReward();
-}
-
-void GameManager::NoX4Speed() {
-  Show(_gameCanvas, true);
-  Show(x4Tab, false);
-  Show(x4Button, true);
-}
-
-void GameManager::AddSpeedOnClick() {
-  Show(x4Tab, false);
-  StartRoutine(SpeedButtonTime());
-}
-
-void GameManager::PaymentReward() { GrantBoost(PaymentBoost(), PaymentRewardTime(), BustOpen()); }
-
+void GameManager::PaymentReward() { GrantBoost(BoostSavedAs(kPaymentKey)); }
 void GameManager::x2Price() { PaymentReward(); }
+void GameManager::x2Price2() { AcceptBoostOffer(BoostSavedAs(kPaymentKey)); }
+void GameManager::NoX2Price() { DeclineBoostOffer(BoostSavedAs(kPaymentKey)); }
+void GameManager::AddPaymentOnClick() { AddBoostOnClick(BoostSavedAs(kPaymentKey)); }
 
-void GameManager::x2Price2() {
+void GameManager::AcceptBoostOffer(size_t boost) {
   Show(_gameCanvas, true);
-  PaymentReward();
+  GrantBoost(boost);
 }
 
-void GameManager::NoX2Price() {
+void GameManager::DeclineBoostOffer(size_t boost) {
   Show(_gameCanvas, true);
-  Show(x2Tab, false);
-  Show(x2Button, true);
+  if (boost >= boosts.size()) return;
+  Show(boosts[boost].tab, false);
+  Show(boosts[boost].button, true);
 }
 
-void GameManager::AddPaymentOnClick() {
-  Show(x2Tab, false);
-  StartRoutine(PaymentButtonTime());
+void GameManager::AddBoostOnClick(size_t boost) {
+  if (boost >= boosts.size()) return;
+  Show(boosts[boost].tab, false);
+  StartRoutine(BoostButtonTime(boost));
 }
 
-void GameManager::GrantBoost(const Boost& b, engine::Routine effect, engine::Routine timer) {
+void GameManager::GrantBoost(size_t boost) {
+  if (boost >= boosts.size()) return;
+  Boost& b = boosts[boost];
   Show(b.tab, false);
   // Granted again while it runs: the later grant governs and lasts its full length.
   if (Running(b.effectRun)) StopRoutine(b.effectRun);
   if (Running(b.timerRun)) {
     StopRoutine(b.timerRun);
-    b.timeLeft = b.length;
+    b._bustTime = b._bustTimeValue;
   }
-  b.effectRun = StartRoutine(std::move(effect));
-  b.timerRun = StartRoutine(std::move(timer));
-  if (b.otherTimerText && b.otherTimerText->gameObject().activeSelf()) SpreadTimers();
+  b.effectRun = StartRoutine(BoostTime(boost));
+  b.timerRun = StartRoutine(BoostTimer(boost));
+  SpreadTimers(boost);
 }
 
-void GameManager::SpreadTimers() {
-  if (BustTimeText) tween::MoveLocalX(BustTimeText->transform(), _bustTextMoveX, kTimerTween);
-  if (BustTimeText2) tween::MoveLocalX(BustTimeText2->transform(), -_bustTextMoveX, kTimerTween);
+// The granted timer and those showing stand in a row around the middle, 2 x _bustTextMoveX apart,
+// the first of the list on the right; a timer alone stays where it is.
+void GameManager::SpreadTimers(size_t granted) {
+  std::vector<engine::Text*> row;
+  for (size_t i = 0; i < boosts.size(); ++i) {
+    engine::Text* t = boosts[i].BustTimeText;
+    if (i == granted || (t && t->gameObject().activeSelf())) row.push_back(t);
+  }
+  if (row.size() < 2) return;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const float place = static_cast<float>(row.size() - 1) - 2.0f * static_cast<float>(i);
+    if (row[i]) tween::MoveLocalX(row[i]->transform(), place * _bustTextMoveX, kTimerTween);
+  }
 }
 
-engine::Routine GameManager::SpeedRewardTime() { return BoostTime(SpeedBoost()); }
-engine::Routine GameManager::PaymentRewardTime() { return BoostTime(PaymentBoost()); }
-engine::Routine GameManager::SpeedButtonTime() { return BoostButtonTime(SpeedBoost()); }
-engine::Routine GameManager::PaymentButtonTime() { return BoostButtonTime(PaymentBoost()); }
-engine::Routine GameManager::BustOpen() { return BoostTimer(PaymentBoost()); }
-engine::Routine GameManager::BustOpen2() { return BoostTimer(SpeedBoost()); }
+void GameManager::ApplyBoosts(BoostEffect effect) {
+  float multiplier = 1;
+  bool on = false;
+  for (const Boost& b : boosts)
+    if (b.effect == effect && b.running) {
+      multiplier *= b.multiplier;
+      on = true;
+    }
+  if (effect == BoostEffect::Speed) {
+    rewardSpeedMultp = multiplier;
+    OperatorController::fast() = on;
+  } else {
+    rewardPriceMultp = multiplier;
+    OperatorController::doublePay() = on;
+  }
+}
 
-// The boost's effect.
-engine::Routine GameManager::BoostTime(Boost b) {
-  Show(b.button, false);
-  b.workerFlag = true;
-  b.multiplier = kBoostMultiplier;
-  co_await engine::WaitSeconds(b.length);
-  b.multiplier = 1;
-  b.workerFlag = false;
-  Show(b.button, true);
+// The boost's effect. The list is fixed once the scene is built, so its place finds it again
+// after every wait.
+engine::Routine GameManager::BoostTime(size_t boost) {
+  Show(boosts[boost].button, false);
+  boosts[boost].running = true;
+  ApplyBoosts(boosts[boost].effect);
+  co_await engine::WaitSeconds(boosts[boost]._bustTimeValue);
+  boosts[boost].running = false;
+  ApplyBoosts(boosts[boost].effect);
+  Show(boosts[boost].button, true);
 }
 
 // The boost button pressed: hidden for as long as a boost lasts, whatever the ad then does.
-engine::Routine GameManager::BoostButtonTime(Boost b) {
-  Show(b.button, false);
-  co_await engine::WaitSeconds(b.length);
-  Show(b.button, true);
+engine::Routine GameManager::BoostButtonTime(size_t boost) {
+  Show(boosts[boost].button, false);
+  co_await engine::WaitSeconds(boosts[boost]._bustTimeValue);
+  Show(boosts[boost].button, true);
 }
 
 // The boost's on-screen timer: pops in, shows for the seconds it has left, then shrinks back to
-// its place and starts from the scene's length again.
-engine::Routine GameManager::BoostTimer(Boost b) {
-  if (b.timerText) tween::Scale(b.timerText->transform(), engine::Vec3(1), kTimerTween);
-  if (b.fill) b.fill->fillAmount = 1;
-  b.timerOpen = true;
-  co_await engine::WaitSeconds(b.timeLeft);
-  if (b.timerText) {
-    tween::Scale(b.timerText->transform(), engine::Vec3(0), kTimerTween);
-    tween::MoveLocalX(b.timerText->transform(), 0, kTimerTween);
+// its place and starts from its length again.
+engine::Routine GameManager::BoostTimer(size_t boost) {
+  {
+    Boost& b = boosts[boost];
+    if (b.BustTimeText) tween::Scale(b.BustTimeText->transform(), engine::Vec3(1), kTimerTween);
+    if (b._fillImage) b._fillImage->fillAmount = 1;
+    b.bustOpen = true;
+  }
+  co_await engine::WaitSeconds(boosts[boost]._bustTime);
+  if (engine::Text* t = boosts[boost].BustTimeText) {
+    tween::Scale(t->transform(), engine::Vec3(0), kTimerTween);
+    tween::MoveLocalX(t->transform(), 0, kTimerTween);
   }
   co_await engine::WaitSeconds(kTimerTween);
-  b.timerOpen = false;
-  b.timeLeft = b.length;
+  boosts[boost].bustOpen = false;
+  boosts[boost]._bustTime = boosts[boost]._bustTimeValue;
 }
 
 engine::Routine GameManager::ADSOpen() {

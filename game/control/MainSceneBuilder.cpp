@@ -2,6 +2,10 @@
 // game controller's operations the way a player uses them.
 #include "game/control/MainSceneBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "framework/ads/InterstitialGameObject.h"
 #include "framework/ads/RewardedGameObject.h"
 
@@ -22,6 +26,7 @@ using engine::Vec3;
 namespace {
 const char* const kSceneFile = "scenes/MainScene.json";
 const engine::Json kNoPlacement = engine::Json::object();
+const engine::Json kNoBoosts = engine::Json::array();
 constexpr int kLabelFontSize = 36;  // reference pixels, unless a placement says otherwise
 
 Color ColorFrom(const engine::Json& j, Color fallback) {
@@ -69,12 +74,6 @@ void MainSceneBuilder::ReadValues() {
   for (const auto& name : data_.at("economySettings"))
     gm_->economySettings.push_back(&engine::Assets::Get<EconomySettings>(name.get<std::string>()));
   const auto& v = data_.at("values");
-  gm_->_bustTimeValue = v.value("_bustTimeValue", gm_->_bustTimeValue);
-  gm_->_bustTime = v.value("_bustTime", gm_->_bustTime);
-  gm_->_fillFloat = v.value("_fillFloat", gm_->_fillFloat);
-  gm_->_bustTimeValue2 = v.value("_bustTimeValue2", gm_->_bustTimeValue2);
-  gm_->_bustTime2 = v.value("_bustTime2", gm_->_bustTime2);
-  gm_->_fillFloat2 = v.value("_fillFloat2", gm_->_fillFloat2);
   gm_->_bustTextMoveX = v.value("_bustTextMoveX", gm_->_bustTextMoveX);
   gm_->_interstitialAdTimeValue = v.value("_interstitialAdTimeValue", gm_->_interstitialAdTimeValue);
   gm_->_interstitialAdValueLimit = v.value("_interstitialAdValueLimit", gm_->_interstitialAdValueLimit);
@@ -132,10 +131,10 @@ void MainSceneBuilder::BuildHud() {
   BuildMapButtons(canvas.transform());
   BuildPurchaseButtons(canvas.transform());
   BuildRewardButtons();
-  BuildBoostButtons(canvas.transform());
-  BuildTimers(canvas.transform());
-  gm_->x4Tab = &BuildOfferTab("X4Tab", "2x SPEED for 20 s?");
-  gm_->x2Tab = &BuildOfferTab("X2Tab", "2x PAY for 20 s?");
+  BuildBoosts(canvas.transform());
+  gm_->ADSTimeText = &Label("ADSTimeText", &canvas.transform(), "ADSTimeText", "");
+  gm_->ADSTimeText->SetEnabled(false);
+  BuildOfferTabs();
   GameObject& noNet = engine::CreateObject("NoInternetTab");
   Fill(noNet);
   noNet.SetActive(false);
@@ -222,46 +221,81 @@ void MainSceneBuilder::BuildRewardButtons() {
   gm_->RewardStandButton = make(gm_->AddStandButton);
 }
 
-void MainSceneBuilder::BuildBoostButtons(Transform& canvas) {
-  engine::Button& x4 = ButtonWidget("X4Button", &canvas, "X4Button", "2x SPEED");
-  x4.gameObject().SetActive(false);
-  gm_->x4Button = &x4.gameObject();
-  engine::Button& x2 = ButtonWidget("X2Button", &canvas, "X2Button", "2x PAY");
-  x2.gameObject().SetActive(false);
-  gm_->x2Button = &x2.gameObject();
+// ---- boosts -----------------------------------------------------------------------------------
+
+std::optional<Boost> MainSceneBuilder::ReadBoost(const engine::Json& e, const std::vector<std::string>& takenKeys) const {
+  Boost b;
+  b.key = e.at("key").get<std::string>();
+  const std::string effect = e.at("multiplies").get<std::string>();
+  b.multiplier = e.value("multiplier", b.multiplier);
+  b.offerAt = e.at("offerAt").get<int>();
+  b._bustTimeValue = e.value("_bustTimeValue", b._bustTimeValue);
+  b._bustTime = e.value("_bustTime", b._bustTimeValue);
+  b._fillFloat = e.value("_fillFloat", b._fillFloat);
+  std::string fault;
+  if (effect == "speed")
+    b.effect = BoostEffect::Speed;
+  else if (effect == "pay")
+    b.effect = BoostEffect::Pay;
+  else
+    fault = "multiplies \"" + effect + "\", which is neither \"speed\" nor \"pay\"";
+  if (b.key.empty()) fault = "has no saved key";
+  if (std::find(takenKeys.begin(), takenKeys.end(), b.key) != takenKeys.end())
+    fault = "is saved under the key of an earlier boost";
+  // The spawn interval is divided by a speed multiplier, and 0 would stop the pay for good.
+  if (!(b.multiplier > 0) || !std::isfinite(b.multiplier)) fault = "has a multiplier that is not above 0";
+  if (fault.empty()) return b;
+  engine::Log::Write("Boost \"" + b.key + "\" in " + kSceneFile + " " + fault + "; the scene goes on without it");
+  return std::nullopt;
 }
 
-void MainSceneBuilder::BuildTimers(Transform& canvas) {
-  auto timer = [this, &canvas](const std::string& name, engine::Image*& fill) {
-    engine::Text& t = Label(name, &canvas, name, "00:20");
-    fill = &Panel("Fill", &t.transform(), "TimerFill");
+void MainSceneBuilder::BuildBoosts(Transform& canvas) {
+  // All buttons first, then all timers: each kind draws in one layer.
+  std::vector<std::pair<Boost, const engine::Json*>> list;
+  std::vector<std::string> keys;
+  const auto boosts = data_.find("boosts");
+  for (const auto& entry : boosts != data_.end() ? *boosts : kNoBoosts)
+    if (std::optional<Boost> b = ReadBoost(entry, keys)) {
+      keys.push_back(b->key);
+      const engine::Json& button = entry.at("button");
+      const std::string widget = button.at("widget").get<std::string>();
+      engine::Button& made = ButtonWidget(widget, &canvas, widget, button.value("caption", ""));
+      made.gameObject().SetActive(false);
+      b->button = &made.gameObject();
+      list.emplace_back(std::move(*b), &entry);
+    }
+  for (auto& [b, entry] : list) {
+    const std::string widget = entry->at("timer").at("widget").get<std::string>();
+    engine::Text& t = Label(widget, &canvas, widget, "");
+    b._fillImage = &Panel("Fill", &t.transform(), "TimerFill");
     t.transform().SetLocalScale(Vec3(0));
     t.gameObject().SetActive(false);
-    return &t;
-  };
-  gm_->BustTimeText = timer("BustTimeText", gm_->_fillImage);
-  gm_->BustTimeText2 = timer("BustTimeText2", gm_->_fillImage2);
-  gm_->ADSTimeText = &Label("ADSTimeText", &canvas, "ADSTimeText", "");
-  gm_->ADSTimeText->SetEnabled(false);
+    b.BustTimeText = &t;
+    gm_->AddBoost(std::move(b));
+    boostParts_.push_back({.entry = entry});
+  }
 }
 
-GameObject& MainSceneBuilder::BuildOfferTab(const std::string& name, const std::string& title) {
-  GameObject& tab = engine::CreateObject(name);
-  Fill(tab);
-  engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
-  Rect(Label("Title", &panel.transform(), "", title)).offset = {0, 120};
-  engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
-  Rect(accept).offset = {-165, -120};
-  Rect(accept).size = {270, 96};
-  accept.image->color = {0.25f, 0.7f, 0.35f, 1};
-  engine::Button& decline = ButtonWidget("Decline", &panel.transform(), "", "NO THANKS");
-  Rect(decline).offset = {165, -120};
-  Rect(decline).size = {270, 96};
-  decline.image->color = {0.5f, 0.5f, 0.55f, 1};
-  (name == "X4Tab" ? x4Accept_ : x2Accept_) = &accept;
-  (name == "X4Tab" ? x4Decline_ : x2Decline_) = &decline;
-  tab.SetActive(false);
-  return tab;
+void MainSceneBuilder::BuildOfferTabs() {
+  for (size_t i = 0; i < gm_->boosts.size(); ++i) {
+    const engine::Json& offer = boostParts_[i].entry->at("offer");
+    GameObject& tab = engine::CreateObject(offer.at("widget").get<std::string>());
+    Fill(tab);
+    engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
+    Rect(Label("Title", &panel.transform(), "", offer.value("title", ""))).offset = {0, 120};
+    engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
+    Rect(accept).offset = {-165, -120};
+    Rect(accept).size = {270, 96};
+    accept.image->color = {0.25f, 0.7f, 0.35f, 1};
+    engine::Button& decline = ButtonWidget("Decline", &panel.transform(), "", "NO THANKS");
+    Rect(decline).offset = {165, -120};
+    Rect(decline).size = {270, 96};
+    decline.image->color = {0.5f, 0.5f, 0.55f, 1};
+    tab.SetActive(false);
+    gm_->boosts[i].tab = &tab;
+    boostParts_[i].accept = &accept;
+    boostParts_[i].decline = &decline;
+  }
 }
 
 // ---- tutorial ---------------------------------------------------------------------------------
@@ -299,13 +333,13 @@ void MainSceneBuilder::WireButtons() {
   gm->NextMapButton->AddListener([gm] { gm->FactorySwitch(); });
   gm->PreviousMapButton->AddListener([gm] { gm->FactorySwitchPrevious(); });
   // The free offers and the boosts are rewarded ads: their presses open the ad, whose reward
-  // calls OpReward, UpReward, StandReward, x4Speed, x2Price, x4Speed2 or x2Price2.
+  // calls OpReward, UpReward, StandReward, or GrantBoost or AcceptBoostOffer of the boost.
   for (engine::Button* b : {gm->RewardOpButton, gm->RewardUpButton, gm->RewardStandButton})
     b->AddListener([gm] { gm->AddRewardOnClick(); });
-  gm->x4Button->GetComponent<engine::Button>()->AddListener([gm] { gm->AddSpeedOnClick(); });
-  gm->x2Button->GetComponent<engine::Button>()->AddListener([gm] { gm->AddPaymentOnClick(); });
-  x4Decline_->AddListener([gm] { gm->NoX4Speed(); });
-  x2Decline_->AddListener([gm] { gm->NoX2Price(); });
+  for (size_t i = 0; i < gm->boosts.size(); ++i) {
+    gm->boosts[i].button->GetComponent<engine::Button>()->AddListener([gm, i] { gm->AddBoostOnClick(i); });
+    boostParts_[i].decline->AddListener([gm, i] { gm->DeclineBoostOffer(i); });
+  }
 }
 
 // ---- ad placements ----------------------------------------------------------------------------
@@ -322,19 +356,21 @@ void MainSceneBuilder::BuildAdPlacements() {
   auto& placements = rewarded.AddComponent<RewardedGameObject>();
   placements.adUnit = &engine::Assets::Get<RewardedAdUnit>("RewardedAdUnit");
   GameManager* gm = gm_;
-  auto add = [&placements, gm](const char* name, engine::Button* button, void (GameManager::*reward)()) {
+  auto add = [&placements, gm](const std::string& name, engine::Button* button, std::function<void()> reward) {
     RewardedPlacement& p = placements.placements.emplace_back();
     p.placementName = name;
     p.showButton = button;
-    p.onRewardReceived.AddListener(*gm, [gm, reward] { (gm->*reward)(); });
+    p.onRewardReceived.AddListener(*gm, std::move(reward));
   };
-  add("FREE_WORKER", gm->RewardOpButton, &GameManager::OpReward);
-  add("FREE_MERGE", gm->RewardUpButton, &GameManager::UpReward);
-  add("FREE_STAND", gm->RewardStandButton, &GameManager::StandReward);
-  add("SPEED_BOOST", gm->x4Button->GetComponent<engine::Button>(), &GameManager::x4Speed);
-  add("PAY_BOOST", gm->x2Button->GetComponent<engine::Button>(), &GameManager::x2Price);
-  add("SPEED_OFFER", x4Accept_, &GameManager::x4Speed2);
-  add("PAY_OFFER", x2Accept_, &GameManager::x2Price2);
+  add("FREE_WORKER", gm->RewardOpButton, [gm] { gm->OpReward(); });
+  add("FREE_MERGE", gm->RewardUpButton, [gm] { gm->UpReward(); });
+  add("FREE_STAND", gm->RewardStandButton, [gm] { gm->StandReward(); });
+  for (size_t i = 0; i < gm->boosts.size(); ++i)
+    add(boostParts_[i].entry->at("button").at("rewarded").get<std::string>(),
+        gm->boosts[i].button->GetComponent<engine::Button>(), [gm, i] { gm->GrantBoost(i); });
+  for (size_t i = 0; i < gm->boosts.size(); ++i)
+    add(boostParts_[i].entry->at("offer").at("rewarded").get<std::string>(), boostParts_[i].accept,
+        [gm, i] { gm->AcceptBoostOffer(i); });
 }
 
 // The overlay is child 0 of the holder, hidden until the unit's timer fires; its length is content.

@@ -3,8 +3,11 @@
 // is made by the controller when it starts.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "game/control/Boost.h"
 #include "platform/engine.h"
 
 class GameManager;
@@ -30,9 +33,12 @@ class MainSceneBuilder {
   void BuildMapButtons(engine::Transform& canvas);
   void BuildPurchaseButtons(engine::Transform& canvas);
   void BuildRewardButtons();
-  void BuildBoostButtons(engine::Transform& canvas);
-  void BuildTimers(engine::Transform& canvas);
-  engine::GameObject& BuildOfferTab(const std::string& name, const std::string& title);
+  // The boosts of the scene's list with their buttons and timers; their popups come after the
+  // rest of the HUD, over it.
+  void BuildBoosts(engine::Transform& canvas);
+  void BuildOfferTabs();
+  // The boost an entry of the list describes, or nothing (and one log line) when it cannot run.
+  std::optional<Boost> ReadBoost(const engine::Json& entry, const std::vector<std::string>& takenKeys) const;
   void BuildTutorial();
   // The interstitial holder with its countdown overlay, and the rewarded placements.
   void BuildAdPlacements();
@@ -52,8 +58,12 @@ class MainSceneBuilder {
   const engine::Json& data_;
   GameManager* gm_ = nullptr;
   engine::Transform* screen_ = nullptr;  // root of the full-screen widgets
-  engine::Button* x4Accept_ = nullptr;
-  engine::Button* x4Decline_ = nullptr;
-  engine::Button* x2Accept_ = nullptr;
-  engine::Button* x2Decline_ = nullptr;
+  // What the wiring needs of each boost, by its place in the controller's list: its content entry
+  // and its popup's two buttons.
+  struct BoostParts {
+    const engine::Json* entry = nullptr;
+    engine::Button* accept = nullptr;
+    engine::Button* decline = nullptr;
+  };
+  std::vector<BoostParts> boostParts_;
 };

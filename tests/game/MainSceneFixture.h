@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "framework/remoteconfig/RemoteConfig.h"
@@ -117,6 +118,12 @@ struct MainSceneFixture : ::testing::Test {
 
   GameManager& gm() { return *GameManager::Instance(); }
   FactoryManager& factory() { return *gm()._currentFactory; }
+  // The scene's boost saved under key ("x4" the speed boost, "x2" double pay).
+  Boost& boost(const std::string& key) {
+    const size_t i = gm().BoostSavedAs(key);
+    if (i >= gm().boosts.size()) throw std::out_of_range("the scene has no boost saved as " + key);
+    return gm().boosts[i];
+  }
   TutorialManager& tutorial() { return *gm().tutorial; }
   bool TutorialShown() { return gm()._tutorial->activeSelf(); }
 

@@ -70,10 +70,10 @@ TEST_F(Bot, DeclinesAnOfferPopupWithoutAnAdLayerAndTheGameGoesOn) {
   AutoPlayPolicy ads = AutoPlayPolicy::Of(AutoPlayPolicy::Style::Ads);
   ads.tapsPerSecond = 0;
   Start(ads);  // takes offers, but nothing can show an ad
-  gm().x2Tab->SetActive(true);
+  boost("x2").tab->SetActive(true);
   gm()._gameCanvas->SetActive(false);
   Seconds(1);
-  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  EXPECT_FALSE(boost("x2").tab->activeSelf());
   EXPECT_TRUE(gm()._gameCanvas->activeSelf());
 }
 
@@ -84,13 +84,13 @@ TEST_F(Bot, AcceptsOffersWhenItsPolicyTakesThemAndAnAdLayerIsReady) {
   bool ready = true;
   bot->SetAdLayer([&ready] { return ready; });
   int accepted = 0;
-  Named(*gm().x4Tab, "Accept")->AddListener([&accepted] { ++accepted; });
-  gm().x4Tab->SetActive(true);
+  Named(*boost("x4").tab, "Accept")->AddListener([&accepted] { ++accepted; });
+  boost("x4").tab->SetActive(true);
   Seconds(0.6);
   EXPECT_GE(accepted, 1);
   ready = false;
   Seconds(1);
-  EXPECT_FALSE(gm().x4Tab->activeSelf()) << "no ad can show now: declined";
+  EXPECT_FALSE(boost("x4").tab->activeSelf()) << "no ad can show now: declined";
 }
 
 struct TapCase {

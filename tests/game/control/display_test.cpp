@@ -271,13 +271,13 @@ TEST_F(Display, ARunOutTimerShowsOneSecondAndAnEmptyBarWhileClosing) {
   Boot();
   gm().PaymentReward();
   Seconds(20.1);
-  EXPECT_TRUE(gm().bustOpen);
-  EXPECT_EQ(gm().BustTimeText->text, "00:01");
-  EXPECT_LE(gm()._fillImage->fillAmount, 0.01f);
+  EXPECT_TRUE(boost("x2").bustOpen);
+  EXPECT_EQ(boost("x2").BustTimeText->text, "00:01");
+  EXPECT_LE(boost("x2")._fillImage->fillAmount, 0.01f);
   Seconds(0.3);
-  EXPECT_FALSE(gm().bustOpen);
-  EXPECT_FALSE(gm().BustTimeText->gameObject().activeSelf());
-  EXPECT_EQ(gm()._fillImage->fillAmount, 0);
+  EXPECT_FALSE(boost("x2").bustOpen);
+  EXPECT_FALSE(boost("x2").BustTimeText->gameObject().activeSelf());
+  EXPECT_EQ(boost("x2")._fillImage->fillAmount, 0);
 }
 
 TEST_F(Display, TheInterstitialCounterShowsTheSecondsLeftOnlyWhileItRuns) {

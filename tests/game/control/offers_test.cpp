@@ -1,5 +1,5 @@
 // Purchases counted toward the free offers, the one-time popups and the interstitial wait; the
-// two boosts and their timers.
+// scene's two boosts and their timers.
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -15,17 +15,17 @@ TEST_F(Offers, TheDoublePayPopupOpensOnTheSixthPurchaseAndTheSpeedPopupOnTheElev
   Boot();
   factory().money = 0;  // every purchase is turned down; the counts advance all the same
   for (int i = 0; i < 5; ++i) gm().AddOperator();
-  EXPECT_EQ(gm().x2Value, 5);
-  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  EXPECT_EQ(boost("x2").offerValue, 5);
+  EXPECT_FALSE(boost("x2").tab->activeSelf());
   gm().AddOperator();
-  EXPECT_TRUE(gm().x2Tab->activeSelf());
+  EXPECT_TRUE(boost("x2").tab->activeSelf());
   EXPECT_FALSE(gm()._gameCanvas->activeSelf());
   EXPECT_EQ(store->GetInt("x2"), 1);
   EXPECT_FALSE(Shown(gm().RewardOpButton));
   for (int i = 0; i < 4; ++i) gm().AddOperator();
-  EXPECT_FALSE(gm().x4Tab->activeSelf());
+  EXPECT_FALSE(boost("x4").tab->activeSelf());
   gm().AddOperator();
-  EXPECT_TRUE(gm().x4Tab->activeSelf());
+  EXPECT_TRUE(boost("x4").tab->activeSelf());
   EXPECT_EQ(store->GetInt("x4"), 1);
 }
 
@@ -35,17 +35,17 @@ TEST_F(Offers, AnOfferAlreadyMadeIsNotCountedAgainAndItsButtonShowsAtStart) {
   EXPECT_TRUE(gm().x2Button->activeSelf());
   EXPECT_FALSE(gm().x4Button->activeSelf());
   for (int i = 0; i < 8; ++i) gm().AddStand();
-  EXPECT_EQ(gm().x2Value, 0);
-  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  EXPECT_EQ(boost("x2").offerValue, 0);
+  EXPECT_FALSE(boost("x2").tab->activeSelf());
 }
 
 TEST_F(Offers, DecliningAPopupBringsTheGameBackWithItsBoostButton) {
   Boot();
   factory().money = 0;
   for (int i = 0; i < 6; ++i) gm().Upgrade();
-  ASSERT_TRUE(gm().x2Tab->activeSelf());
+  ASSERT_TRUE(boost("x2").tab->activeSelf());
   gm().NoX2Price();
-  EXPECT_FALSE(gm().x2Tab->activeSelf());
+  EXPECT_FALSE(boost("x2").tab->activeSelf());
   EXPECT_TRUE(gm()._gameCanvas->activeSelf());
   EXPECT_TRUE(gm().x2Button->activeSelf());
 }
@@ -111,7 +111,7 @@ TEST_F(Offers, TheSpeedBoostDoublesSpeedForTwentySecondsAndHidesItsButton) {
   EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
   EXPECT_TRUE(OperatorController::fast());
   EXPECT_FALSE(gm().x4Button->activeSelf());
-  EXPECT_TRUE(gm().BustTimeText2->gameObject().activeSelf());
+  EXPECT_TRUE(boost("x4").BustTimeText->gameObject().activeSelf());
   Seconds(19.8);
   EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
   Seconds(0.3);
@@ -137,14 +137,14 @@ TEST_F(Offers, ABoostGrantedAgainLastsItsFullTimeFromTheLaterGrant) {
   Seconds(15);
   gm().SpeedReward();
   Frames(1);
-  EXPECT_EQ(gm().BustTimeText2->text, "00:20") << "the timer starts over";
+  EXPECT_EQ(boost("x4").BustTimeText->text, "00:20") << "the timer starts over";
   Seconds(10);
   EXPECT_EQ(GameManager::RewardSpeedMultp(), 2) << "25 s after the first grant, 10 s after the second";
   EXPECT_TRUE(OperatorController::fast());
-  EXPECT_TRUE(gm().bustOpen2);
+  EXPECT_TRUE(boost("x4").bustOpen);
   Seconds(10.5);
   EXPECT_EQ(GameManager::RewardSpeedMultp(), 1);
-  EXPECT_FALSE(gm().bustOpen2);
+  EXPECT_FALSE(boost("x4").bustOpen);
 }
 
 TEST_F(Offers, TheSamePaymentBoostGrantedTwiceEndsTwentySecondsAfterTheSecond) {
@@ -166,11 +166,11 @@ TEST_F(Offers, TwoRunningTimersStandSideBySideAndReturnWhenTheyClose) {
   gm().SpeedReward();
   Seconds(0.3);
   const float dx = gm()._bustTextMoveX;
-  EXPECT_FLOAT_EQ(gm().BustTimeText->transform().localPosition().x, dx);
-  EXPECT_FLOAT_EQ(gm().BustTimeText2->transform().localPosition().x, -dx);
+  EXPECT_FLOAT_EQ(boost("x2").BustTimeText->transform().localPosition().x, dx);
+  EXPECT_FLOAT_EQ(boost("x4").BustTimeText->transform().localPosition().x, -dx);
   Seconds(20.5);
-  EXPECT_FLOAT_EQ(gm().BustTimeText->transform().localPosition().x, 0);
-  EXPECT_FLOAT_EQ(gm().BustTimeText2->transform().localPosition().x, 0);
+  EXPECT_FLOAT_EQ(boost("x2").BustTimeText->transform().localPosition().x, 0);
+  EXPECT_FLOAT_EQ(boost("x4").BustTimeText->transform().localPosition().x, 0);
 }
 
 TEST_F(Offers, PressingABoostButtonHidesItForTwentySeconds) {
@@ -182,28 +182,22 @@ TEST_F(Offers, PressingABoostButtonHidesItForTwentySeconds) {
   EXPECT_TRUE(gm().x4Button->activeSelf());
 }
 
-// ---- the two boosts run the same routines, each on its own fields ----------------------------
+// ---- the two boosts run the same routines, each on its own state ------------------------------
 
 struct BoostSide {
   const char* name;
+  const char* key;
   void (GameManager::*grant)();
   void (GameManager::*press)();
   float GameManager::*multiplier;
   bool& (*workerFlag)();
-  engine::GameObject* GameManager::*button;
-  bool GameManager::*timerOpen;
-  float GameManager::*length;
-  float GameManager::*timeLeft;
 };
-const BoostSide kSpeed{.name = "speed", .grant = &GameManager::SpeedReward, .press = &GameManager::AddSpeedOnClick,
-                       .multiplier = &GameManager::rewardSpeedMultp, .workerFlag = &OperatorController::fast,
-                       .button = &GameManager::x4Button, .timerOpen = &GameManager::bustOpen2,
-                       .length = &GameManager::_bustTimeValue2, .timeLeft = &GameManager::_bustTime2};
-const BoostSide kPayment{.name = "double pay", .grant = &GameManager::PaymentReward,
+const BoostSide kSpeed{.name = "speed", .key = "x4", .grant = &GameManager::SpeedReward,
+                       .press = &GameManager::AddSpeedOnClick, .multiplier = &GameManager::rewardSpeedMultp,
+                       .workerFlag = &OperatorController::fast};
+const BoostSide kPayment{.name = "double pay", .key = "x2", .grant = &GameManager::PaymentReward,
                          .press = &GameManager::AddPaymentOnClick, .multiplier = &GameManager::rewardPriceMultp,
-                         .workerFlag = &OperatorController::doublePay, .button = &GameManager::x2Button,
-                         .timerOpen = &GameManager::bustOpen, .length = &GameManager::_bustTimeValue,
-                         .timeLeft = &GameManager::_bustTime};
+                         .workerFlag = &OperatorController::doublePay};
 struct BoostPair {
   BoostSide boost, other;
 };
@@ -217,14 +211,15 @@ class EachBoost : public MainSceneFixture, public ::testing::WithParamInterface<
     Boot();
   }
   void ExpectRunning(const BoostSide& b, bool on) {
+    EXPECT_EQ(boost(b.key).running, on) << b.name;
     EXPECT_EQ(gm().*b.multiplier, on ? 2 : 1) << b.name;
     EXPECT_EQ(b.workerFlag(), on) << b.name;
-    EXPECT_EQ((gm().*b.button)->activeSelf(), !on) << b.name;
-    EXPECT_EQ(gm().*b.timerOpen, on) << b.name;
+    EXPECT_EQ(boost(b.key).button->activeSelf(), !on) << b.name;
+    EXPECT_EQ(boost(b.key).bustOpen, on) << b.name;
   }
 };
 
-TEST_P(EachBoost, RunsOnItsOwnFieldsAndLeavesTheOtherBoostAlone) {
+TEST_P(EachBoost, RunsOnItsOwnStateAndLeavesTheOtherBoostAlone) {
   const BoostPair& p = GetParam();
   (gm().*p.boost.grant)();
   Frames(1);
@@ -236,8 +231,8 @@ TEST_P(EachBoost, RunsOnItsOwnFieldsAndLeavesTheOtherBoostAlone) {
 
 TEST_P(EachBoost, LastsAsLongAsTheScenesTimerLengthAndItsButtonHidesAsLong) {
   const BoostSide& b = GetParam().boost;
-  gm().*b.length = 5;
-  gm().*b.timeLeft = 5;
+  boost(b.key)._bustTimeValue = 5;
+  boost(b.key)._bustTime = 5;
   (gm().*b.grant)();
   Seconds(4.9);
   ExpectRunning(b, true);
@@ -245,9 +240,9 @@ TEST_P(EachBoost, LastsAsLongAsTheScenesTimerLengthAndItsButtonHidesAsLong) {
   ExpectRunning(b, false);
   (gm().*b.press)();
   Seconds(4.9);
-  EXPECT_FALSE((gm().*b.button)->activeSelf());
+  EXPECT_FALSE(boost(b.key).button->activeSelf());
   Seconds(0.2);
-  EXPECT_TRUE((gm().*b.button)->activeSelf());
+  EXPECT_TRUE(boost(b.key).button->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Boosts, EachBoost, ::testing::Values(BoostPair{kSpeed, kPayment}, BoostPair{kPayment, kSpeed}),
