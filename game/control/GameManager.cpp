@@ -93,7 +93,6 @@ void GameManager::Start() {
     engine::Log::Error("GameManager has no level group; no factory is opened");
     return;
   }
-  RestoreBoostButtons();
   // A failed load still calls back, so the factory opens with the authored values.
   Velmora::GameOps::RemoteConfig::Load(*levelSettings, [this] { LoadGame(); });
   for (size_t i = 0; i < 4 && i < economySettings.size(); ++i)
@@ -134,10 +133,8 @@ void GameManager::LoadGame() {
     Fon[static_cast<size_t>(_currentFactory->fontValue)]->SetActive(true);
   if (const int own = FloorNumberAt(FactoryValue); own >= 0 && static_cast<size_t>(own) < MoneyPer.size())
     moneyPer = MoneyPer[static_cast<size_t>(own)];
-  if (PlayerPrefs::GetInt("x4") == 1 && x4Button) x4Button->SetActive(true);
-  if (PlayerPrefs::GetInt("x2") == 1 && x2Button) x2Button->SetActive(true);
+  RestoreBoostButtons();  // "x4", "x2" and any other boost whose offer was made
   _interstitialAdTime = _interstitialAdTimeValue;
-  _bustTime = _bustTimeValue;
 }
 
 void GameManager::RestoreFactoryIndex(int factories) {

@@ -153,10 +153,6 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::GameObject* _gameCanvas = nullptr;
   // boost timers
   float _bustTextMoveX = 120;                         // half the spacing of timers side by side
-  // Start-up still resets the double-pay timer under these names. Every timer is its boost's own
-  // now (`Boost::_bustTime`), first showing what its content says, so nothing reads these two.
-  float _bustTimeValue = 20;
-  float _bustTime = 20;
   // price texts, handed to the factory
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
