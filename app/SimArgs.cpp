@@ -34,11 +34,30 @@ bool CheckCompareOptions(const SimArgs& a, const CommandLine& cli) {
   return false;
 }
 
+// Every slice has a seed. A comparison's runs are not cut, and runs on a data folder each play on
+// the save the one before left, so a slice of them would not play as it does among the others.
+bool CheckShardOptions(SimArgs& a, const std::string& shard, const CommandLine& cli) {
+  if (shard.empty()) return true;
+  const auto slice = *option_check::ParseSlice(shard);
+  a.shardIndex = slice.first, a.shardCount = slice.second;
+  std::string why;
+  if (a.shardCount > a.runs)
+    why = "--shard " + shard + " cuts --runs " + std::to_string(a.runs) + " into more slices than there are seeds";
+  else if (!a.compare.empty())
+    why = "--shard cannot cut --compare, which plays every seed on both sides";
+  else if (!a.sim.game.dataDir.empty())
+    why = "--shard cannot cut runs on --data: each run plays on the save the one before left";
+  if (why.empty()) return true;
+  cli.Refuse(why);
+  return false;
+}
+
 // The simulator's command line, declared once for parsing and for the usage and help texts.
 struct SimCommandLine {
   SimCommandLine();
   SimArgs a;
   std::string bot, policy;  // --policy is the older name of --bot
+  std::string shard;        // I/N
   CommandLine cli{"factory-sim"};
 };
 
@@ -83,6 +102,10 @@ SimCommandLine::SimCommandLine() {
           "none")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  cli.Add("--shard", shard, "I/N",
+          "play slice I (from 0) of the runs' seeds cut into N contiguous blocks, for one of N machines",
+          "0/1, every seed")
+      ->check(Slice(kMaxSimRuns));
   AddTuningOptions(cli, game);
   cli.Add("--content", game.contentDir, "DIR", "the game's content folder",
           "../share/factory beside the executable when installed, else the source tree's content/");
@@ -113,7 +136,7 @@ std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
   const CommandLine& cli = line.cli;
   if (!line.cli.Parse(argc, argv)) return std::nullopt;
   SimArgs a = line.a;
-  if (!CheckCompareOptions(a, cli)) return std::nullopt;
+  if (!CheckCompareOptions(a, cli) || !CheckShardOptions(a, line.shard, cli)) return std::nullopt;
   if (!line.bot.empty() && !line.policy.empty() && line.bot != line.policy) {
     cli.Refuse("--bot " + line.bot + " and --policy " + line.policy +
                " name two bots; --policy is the older name of --bot");

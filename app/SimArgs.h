@@ -24,6 +24,7 @@ struct SimArgs {
   // --compare A B: two remote-config documents played on the same seeds; "-" or "{}" stands for
   // the authored content. Empty when not comparing.
   std::vector<std::string> compare;
+  int shardIndex = 0, shardCount = 1;  // --shard I/N: plays slice I of N of the runs' seeds
 
   // What side i of a comparison plays: the game's options with that side's remote config.
   SimOptions CompareSide(size_t i) const;

@@ -282,6 +282,12 @@ void StopOnSignals() {
 
 SimStopped::SimStopped(int signal) : std::runtime_error("stopped by " + SignalName(signal)), signal_(signal) {}
 
+SimBatch ShardOf(const SimBatch& whole, int index, int count) {
+  const auto boundary = [&](int i) { return static_cast<int>(static_cast<int64_t>(i) * whole.runs / count); };
+  const int first = boundary(index);
+  return {whole.seed + static_cast<unsigned>(first), boundary(index + 1) - first, whole.jobs};
+}
+
 int JobsFor(const SimOptions& options, const SimBatch& batch) {
   if (!options.game.dataDir.empty()) return 1;
   return std::max(1, std::min(batch.jobs, batch.runs));

@@ -63,9 +63,9 @@ int main(int argc, char** argv) try {
   // on for nobody or a report cut short.
   StopOnSignals();
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
-  const SimBatch batch{a.seed, a.runs, a.jobs};
+  const SimBatch batch = ShardOf({a.seed, a.runs, a.jobs}, a.shardIndex, a.shardCount);
   const bool comparing = !a.compare.empty();
-  const int total = comparing ? 2 * a.runs : a.runs;  // runs to play
+  const int total = comparing ? 2 * batch.runs : batch.runs;  // runs to play
   const int jobs = comparing ? std::min(a.jobs, total) : JobsFor(a.sim, batch);
   // One after another the bar follows each run; in parallel it counts the runs done.
   int shownRun = -1;

@@ -2,6 +2,7 @@
 // in one process, and a worker that fails fails the whole batch with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,29 @@ TEST(SimJobs, RunsOnADataFolderGoOneAfterAnotherAndNeverMoreJobsThanRuns) {
   for (const auto& c : cases)
     EXPECT_EQ(JobsFor(*c.options, {1, c.runs, c.jobs}), c.expected)
         << c.runs << " runs, " << c.jobs << " jobs, data folder '" << c.options->game.dataDir << "'";
+}
+
+TEST(SimJobs, TheShardsOfABatchAreContiguousBlocksThatTogetherHoldEachSeedOnce) {
+  EXPECT_EQ(ShardOf({5, 7, 3}, 0, 3).seed, 5u);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 0, 3).runs, 2);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 1, 3).seed, 7u);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 2, 3).runs, 3);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 2, 3).jobs, 3) << "each shard plays on the jobs it is given";
+  for (int runs : {1, 2, 3, 7, 10, 999, 1000})
+    for (int count = 1; count <= std::min(runs, 12); ++count) {
+      SCOPED_TRACE(std::to_string(runs) + " runs in " + std::to_string(count));
+      unsigned next = 11;
+      int fewest = runs, most = 0;
+      for (int i = 0; i < count; ++i) {
+        const SimBatch shard = ShardOf({11, runs, 8}, i, count);
+        EXPECT_EQ(shard.seed, next) << "shard " << i << " starts where the one before ended";
+        next = shard.seed + static_cast<unsigned>(shard.runs);
+        fewest = std::min(fewest, shard.runs), most = std::max(most, shard.runs);
+      }
+      EXPECT_EQ(next, 11u + static_cast<unsigned>(runs)) << "the last shard ends with the batch";
+      EXPECT_GE(fewest, 1);
+      EXPECT_LE(most - fewest, 1);
+    }
 }
 
 TEST(SimJobs, AWorkerThatFailsFailsTheBatchWithTheReasonOneProcessWouldGive) {
