@@ -340,6 +340,7 @@ Json SimRunToJson(const SimRun& run) {
               {"spawned", run.spawned},
               {"boxes", run.boxes},
               {"wallSeconds", Number(run.wallSeconds)},
+              {"remoteValues", run.remoteValues},
               {"samples", samples}};
 }
 
@@ -362,6 +363,7 @@ SimRun SimRunFromJson(const Json& j) try {
   run.spawned = j.at("spawned").get<int64_t>();
   run.boxes = j.at("boxes").get<int64_t>();
   run.wallSeconds = NumberOf(j.at("wallSeconds"));
+  run.remoteValues = j.at("remoteValues").get<std::string>();
   for (const Json& s : j.at("samples")) run.samples.push_back(SampleFromJson(s));
   return run;
 } catch (const std::exception& e) {  // a wrong type, a missing key, a list of the wrong length

@@ -331,12 +331,20 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
       {"--minutes 1", [](const SimArgs& a) {
          EXPECT_EQ(a.shardIndex, 0);
          EXPECT_EQ(a.shardCount, 1) << "without --shard every seed";
+         EXPECT_TRUE(a.emitRuns.empty());
+         EXPECT_TRUE(a.merge.empty());
        }},
-      {"--minutes 1 --runs 7 --shard 2/3", [](const SimArgs& a) {
+      {"--minutes 1 --runs 7 --shard 2/3 --emit-runs {DIR}/runs.jsonl", [this](const SimArgs& a) {
          EXPECT_EQ(a.shardIndex, 2);
          EXPECT_EQ(a.shardCount, 3);
+         EXPECT_EQ(a.emitRuns, (dir.path / "runs.jsonl").string());
        }},
       {"--minutes 1 --runs 3 --shard 2/3", [](const SimArgs& a) { EXPECT_EQ(a.shardIndex, 2); }},
+      // A merge reads the play time and everything else from its files: --minutes is not needed.
+      {"--merge {DIR}/ca.pem {DIR}/blocker --json --csv {DIR}/m.csv", [this](const SimArgs& a) {
+         EXPECT_EQ(a.merge, (std::vector<std::string>{(dir.path / "ca.pem").string(), (dir.path / "blocker").string()}));
+         EXPECT_TRUE(a.json);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -396,6 +404,19 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --runs 2 --shard 0/3", "--shard 0/3 cuts --runs 2 into more slices than there are seeds"},
       {"--minutes 1 --runs 2 --shard 0/2 --data {DIR}/d", "--shard cannot cut runs on --data"},
       {"--minutes 1 --runs 2 --shard 0/2 --compare - -", "--shard cannot cut --compare"},
+      {"--minutes 1 --compare - - --emit-runs {DIR}/r.jsonl", "--emit-runs writes the runs of one configuration"},
+      {"--minutes 1 --emit-runs {DIR}/blocker/r.jsonl", "cannot be written"},
+      {"--merge", "--merge needs a value"},
+      {"--merge {DIR}/absent.jsonl", "cannot be read"},
+      {"--merge {DIR}/ca.pem --minutes 5", "--merge reports the runs of its files as they were played; --minutes cannot"},
+      {"--merge {DIR}/ca.pem --bot idle", "--bot cannot be used with it"},
+      {"--merge {DIR}/ca.pem --seed 3", "--seed cannot be used with it"},
+      {"--merge {DIR}/ca.pem --runs 3", "--runs cannot be used with it"},
+      {"--merge {DIR}/ca.pem --shard 0/1", "--shard cannot be used with it"},
+      {"--merge {DIR}/ca.pem --emit-runs {DIR}/r.jsonl", "--emit-runs cannot be used with it"},
+      {"--merge {DIR}/ca.pem --set EconomySettings0_opVar2=3", "--set cannot be used with it"},
+      {"--merge {DIR}/ca.pem --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
+      {"--merge {DIR}/ca.pem --compare - -", "--compare cannot be used with it"},
   };
   ExpectAllRefused<SimArgs>(cases, dir, "factory-sim");
 }

@@ -157,6 +157,7 @@ TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {
   run.longestWaitFirstHour = 3.3, run.longestWaitEndedAt = 21.7, run.adRevenue = 4.0512345678901234;
   run.earnedWorkers = 1.0 / 3, run.earnedBoxes = 2e15 + 0.5, run.earnedIdle = -0.0;
   run.spawned = 123456789012, run.boxes = 7, run.wallSeconds = 0.59;
+  run.remoteValues = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
   run.samples = {{1, 0, 58000.123, 10.3, {1, 2, 3, 4}, 140}, {2, 3, 2.68e7, 2.11e6, {0, 0, 0, 2.11e6}, 0}};
   const engine::Json sent = SimRunToJson(run);
   const SimRun back = SimRunFromJson(engine::Json::parse(sent.dump()));
@@ -164,6 +165,7 @@ TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {
   EXPECT_EQ(back.factoryUnlock, run.factoryUnlock);
   EXPECT_EQ(back.earnedWorkers, run.earnedWorkers);
   EXPECT_EQ(back.purchases, run.purchases);
+  EXPECT_EQ(back.remoteValues, run.remoteValues);
   EXPECT_EQ(back.samples.back().factoryIncome, run.samples.back().factoryIncome);
   EXPECT_EQ(ReportWithoutSpeed({back}), ReportWithoutSpeed({run}));
 
