@@ -43,7 +43,7 @@ CommandLine::CommandLine(std::string program) : program_(std::move(program)) {
 
 CLI::Option* CommandLine::Declared(CLI::Option* option, const std::string& value, const std::string& help,
                                    const std::string& byDefault, bool repeated) {
-  entries_.push_back({option, value, help, byDefault, repeated});
+  entries_.push_back({option, value, help, byDefault, repeated, {}});
   return option;
 }
 
@@ -64,7 +64,7 @@ std::string CommandLine::Usage() const {
   std::string text = lead, line = lead;
   for (const Entry& e : entries_) {
     std::string item = e.option->get_name() + (e.value.empty() ? "" : " " + e.value);
-    if (!e.option->get_required()) item = "[" + item + "]";
+    if (!e.required()) item = "[" + item + "]";
     if (e.repeated) item += "...";
     if (line.size() > lead.size() && line.size() + item.size() > kWidth) {
       text += "\n" + std::string(lead.size(), ' ');
@@ -84,7 +84,7 @@ std::string CommandLine::Help() const {
   for (const Entry& e : entries_) {
     std::string head = "  " + e.option->get_name() + (e.value.empty() ? "" : " " + e.value);
     head += std::string(head.size() < kHelpColumn ? kHelpColumn - head.size() : 1, ' ');
-    text += head + e.help + (e.option->get_required() ? " (required)" : " (default: " + e.byDefault + ")") + "\n";
+    text += head + e.help + (e.required() ? " (required)" : " (default: " + e.byDefault + ")") + "\n";
   }
   const std::string help = "  -h, --help";
   return text + help + std::string(kHelpColumn - help.size(), ' ') + "this text\n";
@@ -122,6 +122,12 @@ void CommandLine::Refuse(const std::string& reason) const {
                program_.c_str());
 }
 
+void CommandLine::RequiredUnless(CLI::Option* option, const std::string& other) {
+  option->required(false);
+  for (Entry& e : entries_)
+    if (e.option == option) e.unless = other;
+}
+
 void CommandLine::Version(const std::string& line) {
   Declared(app_.set_version_flag("--version", line), "", "print \"" + line + "\" and end", "off", false);
 }
@@ -129,6 +135,11 @@ void CommandLine::Version(const std::string& line) {
 bool CommandLine::Parse(int argc, char** argv) {
   try {
     app_.parse(argc, argv);
+    for (const Entry& e : entries_)
+      if (!e.unless.empty() && e.option->count() == 0 && !Given(e.unless)) {
+        Refuse(e.option->get_name() + " is required");
+        return false;
+      }
     return true;
   } catch (const CLI::CallForHelp&) {
     std::fputs(Help().c_str(), stdout);

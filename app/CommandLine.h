@@ -24,6 +24,12 @@ class CommandLine {
                         const std::string& help, const std::string& byDefault);
   // An option without a value; off unless given.
   CLI::Option* Flag(const std::string& name, bool& into, const std::string& help);
+  // A required option that another one makes needless (--merge reads the play time from its
+  // files): the synopsis and the help show it required, and a command line without either is
+  // refused as CLI11 refuses a missing required option.
+  void RequiredUnless(CLI::Option* option, const std::string& other);
+  // Whether the option is on the parsed command line.
+  bool Given(const std::string& name) const { return app_.count(name) > 0; }
   // --version: prints line on stdout and ends the process with 0.
   void Version(const std::string& line);
 
@@ -50,6 +56,8 @@ class CommandLine {
     CLI::Option* option;
     std::string value, help, byDefault;
     bool repeated;
+    std::string unless;  // the option that makes this required one needless
+    bool required() const { return option->get_required() || !unless.empty(); }
   };
   CLI::Option* Declared(CLI::Option* option, const std::string& value, const std::string& help,
                         const std::string& byDefault, bool repeated);

@@ -90,6 +90,14 @@ std::optional<std::pair<int, int>> ParsePair(std::string_view text) {
   return std::pair{static_cast<int>(*a), static_cast<int>(*b)};
 }
 
+std::optional<std::pair<int, int>> ParseSlice(std::string_view text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto i = ParseWhole(text.substr(0, slash)), n = ParseWhole(text.substr(slash + 1));
+  if (!i || !n || *n > 1'000'000 || *i >= *n) return std::nullopt;
+  return std::pair{static_cast<int>(*i), static_cast<int>(*n)};
+}
+
 std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
@@ -141,6 +149,17 @@ CLI::Validator Pair(int min, int max) {
         return wanted + ", not " + Quoted(value);
       },
       "N,C");
+}
+
+CLI::Validator Slice(int maxCount) {
+  const std::string wanted = "takes I/N, slice I from 0 to N-1 of N slices, N from 1 to " + std::to_string(maxCount);
+  return CLI::Validator(
+      [=](std::string& value) {
+        const auto slice = ParseSlice(value);
+        if (slice && slice->second <= maxCount) return std::string();
+        return wanted + ", not " + Quoted(value);
+      },
+      "I/N");
 }
 
 CLI::Validator Size(int minSide, int maxSide) {

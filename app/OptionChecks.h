@@ -24,6 +24,8 @@ CLI::Validator OneOf(std::vector<std::string> names);
 CLI::Validator Size(int minSide, int maxSide);
 // NUMBER,NUMBER, each a whole number from min to max.
 CLI::Validator Pair(int min, int max);
+// I/N: slice I (from 0) of N slices, N from 1 to maxCount, nothing before or after.
+CLI::Validator Slice(int maxCount);
 // A file this process can create or append to; asked now, so a long run does not end in an
 // unwritable path. A file the check creates is removed again.
 CLI::Validator WritableFile();
@@ -39,5 +41,7 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text);
 
 // "80,40" as {80, 40}; nullopt for anything else.
 std::optional<std::pair<int, int>> ParsePair(std::string_view text);
+// "1/4" as {1, 4}; nullopt for anything else, a slice past the last ("4/4") included.
+std::optional<std::pair<int, int>> ParseSlice(std::string_view text);
 
 }  // namespace option_check

@@ -29,8 +29,47 @@ bool CheckCompareOptions(const SimArgs& a, const CommandLine& cli) {
     return false;
   }
   const char* clash = !a.sim.game.remoteConfig.empty() ? "--remote-config" : (!a.sim.game.dataDir.empty() ? "--data" : nullptr);
-  if (!clash) return true;
-  cli.Refuse(std::string("--compare gives each side its own remote config; ") + clash + " cannot be used with it");
+  if (clash) {
+    cli.Refuse(std::string("--compare gives each side its own remote config; ") + clash + " cannot be used with it");
+    return false;
+  }
+  if (!a.emitRuns.empty()) {
+    cli.Refuse("--emit-runs writes the runs of one configuration; --compare plays two");
+    return false;
+  }
+  return true;
+}
+
+// A merge plays nothing: its files say how their runs were played, so an option that plays or
+// says how to play has no place beside it.
+bool CheckMergeOptions(const SimArgs& a, const CommandLine& cli) {
+  if (a.merge.empty()) return true;
+  for (const char* name : {"--minutes", "--bot", "--policy", "--seed", "--runs", "--jobs", "--remote-config",
+                           "--ca-file", "--ads", "--data", "--log-limit", "--compare", "--emit-runs", "--shard",
+                           "--set", "--export-config"})
+    if (cli.Given(name)) {
+      cli.Refuse(std::string("--merge reports the runs of its files as they were played; ") + name +
+                 " cannot be used with it");
+      return false;
+    }
+  return true;
+}
+
+// Every slice has a seed. A comparison's runs are not cut, and runs on a data folder each play on
+// the save the one before left, so a slice of them would not play as it does among the others.
+bool CheckShardOptions(SimArgs& a, const std::string& shard, const CommandLine& cli) {
+  if (shard.empty()) return true;
+  const auto slice = *option_check::ParseSlice(shard);
+  a.shardIndex = slice.first, a.shardCount = slice.second;
+  std::string why;
+  if (a.shardCount > a.runs)
+    why = "--shard " + shard + " cuts --runs " + std::to_string(a.runs) + " into more slices than there are seeds";
+  else if (!a.compare.empty())
+    why = "--shard cannot cut --compare, which plays every seed on both sides";
+  else if (!a.sim.game.dataDir.empty())
+    why = "--shard cannot cut runs on --data: each run plays on the save the one before left";
+  if (why.empty()) return true;
+  cli.Refuse(why);
   return false;
 }
 
@@ -39,6 +78,7 @@ struct SimCommandLine {
   SimCommandLine();
   SimArgs a;
   std::string bot, policy;  // --policy is the older name of --bot
+  std::string shard;        // I/N
   CommandLine cli{"factory-sim"};
 };
 
@@ -46,10 +86,12 @@ SimCommandLine::SimCommandLine() {
   using namespace option_check;
   Options& game = a.sim.game;
   const std::string byDefault = AutoPlayPolicy::NameOf(a.sim.style);
-  cli.Add("--minutes", a.sim.minutes, "M",
-          "minutes of play in each run, 0 < M <= " + std::to_string(static_cast<int>(kMaxSimMinutes)), "")
-      ->required()
-      ->check(Duration(kMaxSimMinutes, "minutes"));
+  cli.RequiredUnless(cli.Add("--minutes", a.sim.minutes, "M",
+                             "minutes of play in each run, 0 < M <= " +
+                                 std::to_string(static_cast<int>(kMaxSimMinutes)) + "; --merge takes the runs' own",
+                             "")
+                         ->check(Duration(kMaxSimMinutes, "minutes")),
+                     "--merge");
   cli.Add("--bot", bot, "STYLE", "the bot: " + BotChoices(), byDefault)->check(OneOf(BotNames()));
   cli.Add("--policy", policy, "STYLE", "the older name of --bot; if both are given they must agree", byDefault)
       ->check(OneOf(BotNames()));
@@ -83,6 +125,18 @@ SimCommandLine::SimCommandLine() {
           "none")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  cli.Add("--emit-runs", a.emitRuns, "FILE.jsonl",
+          "also write every run as a line of JSON: its settings, milestones, checkpoints and samples", "none")
+      ->check(WritableFile());
+  cli.Add("--shard", shard, "I/N",
+          "play slice I (from 0) of the runs' seeds cut into N contiguous blocks, for one of N machines",
+          "0/1, every seed")
+      ->check(Slice(kMaxSimRuns));
+  cli.Add("--merge", a.merge, "A.jsonl ...",
+          "play nothing: report the runs of --emit-runs files as the one command playing them all would", "none")
+      ->expected(1, kMaxSimRuns)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(ReadableFile());
   AddTuningOptions(cli, game);
   cli.Add("--content", game.contentDir, "DIR", "the game's content folder",
           "../share/factory beside the executable when installed, else the source tree's content/");
@@ -113,7 +167,8 @@ std::optional<SimArgs> SimArgs::Parse(int argc, char** argv) {
   const CommandLine& cli = line.cli;
   if (!line.cli.Parse(argc, argv)) return std::nullopt;
   SimArgs a = line.a;
-  if (!CheckCompareOptions(a, cli)) return std::nullopt;
+  if (!CheckMergeOptions(a, cli) || !CheckCompareOptions(a, cli) || !CheckShardOptions(a, line.shard, cli))
+    return std::nullopt;
   if (!line.bot.empty() && !line.policy.empty() && line.bot != line.policy) {
     cli.Refuse("--bot " + line.bot + " and --policy " + line.policy +
                " name two bots; --policy is the older name of --bot");

@@ -24,6 +24,9 @@ struct SimArgs {
   // --compare A B: two remote-config documents played on the same seeds; "-" or "{}" stands for
   // the authored content. Empty when not comparing.
   std::vector<std::string> compare;
+  std::string emitRuns;                // --emit-runs: every run as a line of JSON, for --merge
+  int shardIndex = 0, shardCount = 1;  // --shard I/N: plays slice I of N of the runs' seeds
+  std::vector<std::string> merge;      // --merge: the files of runs to report, instead of playing
 
   // What side i of a comparison plays: the game's options with that side's remote config.
   SimOptions CompareSide(size_t i) const;

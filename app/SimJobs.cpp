@@ -282,6 +282,12 @@ void StopOnSignals() {
 
 SimStopped::SimStopped(int signal) : std::runtime_error("stopped by " + SignalName(signal)), signal_(signal) {}
 
+SimBatch ShardOf(const SimBatch& whole, int index, int count) {
+  const auto boundary = [&](int i) { return static_cast<int>(static_cast<int64_t>(i) * whole.runs / count); };
+  const int first = boundary(index);
+  return {whole.seed + static_cast<unsigned>(first), boundary(index + 1) - first, whole.jobs};
+}
+
 int JobsFor(const SimOptions& options, const SimBatch& batch) {
   if (!options.game.dataDir.empty()) return 1;
   return std::max(1, std::min(batch.jobs, batch.runs));
@@ -334,6 +340,7 @@ Json SimRunToJson(const SimRun& run) {
               {"spawned", run.spawned},
               {"boxes", run.boxes},
               {"wallSeconds", Number(run.wallSeconds)},
+              {"remoteValues", run.remoteValues},
               {"samples", samples}};
 }
 
@@ -356,6 +363,7 @@ SimRun SimRunFromJson(const Json& j) try {
   run.spawned = j.at("spawned").get<int64_t>();
   run.boxes = j.at("boxes").get<int64_t>();
   run.wallSeconds = NumberOf(j.at("wallSeconds"));
+  run.remoteValues = j.at("remoteValues").get<std::string>();
   for (const Json& s : j.at("samples")) run.samples.push_back(SampleFromJson(s));
   return run;
 } catch (const std::exception& e) {  // a wrong type, a missing key, a list of the wrong length

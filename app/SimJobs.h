@@ -18,6 +18,12 @@ struct SimBatch {
   int jobs = 1;  // runs at once; 1 plays them one after another in this process
 };
 
+// The index-th (from 0) of count slices of a batch, for one of several machines to play: the
+// seeds in contiguous blocks, block sizes differing by at most one (7 runs in 3: 2, 2 and 3 seeds),
+// so that the slices together hold every seed of the batch once, in order. count is at most runs,
+// so that no slice is empty.
+SimBatch ShardOf(const SimBatch& whole, int index, int count);
+
 // Plays the batch and returns its runs in seed order, the same runs whatever the number of jobs.
 // Runs on a data folder build on each other's save, so they always go one after another.
 // progress(done, fraction) reports the runs finished and how far the current one is (one after

@@ -34,6 +34,9 @@ struct SimRun {
   double earnedWorkers = 0, earnedBoxes = 0, earnedIdle = 0;
   int64_t spawned = 0, boxes = 0;
   double wallSeconds = 0;  // how long the run took, in the process that played it
+  // SHA-256 (hex) of the remote values active when play began, so that runs of one document can
+  // be told from another's whatever path or URL served it; empty when none were (the authored settings).
+  std::string remoteValues;
   std::vector<SimSample> samples;
 };
 

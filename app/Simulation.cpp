@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Setup.h"
+#include "app/SimRunsFile.h"
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
 #include "game/control/OpenFloor.h"
@@ -17,6 +18,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/host.h"
 #include "platform/remote_config_service.h"
+#include "platform/services/RemoteConfigClient.h"
 
 namespace {
 const char* FormatName(services::AdFormat f) {
@@ -121,6 +123,12 @@ void ActivateRemoteValues(engine::World& world, const std::string& source) {
     throw engine::ContentError("remote config " + source + " cannot be used (" + fetched.Error() + ")");
 }
 
+// The hash of the values the run plays from remote config, fetched or kept in the save; empty when
+// it plays the authored settings.
+std::string RemoteValuesHash(engine::World& world) {
+  const std::string active = world.prefs().GetString(services::RemoteConfigClient::kActiveValuesKey);
+  return active.empty() || active == "{}" ? std::string() : Sha256Hex(active);
+}
 }  // namespace
 
 SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
@@ -143,6 +151,7 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
     world.SetPrefs(engine::SqlitePreferenceStore::Open(game.dataDir + "/prefs.db"));
   StartServices(game);
   ActivateRemoteValues(world, game.remoteConfig);
+  run.remoteValues = RemoteValuesHash(world);
   auto& ads = services::AdMediation::Instance();
   for (auto format : {services::AdFormat::Interstitial, services::AdFormat::Rewarded, services::AdFormat::Banner})
     ads.AddRevenuePaidHandler(format, [&run, format](const std::string&, const services::AdInfo& info) {

@@ -16,8 +16,6 @@
 #include "game/factory/EconomySettings.h"
 #include "platform/engine/Tuning.h"
 
-namespace {
-// KEY=VALUE at its first '='; false when there is none or the key is empty.
 bool SplitSet(const std::string& text, std::string& key, std::string& value) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos || eq == 0) return false;
@@ -28,6 +26,7 @@ bool SplitSet(const std::string& text, std::string& key, std::string& value) {
   return true;
 }
 
+namespace {
 CLI::Validator TunableValue() {
   return CLI::Validator(
       [](std::string& text) -> std::string {

@@ -8,6 +8,10 @@
 class CommandLine;
 struct Options;
 
+// A --set value as KEY and VALUE, split at its first '=' (a flag written True or False as JSON
+// writes it); false when there is no '=' or the key is empty.
+bool SplitSet(const std::string& text, std::string& key, std::string& value);
+
 // Declares --set and --export-config, filling options.sets and options.exportConfig.
 void AddTuningOptions(CommandLine& cli, Options& options);
 

@@ -12,6 +12,7 @@
 #include "app/SimArgs.h"
 #include "app/SimCompare.h"
 #include "app/SimJobs.h"
+#include "app/SimRunsFile.h"
 #include "app/Simulation.h"
 #include "platform/engine.h"
 
@@ -35,7 +36,26 @@ bool Report(const SimArgs& a, const std::vector<SimRun>& runs) {
   bool ok = true;
   if (!a.csv.empty() && !WriteFile(a.csv, SimReport::Csv(runs))) ok = false;
   if (!a.svg.empty() && !WriteFile(a.svg, SimReport::Svg(runs))) ok = false;
+  if (!a.emitRuns.empty() && !WriteFile(a.emitRuns, SimRunLines(a.sim, runs))) ok = false;
   return ok;
+}
+
+// The report of runs played before, perhaps on other machines, as the command playing them all
+// would give it. Files whose runs make no one report are refused like a bad option (rc 2).
+int ReportMerged(const SimArgs& a) {
+  std::vector<SimRun> runs;
+  try {
+    runs = MergeRunLines(a.merge);
+  } catch (const SimMergeRefused& e) {
+    std::fprintf(stderr, "factory-sim: --merge: %s\n", e.what());
+    return 2;
+  }
+  // A slice left out is the likeliest slip, and the report alone does not show it.
+  if (const std::string missing = MissingSeeds(runs); !missing.empty())
+    std::fprintf(stderr,
+                 "factory-sim: --merge: no run of seed %s in the files; the report is of the %zu runs they hold\n",
+                 missing.c_str(), runs.size());
+  return Report(a, runs) ? 0 : 1;
 }
 
 // Both sides of a comparison side by side; --csv has every run of both, A's first, by side.
@@ -58,14 +78,15 @@ int main(int argc, char** argv) try {
   if (!args) return 2;
   const SimArgs& a = *args;
   UseContentFolder(a.sim.game.contentDir);
+  if (!a.merge.empty()) return ReportMerged(a);
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
   // A stop ends the runs and their workers and writes no report, rather than leaving workers playing
   // on for nobody or a report cut short.
   StopOnSignals();
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
-  const SimBatch batch{a.seed, a.runs, a.jobs};
+  const SimBatch batch = ShardOf({a.seed, a.runs, a.jobs}, a.shardIndex, a.shardCount);
   const bool comparing = !a.compare.empty();
-  const int total = comparing ? 2 * a.runs : a.runs;  // runs to play
+  const int total = comparing ? 2 * batch.runs : batch.runs;  // runs to play
   const int jobs = comparing ? std::min(a.jobs, total) : JobsFor(a.sim, batch);
   // One after another the bar follows each run; in parallel it counts the runs done.
   int shownRun = -1;

@@ -328,6 +328,23 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.CompareSide(1).game.remoteConfig, "");
          EXPECT_EQ(a.CompareLabel(1), "authored");
        }},
+      {"--minutes 1", [](const SimArgs& a) {
+         EXPECT_EQ(a.shardIndex, 0);
+         EXPECT_EQ(a.shardCount, 1) << "without --shard every seed";
+         EXPECT_TRUE(a.emitRuns.empty());
+         EXPECT_TRUE(a.merge.empty());
+       }},
+      {"--minutes 1 --runs 7 --shard 2/3 --emit-runs {DIR}/runs.jsonl", [this](const SimArgs& a) {
+         EXPECT_EQ(a.shardIndex, 2);
+         EXPECT_EQ(a.shardCount, 3);
+         EXPECT_EQ(a.emitRuns, (dir.path / "runs.jsonl").string());
+       }},
+      {"--minutes 1 --runs 3 --shard 2/3", [](const SimArgs& a) { EXPECT_EQ(a.shardIndex, 2); }},
+      // A merge reads the play time and everything else from its files: --minutes is not needed.
+      {"--merge {DIR}/ca.pem {DIR}/blocker --json --csv {DIR}/m.csv", [this](const SimArgs& a) {
+         EXPECT_EQ(a.merge, (std::vector<std::string>{(dir.path / "ca.pem").string(), (dir.path / "blocker").string()}));
+         EXPECT_TRUE(a.json);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -378,6 +395,28 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --compare a.json b.json --compare c.json d.json", "--compare takes two remote-config documents"},
       {"--minutes 1 --compare - - --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
       {"--minutes 1 --compare - - --data {DIR}/d", "--data cannot be used with it"},
+      {"--minutes 1 --runs 4 --shard 4/4", "--shard: takes I/N, slice I from 0 to N-1 of N slices, N from 1 to 1000, not \"4/4\""},
+      {"--minutes 1 --runs 4 --shard 1/0", "not \"1/0\""},
+      {"--minutes 1 --runs 4 --shard 1", "not \"1\""},
+      {"--minutes 1 --runs 4 --shard -1/2", "not \"-1/2\""},
+      {"--minutes 1 --runs 4 --shard 1/2x", "not \"1/2x\""},
+      {"--minutes 1 --runs 4 --shard 0/1001", "not \"0/1001\""},
+      {"--minutes 1 --runs 2 --shard 0/3", "--shard 0/3 cuts --runs 2 into more slices than there are seeds"},
+      {"--minutes 1 --runs 2 --shard 0/2 --data {DIR}/d", "--shard cannot cut runs on --data"},
+      {"--minutes 1 --runs 2 --shard 0/2 --compare - -", "--shard cannot cut --compare"},
+      {"--minutes 1 --compare - - --emit-runs {DIR}/r.jsonl", "--emit-runs writes the runs of one configuration"},
+      {"--minutes 1 --emit-runs {DIR}/blocker/r.jsonl", "cannot be written"},
+      {"--merge", "--merge needs a value"},
+      {"--merge {DIR}/absent.jsonl", "cannot be read"},
+      {"--merge {DIR}/ca.pem --minutes 5", "--merge reports the runs of its files as they were played; --minutes cannot"},
+      {"--merge {DIR}/ca.pem --bot idle", "--bot cannot be used with it"},
+      {"--merge {DIR}/ca.pem --seed 3", "--seed cannot be used with it"},
+      {"--merge {DIR}/ca.pem --runs 3", "--runs cannot be used with it"},
+      {"--merge {DIR}/ca.pem --shard 0/1", "--shard cannot be used with it"},
+      {"--merge {DIR}/ca.pem --emit-runs {DIR}/r.jsonl", "--emit-runs cannot be used with it"},
+      {"--merge {DIR}/ca.pem --set EconomySettings0_opVar2=3", "--set cannot be used with it"},
+      {"--merge {DIR}/ca.pem --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
+      {"--merge {DIR}/ca.pem --compare - -", "--compare cannot be used with it"},
   };
   ExpectAllRefused<SimArgs>(cases, dir, "factory-sim");
 }

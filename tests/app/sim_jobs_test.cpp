@@ -2,6 +2,7 @@
 // in one process, and a worker that fails fails the whole batch with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,29 @@ TEST(SimJobs, RunsOnADataFolderGoOneAfterAnotherAndNeverMoreJobsThanRuns) {
         << c.runs << " runs, " << c.jobs << " jobs, data folder '" << c.options->game.dataDir << "'";
 }
 
+TEST(SimJobs, TheShardsOfABatchAreContiguousBlocksThatTogetherHoldEachSeedOnce) {
+  EXPECT_EQ(ShardOf({5, 7, 3}, 0, 3).seed, 5u);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 0, 3).runs, 2);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 1, 3).seed, 7u);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 2, 3).runs, 3);
+  EXPECT_EQ(ShardOf({5, 7, 3}, 2, 3).jobs, 3) << "each shard plays on the jobs it is given";
+  for (int runs : {1, 2, 3, 7, 10, 999, 1000})
+    for (int count = 1; count <= std::min(runs, 12); ++count) {
+      SCOPED_TRACE(std::to_string(runs) + " runs in " + std::to_string(count));
+      unsigned next = 11;
+      int fewest = runs, most = 0;
+      for (int i = 0; i < count; ++i) {
+        const SimBatch shard = ShardOf({11, runs, 8}, i, count);
+        EXPECT_EQ(shard.seed, next) << "shard " << i << " starts where the one before ended";
+        next = shard.seed + static_cast<unsigned>(shard.runs);
+        fewest = std::min(fewest, shard.runs), most = std::max(most, shard.runs);
+      }
+      EXPECT_EQ(next, 11u + static_cast<unsigned>(runs)) << "the last shard ends with the batch";
+      EXPECT_GE(fewest, 1);
+      EXPECT_LE(most - fewest, 1);
+    }
+}
+
 TEST(SimJobs, AWorkerThatFailsFailsTheBatchWithTheReasonOneProcessWouldGive) {
   SimOptions options;
   options.minutes = 1;
@@ -133,6 +157,7 @@ TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {
   run.longestWaitFirstHour = 3.3, run.longestWaitEndedAt = 21.7, run.adRevenue = 4.0512345678901234;
   run.earnedWorkers = 1.0 / 3, run.earnedBoxes = 2e15 + 0.5, run.earnedIdle = -0.0;
   run.spawned = 123456789012, run.boxes = 7, run.wallSeconds = 0.59;
+  run.remoteValues = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
   run.samples = {{1, 0, 58000.123, 10.3, {1, 2, 3, 4}, 140}, {2, 3, 2.68e7, 2.11e6, {0, 0, 0, 2.11e6}, 0}};
   const engine::Json sent = SimRunToJson(run);
   const SimRun back = SimRunFromJson(engine::Json::parse(sent.dump()));
@@ -140,6 +165,7 @@ TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {
   EXPECT_EQ(back.factoryUnlock, run.factoryUnlock);
   EXPECT_EQ(back.earnedWorkers, run.earnedWorkers);
   EXPECT_EQ(back.purchases, run.purchases);
+  EXPECT_EQ(back.remoteValues, run.remoteValues);
   EXPECT_EQ(back.samples.back().factoryIncome, run.samples.back().factoryIncome);
   EXPECT_EQ(ReportWithoutSpeed({back}), ReportWithoutSpeed({run}));
 
