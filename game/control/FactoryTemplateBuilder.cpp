@@ -25,13 +25,6 @@ constexpr float kWorkerStart = 1.0f;  // distance of a stand's first worker from
 constexpr float kProductFormScale = 0.45f;
 const Vec3 kTapAreaSize{10, 5, 0};    // across and up; its length is the floor's
 constexpr float kTapAreaHeight = 1.5f;
-// The model of each tier's workers and of the product form they make, in tier order (the colours
-// are the tier table's).
-const MeshRenderer::Shape kTierShapes[kTierCount] = {MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Box,
-                                                     MeshRenderer::Shape::Cone,     MeshRenderer::Shape::Cylinder,
-                                                     MeshRenderer::Shape::Box,      MeshRenderer::Shape::Sphere};
-const Vec3 kTierSizes[kTierCount] = {{0.6f, 1.2f, 0.6f}, {0.9f, 1.0f, 0.9f}, {0.8f, 1.4f, 0.8f},
-                                     {1.0f, 0.8f, 1.0f}, {1.1f, 1.3f, 1.0f}, {1.1f, 1.1f, 1.1f}};
 const Color kUnprocessedColor{0.85f, 0.75f, 0.55f, 1};  // the product's form 0
 // Money effect sets: single and double pay in each of the four looks.
 const Color kEffectColors[4] = {{1, 0.85f, 0.2f, 1}, {0.4f, 0.95f, 0.4f, 1}, {0.3f, 0.8f, 1, 1}, {1, 0.5f, 0.9f, 1}};
@@ -74,7 +67,7 @@ void BuildProduct(engine::Prefab& prefab, const std::string& path) {
     forms.push_back(&f.transform());
   };
   addForm(0, MeshRenderer::Shape::Box, kUnprocessedColor);
-  for (Tier t : kTiers) addForm(InfoOf(t).productForm, kTierShapes[PayIndex(t)], InfoOf(t).color);
+  for (Tier t : kTiers) addForm(InfoOf(t).productForm, InfoOf(t).shape, InfoOf(t).color);
   LinePartsBuilder(prefab, FactoryTemplateBuilder::kBeltHeight).ProductParts(root, forms, Vec3(kProductFormScale));
   (void)path;
 }
@@ -308,15 +301,16 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, Tier 
   c.isTrigger = true;
   c.center = {-side, 0.4f, 0};
   c.size = {side < 0 ? -side * 2 : side * 2, 1.2f, 0.5f};
-  GameObject& model = Make("Model", &o.transform(), {0, kTierSizes[k].y / 2, 0});
-  Shape(model, kTierShapes[k], info.color, kTierSizes[k]);
+  const Vec3 size{info.width, info.height, info.depth};
+  GameObject& model = Make("Model", &o.transform(), {0, size.y / 2, 0});
+  Shape(model, info.shape, info.color, size);
   model.AddComponent<engine::Animator>();
   MarkWorker(model, k, side);
   w.OpObj = &model;
   if (factoryNum_ == 3) {
-    GameObject& alt = Make("ModelAlt", &o.transform(), {0, kTierSizes[k].y / 2, 0});
+    GameObject& alt = Make("ModelAlt", &o.transform(), {0, size.y / 2, 0});
     Color c3 = info.color;
-    Shape(alt, kTierShapes[k], {c3.r * 0.8f + 0.2f, c3.g * 0.8f + 0.2f, c3.b * 0.8f, 1}, kTierSizes[k] * 1.1f);
+    Shape(alt, info.shape, {c3.r * 0.8f + 0.2f, c3.g * 0.8f + 0.2f, c3.b * 0.8f, 1}, size * 1.1f);
     alt.AddComponent<engine::Animator>();
     MarkWorker(alt, k, side);
     alt.SetActive(false);

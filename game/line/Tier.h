@@ -1,6 +1,7 @@
 // The six worker tiers in one table: the code a slot saves, the index into the economy's pay
-// arrays, the product form a worker lifts a product to, the tag and names of the worker objects
-// and their colour. Code that tells tiers apart reads this table instead of numbering them itself.
+// arrays, the product form a worker lifts a product to, the tag and names of the worker objects,
+// their colour and the shape and size of their model. Code that tells tiers apart reads this table
+// instead of numbering them itself.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Tag.h"
 
 // The worker tiers in ascending order; None stands for an empty slot.
@@ -24,18 +26,27 @@ struct TierInfo {
   const char* name;        // the tier's own name, as the reports print it
   const char* slotObject;  // the slot's field and the template object holding the tier's worker
   engine::Color color;     // the look of the tier's workers and of the product form they make
+  engine::MeshRenderer::Shape shape;  // the model of the tier's workers and of its product form
+  float width, height, depth;         // the worker model's size
 };
 
 // Row i describes Tier(i). The slot codes are saved progress and the pay indexes index authored
 // arrays: neither may ever be renumbered.
 inline constexpr std::array<TierInfo, 7> kTierTable{{
-    {Tier::None, 0, -1, 0, "", "None", "", {1, 1, 1, 1}},  // no worker, so no look of its own
-    {Tier::Operator, 1, 0, 1, "Operator", "Operator", "Operator", {0.2f, 0.45f, 0.95f, 1}},
-    {Tier::Machine, 2, 1, 2, "Op1", "Machine", "OpMachine", {0.55f, 0.58f, 0.62f, 1}},
-    {Tier::Laser, 3, 2, 3, "Op2", "Laser", "OpLaser", {0.95f, 0.2f, 0.2f, 1}},
-    {Tier::Hexa, 4, 3, 4, "Op3", "Hexa", "OpHexa", {0.6f, 0.3f, 0.85f, 1}},
-    {Tier::Press, 5, 4, 5, "Op4", "Press", "OpPress", {0.98f, 0.6f, 0.1f, 1}},
-    {Tier::Termal, 6, 5, 6, "Op5", "Termal", "OpTermal", {0.75f, 0.1f, 0.1f, 1}},
+    {Tier::None, 0, -1, 0, "", "None", "", {1, 1, 1, 1},
+     engine::MeshRenderer::Shape::Box, 0, 0, 0},  // no worker, so no look of its own
+    {Tier::Operator, 1, 0, 1, "Operator", "Operator", "Operator", {0.2f, 0.45f, 0.95f, 1},
+     engine::MeshRenderer::Shape::Cylinder, 0.6f, 1.2f, 0.6f},
+    {Tier::Machine, 2, 1, 2, "Op1", "Machine", "OpMachine", {0.55f, 0.58f, 0.62f, 1},
+     engine::MeshRenderer::Shape::Box, 0.9f, 1.0f, 0.9f},
+    {Tier::Laser, 3, 2, 3, "Op2", "Laser", "OpLaser", {0.95f, 0.2f, 0.2f, 1},
+     engine::MeshRenderer::Shape::Cone, 0.8f, 1.4f, 0.8f},
+    {Tier::Hexa, 4, 3, 4, "Op3", "Hexa", "OpHexa", {0.6f, 0.3f, 0.85f, 1},
+     engine::MeshRenderer::Shape::Cylinder, 1.0f, 0.8f, 1.0f},
+    {Tier::Press, 5, 4, 5, "Op4", "Press", "OpPress", {0.98f, 0.6f, 0.1f, 1},
+     engine::MeshRenderer::Shape::Box, 1.1f, 1.3f, 1.0f},
+    {Tier::Termal, 6, 5, 6, "Op5", "Termal", "OpTermal", {0.75f, 0.1f, 0.1f, 1},
+     engine::MeshRenderer::Shape::Sphere, 1.1f, 1.1f, 1.1f},
 }};
 
 inline constexpr int kTierCount = static_cast<int>(kTierTable.size()) - 1;  // worker tiers, None not counted
