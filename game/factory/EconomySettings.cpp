@@ -5,6 +5,8 @@
 // what a designer would tune, and a speed or an interval stays where the line still works.
 #include "game/factory/EconomySettings.h"
 
+#include "game/line/Tier.h"
+
 namespace {
 constexpr double kMaxPrice = 1e12;            // starting and unlock prices
 constexpr double kMaxFormulaTerm = 1e9;       // base and step of a price formula
@@ -12,7 +14,6 @@ constexpr double kMaxPayment = 1e9;           // pay of one processing
 constexpr double kMaxPaymentMultiplier = 100;
 constexpr double kMaxClickCapacity = 10000;
 constexpr double kMaxGrowth = 10;             // a price grows by at most ten times itself per purchase
-constexpr size_t kTiers = 6;                  // payment: one entry per Operator tier
 constexpr size_t kFactories = 4;              // newMapPrice: one entry per factory
 }  // namespace
 
@@ -27,7 +28,7 @@ const engine::FieldTable& EconomySettings::Fields() const {
       Field("opVar2", &E::opVar2).Range(0, kMaxFormulaTerm),
       Field("upVar1", &E::upVar1).Range(0, kMaxFormulaTerm),
       Field("upVar2", &E::upVar2).Range(0, kMaxFormulaTerm),
-      Field("payment", &E::payment).Range(0, kMaxPayment).Length(kTiers),
+      Field("payment", &E::payment).Range(0, kMaxPayment).Length(static_cast<size_t>(kTierCount)),  // one a tier
       Field("paymentMultiplier", &E::paymentMultiplier).Range(0, kMaxPaymentMultiplier),
       Field("opClickCapacity", &E::opClickCapacity).Range(0, kMaxClickCapacity),
       Field("upClickCapacity", &E::upClickCapacity).Range(0, kMaxClickCapacity),

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/line/Tier.h"
+
 struct FloorSnapshot {
   enum class Kind { Main, Alternate };  // FactoryManager, or the alternate scene's FactoryManagerV2
 
@@ -25,7 +27,7 @@ struct FloorSnapshot {
   int64_t moneyPer = 0;          // the floor's moneyPer: the income estimate (the alternate floor's
                                  // is its workers weighted by powers of 5)
   Prices prices;                 // of the next worker, merge and stand
-  std::array<int, 6> workers{};  // per tier, Operator first
+  std::array<int, kTierCount> workers{};  // per tier, Operator first
   int stands = 0;                // index of the last built stand
   Tally paid;                    // bought with money
   Tally granted;                 // given free: rewarded offers, unpaid placements
