@@ -130,10 +130,10 @@ void AlterSceneBuilder::BuildFloor() {
   line->storesBox = false;
   gm_->_currentFactory = line;
   // The template opens with one Operator; this floor starts with its three first slots free.
-  if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator) {
+  if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator()) {
     first->type = SlotCode(Tier::None);
-    first->Operator->gameObject().SetActive(false);
-    first->Operator->transform().SetLocalScale(Vec3(0));
+    first->Operator()->gameObject().SetActive(false);
+    first->Operator()->transform().SetLocalScale(Vec3(0));
   }
   auto& floor = made.AddComponent<FactoryManagerV2>();
   floor._mainCam = camera_;

@@ -255,13 +255,10 @@ SlotManager& FactoryTemplateBuilder::BuildSlot(FactoryManager& factory, StandMan
   slot.hierarchy = slotIndex;
   slot.mergeParticle = &o.AddComponent<engine::ParticleSystem>();
   // Factories 0 and 2 keep the higher tiers right after the Operator, the others after five spares.
-  slot.Operator = &BuildWorker(slot, Tier::Operator, false);
+  slot.Operator() = &BuildWorker(slot, Tier::Operator, false);
   if (factoryNum_ != 0 && factoryNum_ != 2) BuildSpareChildren(slot);
-  slot.OpMachine = &BuildWorker(slot, Tier::Machine, false);
-  slot.OpLaser = &BuildWorker(slot, Tier::Laser, false);
-  slot.OpHexa = &BuildWorker(slot, Tier::Hexa, false);
-  slot.OpPress = &BuildWorker(slot, Tier::Press, false);
-  slot.OpTermal = &BuildWorker(slot, Tier::Termal, false);
+  for (Tier t : kTiers)
+    if (t != Tier::Operator) slot.TierObject(t) = &BuildWorker(slot, t, false);
   // After the tier objects: the slots find those by child index.
   GameObject& pad = Make("Pad", &o.transform(), {0, -0.05f, 0});
   Shape(pad, MeshRenderer::Shape::Cylinder, ColorOf("pad", {0.9f, 0.9f, 0.85f, 1}), {1.1f, 0.08f, 1.1f});
@@ -336,8 +333,8 @@ void FactoryTemplateBuilder::PlaceStartingOperator(FactoryManager& factory) {
   // Every factory opens with one Operator on the first slot of its first stand.
   SlotManager* first = factory.Slot.front();
   first->type = SlotCode(Tier::Operator);
-  first->Operator->gameObject().SetActive(true);
-  first->Operator->transform().SetLocalScale(Vec3(1));
+  first->Operator()->gameObject().SetActive(true);
+  first->Operator()->transform().SetLocalScale(Vec3(1));
   factory.OpActiveSlot.push_back(first);
   factory.OpCount = 1;
 }

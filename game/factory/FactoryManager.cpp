@@ -207,9 +207,9 @@ void FactoryManager::RestoreSlots() {
     } else if (tier == Tier::None && built) {
       OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), slot), OpActiveSlot.end());
       EmptySlot.push_back(slot);
-      if (slot->Operator) {
-        slot->Operator->transform().SetLocalScale(engine::Vec3(0));
-        slot->Operator->gameObject().SetActive(false);
+      if (slot->Operator()) {
+        slot->Operator()->transform().SetLocalScale(engine::Vec3(0));
+        slot->Operator()->gameObject().SetActive(false);
       }
     }
   }

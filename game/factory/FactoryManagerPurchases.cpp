@@ -85,7 +85,7 @@ void FactoryManager::SavePurchase(bool paid, const char* grantKey) {
 }
 
 void FactoryManager::DoAddOperator(bool paid) {
-  if (EmptySlot.empty() || !EmptySlot[0]->Operator) return;
+  if (EmptySlot.empty() || !EmptySlot[0]->Operator()) return;
   // Two presses in one frame must not drive the money below zero.
   if (paid && money < _currentOpPrice) return;
   if (OpActiveSlot.size() > 3 || OpMacActiveSlot.size() >= 2) {
@@ -291,17 +291,17 @@ engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, Sl
 engine::Routine FactoryManager::AddingOperator() {
   progress = true;
   ButtonClose0();
-  if (EmptySlot.empty() || !EmptySlot[0]->Operator) {
+  if (EmptySlot.empty() || !EmptySlot[0]->Operator()) {
     progress = false;
     PurchaseEnded();
     co_return;
   }
   EmptySlot[0]->SaveTypeAhead(Tier::Operator);
-  EmptySlot[0]->Operator->gameObject().SetActive(true);
-  co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(kPopScale), kWorkerPop);
+  EmptySlot[0]->Operator()->gameObject().SetActive(true);
+  co_await ScaleThenWait(&EmptySlot[0]->Operator()->transform(), engine::Vec3(kPopScale), kWorkerPop);
 
-  co_await ScaleThenWait(&EmptySlot[0]->Operator->transform(), engine::Vec3(1), kWorkerSettle);
-  floor_feedback::ShowPurchased(EmptySlot[0]->Operator->gameObject());
+  co_await ScaleThenWait(&EmptySlot[0]->Operator()->transform(), engine::Vec3(1), kWorkerSettle);
+  floor_feedback::ShowPurchased(EmptySlot[0]->Operator()->gameObject());
 
   SlotManager* slot = EmptySlot[0];
   slot->type = SlotCode(Tier::Operator);

@@ -36,7 +36,7 @@ void SetButtons(bool on) {
 engine::Routine FactoryManagerV2::AddingOperator() {
   progress = true;
   SlotManager* slot = EmptySlot.empty() ? nullptr : EmptySlot[0];
-  OperatorController* worker = slot ? slot->Operator : nullptr;
+  OperatorController* worker = slot ? slot->Operator() : nullptr;
   engine::Transform* shown = worker ? &worker->transform() : nullptr;
   if (worker) worker->gameObject().SetActive(true);
   co_await ScaleThenWait(shown, engine::Vec3(kPopScale), kWorkerPop);

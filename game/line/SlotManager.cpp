@@ -3,15 +3,11 @@
 #include "game/line/SlotManager.h"
 
 #include <array>
+#include <cassert>
 
 #include "game/line/OperatorController.h"
 
 namespace {
-// The slot's worker object fields, in tier order.
-constexpr std::array<OperatorController* SlotManager::*, kTierCount> kTierObjects{
-    &SlotManager::Operator, &SlotManager::OpMachine, &SlotManager::OpLaser,
-    &SlotManager::OpHexa,   &SlotManager::OpPress,   &SlotManager::OpTermal};
-
 // Factories 0 and 2 keep their higher tiers in children 1..5, the others in children 6..10.
 int FirstHigherTierChild(int factoryNum) { return factoryNum == 0 || factoryNum == 2 ? 1 : 6; }
 
@@ -38,13 +34,10 @@ void SlotManager::Awake() {
 
 void SlotManager::BindTierObjects(const LineFloor& factory) {
   const engine::Transform& t = transform();
-  Operator = WorkerAt(t, 0);
+  // The Operator is the first child; the higher tiers follow in tier order from the factory's first.
   const int first = FirstHigherTierChild(factory.FactoryNum());
-  OpMachine = WorkerAt(t, first);
-  OpLaser = WorkerAt(t, first + 1);
-  OpHexa = WorkerAt(t, first + 2);
-  OpPress = WorkerAt(t, first + 3);
-  OpTermal = WorkerAt(t, first + 4);
+  for (size_t k = 0; k < workers.size(); ++k)
+    workers[k] = WorkerAt(t, k == 0 ? 0 : first + static_cast<int>(k) - 1);
 }
 
 void SlotManager::RestoreType(LineFloor& factory) {
@@ -62,13 +55,13 @@ void SlotManager::RestoreType(LineFloor& factory) {
   }
   // A key that cannot be read keeps the authored worker, as an absent key does.
   const bool emptiedEarlier = type == SlotCode(Tier::Operator) && engine::PlayerPrefs::HasKey(typeString) &&
-                              engine::PlayerPrefs::GetInt(typeString, type) == none && Operator &&
-                              Operator->gameObject().activeSelf();
+                              engine::PlayerPrefs::GetInt(typeString, type) == none && Operator() &&
+                              Operator()->gameObject().activeSelf();
   if (!emptiedEarlier) return;
   factory.SlotFoundEmpty(*this);
   type = none;
-  Operator->gameObject().SetActive(false);
-  Operator->transform().SetLocalScale(engine::Vec3(0));
+  Operator()->gameObject().SetActive(false);
+  Operator()->transform().SetLocalScale(engine::Vec3(0));
   engine::Log::Debug(std::string(69, '/'));
 }
 
@@ -80,16 +73,16 @@ void SlotManager::SaveType() { engine::PlayerPrefs::SetInt(typeString, type); }
 void SlotManager::SaveTypeAhead(Tier tier) const { engine::PlayerPrefs::SetInt(typeString, SlotCode(tier)); }
 
 OperatorController* SlotManager::TierObject(Tier tier) const {
-  return tier == Tier::None ? nullptr : this->*kTierObjects[static_cast<size_t>(PayIndex(tier))];
+  return tier == Tier::None ? nullptr : workers[static_cast<size_t>(PayIndex(tier))];
+}
+
+OperatorController*& SlotManager::TierObject(Tier tier) {
+  assert(tier != Tier::None && "an empty slot holds no worker object");
+  return workers[static_cast<size_t>(PayIndex(tier == Tier::None ? Tier::Operator : tier))];
 }
 
 void SlotManager::VisitRefs(engine::CloneMap& map) {
   map(slotTransform);
-  map(Operator);
-  map(OpMachine);
-  map(OpLaser);
-  map(OpHexa);
-  map(OpPress);
-  map(OpTermal);
+  for (OperatorController*& w : workers) map(w);
   map(mergeParticle);
 }

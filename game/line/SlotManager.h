@@ -2,6 +2,7 @@
 // in its type code and keeps that code in the preference store under its own key.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "game/line/LineContext.h"
@@ -22,6 +23,7 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   void SaveTypeAhead(Tier tier) const;
   // The slot's worker object of a tier (nullptr for None).
   OperatorController* TierObject(Tier tier) const;
+  OperatorController*& TierObject(Tier tier);
   // The storage key in the factory with this number, also before the slot has woken (a slot wakes
   // when its stand is built).
   std::string SavedKey(int factoryNum) const;
@@ -29,12 +31,11 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
 
   engine::Transform* slotTransform = nullptr;  // own transform, taken on waking
   bool empty = false;                          // no behaviour
-  OperatorController* Operator = nullptr;      // tier 1
-  OperatorController* OpMachine = nullptr;     // tier 2
-  OperatorController* OpLaser = nullptr;       // tier 3
-  OperatorController* OpHexa = nullptr;        // tier 4
-  OperatorController* OpPress = nullptr;       // tier 5
-  OperatorController* OpTermal = nullptr;      // tier 6
+  // The slot's worker object of each tier, in the tier table's order; Operator() … OpTermal() name
+  // them one by one.
+  std::array<OperatorController*, kTierCount> workers{};
+  OperatorController*& Operator() { return workers[0]; }
+  OperatorController* Operator() const { return workers[0]; }
   int hierarchy = 0;                           // index in the factory's Slot array; orders merges
   engine::ParticleSystem* mergeParticle = nullptr;  // played on the slot that receives a merge
   int type = 0;                                // saved slot code of the tier placed here (SlotCode)

@@ -15,7 +15,7 @@ TEST_F(AlterQueues, EveryStartIsAFreshFloorWithTwentyMoneyAndTheFirstStandsThree
   ASSERT_EQ(f.EmptySlot.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.EmptySlot[i], f.Stand[0]->Slot[i]);
   EXPECT_EQ(f.OpCount, 0);
-  EXPECT_FALSE(f.Slot[0]->Operator->gameObject().activeSelf()) << "the template's starting worker is not shown";
+  EXPECT_FALSE(f.Slot[0]->Operator()->gameObject().activeSelf()) << "the template's starting worker is not shown";
   EXPECT_EQ(f._currentOpPrice, f.opPriceVar);
   EXPECT_EQ(f._currentUpPrice, f.upgradePriceVar);
   EXPECT_EQ(f._currentStandPrice, f.standPriceVar);
@@ -105,7 +105,7 @@ TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
   Settle();
   ASSERT_EQ(f.OpMacActiveSlot.size(), 1u);
   EXPECT_EQ(f.OpMacActiveSlot[0]->hierarchy, 2);
-  EXPECT_TRUE(f.Slot[2]->OpMachine->gameObject().activeSelf());
+  EXPECT_TRUE(f.Slot[2]->TierObject(Tier::Machine)->gameObject().activeSelf());
   EXPECT_EQ(f.OpCount, 0);
   EXPECT_EQ(f.EmptySlot.size(), 2u);
   EXPECT_EQ(f.n, 1);
@@ -122,7 +122,7 @@ TEST_F(AlterQueues, AMergeTakesHalfASecondWithNoParticleAndNoTypeCode) {
   const int writesBefore = writes;
   Seconds(0.4);
   EXPECT_TRUE(f.progress2);
-  EXPECT_TRUE(f.Slot[2]->OpMachine->gameObject().activeSelf()) << "the merged worker is shown";
+  EXPECT_TRUE(f.Slot[2]->TierObject(Tier::Machine)->gameObject().activeSelf()) << "the merged worker is shown";
   EXPECT_EQ(f.OpMacCount, 0);
   Seconds(0.15);
   EXPECT_FALSE(f.progress2);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  SlotManager* slot = t.factory().EmptySlot.at(0);
                                  t.factory().AddOperator();
                                  t.SettlePurchases();
-                                 return &slot->Operator->gameObject();
+                                 return &slot->Operator()->gameObject();
                                }},
                       Purchase{"Stand",
                                [](MainSceneFixture& t) -> engine::GameObject* {

@@ -37,11 +37,11 @@ TEST_F(Merges, TheMergedWorkerTakesTheHighestSlotAndTheOthersAreFreedLowestFirst
     ASSERT_EQ(f.OpMacActiveSlot.size(), 1u);
     EXPECT_EQ(f.OpMacActiveSlot[0]->hierarchy, c.mergedOn);
     EXPECT_EQ(f.OpMacActiveSlot[0]->type, 2);
-    EXPECT_TRUE(f.OpMacActiveSlot[0]->OpMachine->gameObject().activeSelf());
+    EXPECT_TRUE(f.OpMacActiveSlot[0]->TierObject(Tier::Machine)->gameObject().activeSelf());
     EXPECT_EQ(Hierarchies(f.EmptySlot), c.freed);
     for (int s : c.freed) {
       EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->type, 0);
-      EXPECT_FALSE(f.Slot[static_cast<size_t>(s)]->Operator->gameObject().activeSelf());
+      EXPECT_FALSE(f.Slot[static_cast<size_t>(s)]->Operator()->gameObject().activeSelf());
       EXPECT_EQ(store->GetInt(f.Slot[static_cast<size_t>(s)]->typeString), 0);
     }
     EXPECT_EQ(store->GetInt(f.OpMacActiveSlot[0]->typeString), 2);
@@ -69,8 +69,8 @@ TEST_F(Merges, HigherTiersMergeTheSameWay) {
   EXPECT_EQ(factory().OpPressCount, 0);
   ASSERT_EQ(factory().OpTermalCount, 1);
   EXPECT_EQ(factory().OpTermalActiveSlot[0]->hierarchy, 10);
-  EXPECT_TRUE(factory().Slot[10]->OpTermal->gameObject().activeSelf());
-  EXPECT_FALSE(factory().Slot[10]->OpPress->gameObject().activeSelf());
+  EXPECT_TRUE(factory().Slot[10]->TierObject(Tier::Termal)->gameObject().activeSelf());
+  EXPECT_FALSE(factory().Slot[10]->TierObject(Tier::Press)->gameObject().activeSelf());
 }
 
 TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
@@ -96,10 +96,10 @@ TEST_F(Merges, TheMergeParticlePlaysOnTheReceivingSlotOnceTheWorkersHaveWalkedOv
   f.UpgradeFree();
   Seconds(0.5);
   EXPECT_EQ(f.Slot[3]->mergeParticle->playCount, 0) << "the workers are still walking";
-  EXPECT_TRUE(f.Slot[3]->Operator->gameObject().activeSelf());
+  EXPECT_TRUE(f.Slot[3]->Operator()->gameObject().activeSelf());
   Seconds(0.2);
   EXPECT_EQ(f.Slot[3]->mergeParticle->playCount, 1);
-  EXPECT_TRUE(f.Slot[3]->OpMachine->gameObject().activeSelf());
+  EXPECT_TRUE(f.Slot[3]->TierObject(Tier::Machine)->gameObject().activeSelf());
   EXPECT_EQ(f.Slot[3]->type, 2);
   for (int s : {1, 2}) {
     EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->mergeParticle->playCount, 0);
@@ -111,12 +111,12 @@ TEST_F(Merges, TheMergingWorkersReturnToTheirPlacesForTheirNextUse) {
   BootEmptyFloor();
   Place(Tier::Operator, {1, 2, 3});
   Frames(1);  // the workers start and remember where they stand
-  const engine::Vec3 home = factory().Slot[1]->Operator->transform().localPosition();
+  const engine::Vec3 home = factory().Slot[1]->Operator()->transform().localPosition();
   factory().UpgradeFree();
   Seconds(0.3);
-  EXPECT_NE(factory().Slot[1]->Operator->transform().localPosition(), home) << "walking to the merge";
+  EXPECT_NE(factory().Slot[1]->Operator()->transform().localPosition(), home) << "walking to the merge";
   SettlePurchases();
-  EXPECT_EQ(factory().Slot[1]->Operator->transform().localPosition(), home);
+  EXPECT_EQ(factory().Slot[1]->Operator()->transform().localPosition(), home);
 }
 
 TEST_F(Merges, AWorkerBoughtAfterAMergeTakesTheSlotThatWasFreeFirst) {

@@ -54,11 +54,11 @@ TEST_F(SlotWake, TheStartingOperatorStaysUnlessAnEarlierRunEmptiedItsSlot) {
     EXPECT_EQ(factory->OpCount, c.opCount);
     EXPECT_EQ(factory->OpActiveSlot.size(), static_cast<size_t>(c.opCount));
     EXPECT_EQ(std::count(factory->EmptySlot.begin(), factory->EmptySlot.end(), slot), c.freed ? 1 : 0);
-    EXPECT_EQ(slot->Operator->gameObject().activeSelf(), !c.freed);
+    EXPECT_EQ(slot->Operator()->gameObject().activeSelf(), !c.freed);
     EXPECT_EQ(log.Count(std::string(69, '/')), c.freed ? 1u : 0u);
     if (c.freed) {
       EXPECT_EQ(log.LevelOf(std::string(69, '/')), engine::LogLevel::Debug);
-      EXPECT_EQ(slot->Operator->transform().localScale(), engine::Vec3(0));
+      EXPECT_EQ(slot->Operator()->transform().localScale(), engine::Vec3(0));
     }
   }
 }
@@ -75,10 +75,10 @@ TEST_F(SlotWake, TierObjectsAreFoundByTheFactorysChildLayout) {
     Make(name);
     const SlotManager& s = *factory->Slot[1];
     const int first = factory->factoryNum == 0 || factory->factoryNum == 2 ? 1 : 6;
-    EXPECT_EQ(&s.Operator->transform(), s.transform().GetChild(0)) << name;
-    EXPECT_EQ(&s.OpMachine->transform(), s.transform().GetChild(first)) << name;
-    EXPECT_EQ(&s.OpTermal->transform(), s.transform().GetChild(first + 4)) << name;
-    EXPECT_EQ(s.OpTermal->gameObject().tag().name(), "Op5");
+    EXPECT_EQ(&s.Operator()->transform(), s.transform().GetChild(0)) << name;
+    EXPECT_EQ(&s.TierObject(Tier::Machine)->transform(), s.transform().GetChild(first)) << name;
+    EXPECT_EQ(&s.TierObject(Tier::Termal)->transform(), s.transform().GetChild(first + 4)) << name;
+    EXPECT_EQ(s.TierObject(Tier::Termal)->gameObject().tag().name(), "Op5");
   }
 }
 
@@ -114,7 +114,7 @@ TEST(WorkAnimation, TheTriggerNameCountsTheSetFlags) {
 }
 
 struct Workers : MainSceneFixture {
-  OperatorController& StartingWorker() { return *factory().Slot[0]->Operator; }
+  OperatorController& StartingWorker() { return *factory().Slot[0]->Operator(); }
 };
 
 TEST_F(Workers, ProcessingPlaysTheWorkAnimationThenIdleAndTheSinglePayEffect) {

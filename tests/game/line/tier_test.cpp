@@ -26,16 +26,15 @@ struct Row {
   const char* tag;
   const char* name;
   const char* slotObject;
-  OperatorController* SlotManager::*field;  // the slot's worker object of the tier
 };
 
 const Row kRows[] = {
-    {Tier::Operator, 1, 0, "Operator", "Operator", "Operator", &SlotManager::Operator},
-    {Tier::Machine, 2, 1, "Op1", "Machine", "OpMachine", &SlotManager::OpMachine},
-    {Tier::Laser, 3, 2, "Op2", "Laser", "OpLaser", &SlotManager::OpLaser},
-    {Tier::Hexa, 4, 3, "Op3", "Hexa", "OpHexa", &SlotManager::OpHexa},
-    {Tier::Press, 5, 4, "Op4", "Press", "OpPress", &SlotManager::OpPress},
-    {Tier::Termal, 6, 5, "Op5", "Termal", "OpTermal", &SlotManager::OpTermal},
+    {Tier::Operator, 1, 0, "Operator", "Operator", "Operator"},
+    {Tier::Machine, 2, 1, "Op1", "Machine", "OpMachine"},
+    {Tier::Laser, 3, 2, "Op2", "Laser", "OpLaser"},
+    {Tier::Hexa, 4, 3, "Op3", "Hexa", "OpHexa"},
+    {Tier::Press, 5, 4, "Op4", "Press", "OpPress"},
+    {Tier::Termal, 6, 5, "Op5", "Termal", "OpTermal"},
 };
 
 TEST(TierTable, EachTierHasItsSavedCodeItsPayIndexItsTagAndItsNames) {
@@ -84,8 +83,8 @@ TEST(TierTable, AWorkerLiftsAProductToTheFormOfItsTier) {
   EXPECT_EQ(InfoOf(Tier::None).productForm, 0) << "an unprocessed product";
 }
 
-// Every template slot gives each tier its worker object: the slot field of the tier's name, with
-// the tier's tag, so that a product passing it is paid the tier's pay.
+// Every template slot gives each tier its worker object, in the tier table's order, named and
+// tagged as the table says, so that a product passing it is paid the tier's pay.
 struct TierObjects : ::testing::Test {
   std::unique_ptr<engine::World> world;
   TierObjects() {
@@ -109,7 +108,7 @@ TEST_F(TierObjects, EachSlotOfEveryTemplateHoldsOneTaggedWorkerPerTier) {
       SCOPED_TRACE(std::string(level) + " " + r.name);
       OperatorController* worker = slot.TierObject(r.tier);
       ASSERT_NE(worker, nullptr);
-      EXPECT_EQ(worker, slot.*r.field);
+      EXPECT_EQ(worker, slot.workers[static_cast<size_t>(r.payIndex)]) << "held by tier order";
       EXPECT_EQ(worker->gameObject().name(), r.slotObject);
       EXPECT_EQ(worker->gameObject().tag().name(), r.tag);
       EXPECT_EQ(worker->opType, r.payIndex) << "its money effects are picked by pay index";
