@@ -335,6 +335,6 @@ void FactoryTemplateBuilder::PlaceStartingOperator(FactoryManager& factory) {
   first->type = SlotCode(Tier::Operator);
   first->Operator()->gameObject().SetActive(true);
   first->Operator()->transform().SetLocalScale(Vec3(1));
-  factory.OpActiveSlot.push_back(first);
-  factory.OpCount = 1;
+  factory.OpActiveSlot().push_back(first);
+  factory.OpCount() = 1;
 }

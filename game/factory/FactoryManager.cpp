@@ -205,7 +205,7 @@ void FactoryManager::RestoreSlots() {
       }
       tiers.Count(*tier) = static_cast<int>(list.size());
     } else if (tier == Tier::None && built) {
-      OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), slot), OpActiveSlot.end());
+      OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), slot), OpActiveSlot().end());
       EmptySlot.push_back(slot);
       if (slot->Operator()) {
         slot->Operator()->transform().SetLocalScale(engine::Vec3(0));
@@ -258,9 +258,9 @@ LineFloor::State FactoryManager::LineState() {
 const LineEconomy* FactoryManager::Economy() const { return economy; }
 
 void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
-  OpActiveSlot.erase(std::remove(OpActiveSlot.begin(), OpActiveSlot.end(), &slot), OpActiveSlot.end());
+  OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());
   EmptySlot.push_back(&slot);
-  --OpCount;
+  --OpCount();
 }
 
 FloorSnapshot FactoryManager::Snapshot() const {
@@ -282,12 +282,7 @@ void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(Slot);
   map(CurrentSlot);
   map(EmptySlot);
-  map(OpActiveSlot);
-  map(OpMacActiveSlot);
-  map(OpLaserActiveSlot);
-  map(OpHexaActiveSlot);
-  map(OpPressActiveSlot);
-  map(OpTermalActiveSlot);
+  for (TierWorkers& t : tierWorkers) map(t.slots);
   map(_enter);
   map(_product);
   map(spawnParticle);

@@ -13,6 +13,7 @@
 #include "game/factory/FloorSnapshot.h"
 #include "game/factory/PriceLadder.h"
 #include "game/factory/ShownValue.h"
+#include "game/factory/TierWorkers.h"
 #include "game/line/LineContext.h"
 #include "platform/engine.h"
 
@@ -22,7 +23,7 @@ class SlotManager;
 class StandManager;
 class TutorialManager;
 
-class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFloor {
+class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFloor, public FloorWorkerLists {
  public:
   FactoryManager();
 
@@ -84,21 +85,9 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   std::vector<SlotManager*> Slot;     // the 28 slots; index = hierarchy
   std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
   std::vector<SlotManager*> EmptySlot;    // free slots on built stands; a new worker takes entry 0
-  // the tier lists and counts, also by Tier through FloorTiers
-  std::vector<SlotManager*> OpActiveSlot;        // tier 1 Operator
-  std::vector<SlotManager*> OpMacActiveSlot;     // tier 2 Machine
-  std::vector<SlotManager*> OpLaserActiveSlot;   // tier 3 Laser
-  std::vector<SlotManager*> OpHexaActiveSlot;    // tier 4 Hexa
-  std::vector<SlotManager*> OpPressActiveSlot;   // tier 5 Press
-  std::vector<SlotManager*> OpTermalActiveSlot;  // tier 6 Termal
+  // the tier lists and counts: tierWorkers (FloorWorkerLists), also by Tier through FloorTiers
   int StandValue = 0;                 // index of the last built stand
   std::vector<int> SlotValue;         // per stand: index in Slot of its first slot
-  int OpCount = 0;
-  int OpMacCount = 0;
-  int OpLaserCount = 0;
-  int OpHexaCount = 0;
-  int OpPressCount = 0;
-  int OpTermalCount = 0;
   // line speed
   float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
   engine::Transform* _enter = nullptr;   // where products appear

@@ -88,11 +88,11 @@ void FactoryManager::DoAddOperator(bool paid) {
   if (EmptySlot.empty() || !EmptySlot[0]->Operator()) return;
   // Two presses in one frame must not drive the money below zero.
   if (paid && money < _currentOpPrice) return;
-  if (OpActiveSlot.size() > 3 || OpMacActiveSlot.size() >= 2) {
+  if (OpActiveSlot().size() > 3 || OpMacActiveSlot().size() >= 2) {
     if (tutorial) tutorial->gameObject().SetActive(false);
   } else if (TutorialShown()) {
     tutorial->OpImageClose();
-    if (OpActiveSlot.size() >= 3) tutorial->TapImageClose();
+    if (OpActiveSlot().size() >= 3) tutorial->TapImageClose();
   }
   if (paid) {
     money -= _currentOpPrice;
@@ -217,7 +217,7 @@ void FactoryManager::RefreshButtons() {
   } else {
     SetButton(w.UpgradeButton, true, true);
     canBuyUp = true;
-    if (TutorialShown() && OpMacActiveSlot.empty()) tutorial->MergeImageOpen();
+    if (TutorialShown() && OpMacActiveSlot().empty()) tutorial->MergeImageOpen();
   }
   if (EmptySlot.empty()) {
     SetButton(w.AddOpButton, false, false);
@@ -228,7 +228,7 @@ void FactoryManager::RefreshButtons() {
   } else {
     SetButton(w.AddOpButton, true, true);
     canBuyOp = true;
-    if (TutorialShown() && OpActiveSlot.size() < 3) tutorial->OpImageOpen();
+    if (TutorialShown() && OpActiveSlot().size() < 3) tutorial->OpImageOpen();
   }
   if (StandValue >= static_cast<int>(Stand.size()) - 1) {
     SetButton(w.AddStandButton, false, false);
@@ -244,11 +244,11 @@ void FactoryManager::RefreshButtons() {
 
 // ---- merge selection ----------------------------------------------------------------------
 
-void FactoryManager::HierarchyOp() { SelectForMerge(OpActiveSlot); }
-void FactoryManager::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot); }
-void FactoryManager::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot); }
-void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
-void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
+void FactoryManager::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
+void FactoryManager::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
+void FactoryManager::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
+void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
+void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
 
 void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
   floor_merges::SelectForMerge(list, CurrentSlot);
@@ -306,10 +306,10 @@ engine::Routine FactoryManager::AddingOperator() {
   SlotManager* slot = EmptySlot[0];
   slot->type = SlotCode(Tier::Operator);
   slot->SaveType();
-  OpActiveSlot.push_back(slot);
+  OpActiveSlot().push_back(slot);
   EmptySlot.erase(EmptySlot.begin());
   progress = false;
-  OpCount += 1;
+  OpCount() += 1;
   Save();
   ButtonOpen();
   PurchaseEnded();

@@ -167,7 +167,7 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
   s.moneyPer = moneyPer;
   s.prices = {static_cast<double>(_currentOpPrice), static_cast<double>(_currentUpPrice),
               static_cast<double>(_currentStandPrice)};
-  s.workers = {OpCount, OpMacCount, OpLaserCount, OpHexaCount, OpPressCount, OpTermalCount};
+  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = Of(t).count;
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;
@@ -176,11 +176,11 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
 
 // ---- merge selection ----------------------------------------------------------------------
 
-void FactoryManagerV2::HierarchyOp() { SelectForMerge(OpActiveSlot); }
-void FactoryManagerV2::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot); }
-void FactoryManagerV2::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot); }
-void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot); }
-void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot); }
+void FactoryManagerV2::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
+void FactoryManagerV2::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
+void FactoryManagerV2::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
+void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
+void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
 
 void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
   floor_merges::SelectForMerge(list, CurrentSlot);
@@ -198,12 +198,7 @@ void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(Slot);
   map(CurrentSlot);
   map(EmptySlot);
-  map(OpActiveSlot);
-  map(OpMacActiveSlot);
-  map(OpLaserActiveSlot);
-  map(OpHexaActiveSlot);
-  map(OpPressActiveSlot);
-  map(OpTermalActiveSlot);
+  for (TierWorkers& t : tierWorkers) map(t.slots);
   map(_enter);
   map(_product);
   map(Box);

@@ -6,6 +6,7 @@
 
 #include "game/factory/FloorMerges.h"
 #include "game/factory/FloorSnapshot.h"
+#include "game/factory/TierWorkers.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -14,7 +15,7 @@ class OperatorController;
 class SlotManager;
 class StandManager;
 
-class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
+class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public FloorWorkerLists {
  public:
   FactoryManagerV2();
 
@@ -50,20 +51,8 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2> {
   std::vector<SlotManager*> Slot;     // the 28 slots; entries 0-2 become the first stand's at start
   std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
   std::vector<SlotManager*> EmptySlot;
-  std::vector<SlotManager*> OpActiveSlot;
-  std::vector<SlotManager*> OpMacActiveSlot;
-  std::vector<SlotManager*> OpLaserActiveSlot;
-  std::vector<SlotManager*> OpHexaActiveSlot;
-  std::vector<SlotManager*> OpPressActiveSlot;
-  std::vector<SlotManager*> OpTermalActiveSlot;
   int StandValue = 0;                 // index of the last built stand
   std::vector<int> SlotValue;         // index in Slot of each stand's first slot
-  int OpCount = 0;
-  int OpMacCount = 0;
-  int OpLaserCount = 0;
-  int OpHexaCount = 0;
-  int OpPressCount = 0;
-  int OpTermalCount = 0;
   float tapSpeed = 0;                 // tap boost level; taps never raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;

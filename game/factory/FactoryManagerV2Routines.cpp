@@ -43,11 +43,11 @@ engine::Routine FactoryManagerV2::AddingOperator() {
   co_await ScaleThenWait(shown, engine::Vec3(1), kWorkerSettle);
   // Nothing else takes a free slot while progress is set, so the slot is still entry 0.
   if (slot) {
-    OpActiveSlot.push_back(slot);
+    OpActiveSlot().push_back(slot);
     RemoveFrom(EmptySlot, slot);
   }
   progress = false;
-  OpCount += 1;
+  OpCount() += 1;
   progressCount -= 1;
   n += 1;
 }

@@ -99,11 +99,11 @@ class World {
   // afresh.
   template <class T>
   T& Shared() {
+    // Read in every frame's hottest paths: the common case is two loads and a test.
     const size_t id = SharedId<T>();
-    if (id >= shared_.size()) shared_.resize(id + 1);
-    std::shared_ptr<void>& slot = shared_[id];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    if (id < shared_.size())
+      if (void* made = shared_[id].get()) return *static_cast<T*>(made);
+    return MakeShared<T>(id);
   }
 
   // subsystems
@@ -158,6 +158,12 @@ class World {
   }
 
   static size_t NextSharedId();
+  template <class T>
+  [[gnu::noinline]] T& MakeShared(size_t id) {
+    if (id >= shared_.size()) shared_.resize(id + 1);
+    shared_[id] = std::make_shared<T>();
+    return *static_cast<T*>(shared_[id].get());
+  }
   template <class T>
   static size_t SharedId() {
     static const size_t id = NextSharedId();

@@ -39,7 +39,7 @@ TEST_F(Bot, BuysTheCheapestPurchaseWhoseButtonIsEnabled) {
   Seconds(0.6);
   SettlePurchases();
   EXPECT_EQ(factory().StandValue, 1);
-  EXPECT_EQ(factory().OpCount, 1);
+  EXPECT_EQ(factory().OpCount(), 1);
   EXPECT_GE(bot->presses(), 1);
 }
 
@@ -48,7 +48,7 @@ TEST_F(Bot, PressesNothingWhileEveryButtonIsDisabled) {
   factory().money = 0;
   Seconds(2);
   EXPECT_EQ(bot->presses(), 0);
-  EXPECT_EQ(factory().OpCount, 1);
+  EXPECT_EQ(factory().OpCount(), 1);
 }
 
 TEST_F(Bot, SavesForTheLockedNextFactoryOnceEverythingCostsMoreThanItsShareThenMovesOn) {
@@ -59,7 +59,7 @@ TEST_F(Bot, SavesForTheLockedNextFactoryOnceEverythingCostsMoreThanItsShareThenM
   factory().money = unlock * 0.9;
   Seconds(2);
   EXPECT_EQ(bot->presses(), 0);
-  EXPECT_EQ(factory().OpCount, 1);
+  EXPECT_EQ(factory().OpCount(), 1);
   factory().money = unlock * 1.1;
   Seconds(2);
   EXPECT_EQ(store->GetInt("FactoryValue"), 1);
@@ -128,7 +128,7 @@ TEST_F(Bot, TheSameSeedPlaysTheSameGame) {
   auto play = [this](unsigned seed) {
     Start(AutoPlayPolicy::Of(AutoPlayPolicy::Style::Greedy, seed));
     Seconds(240);
-    const auto result = std::make_tuple(factory().money, factory().OpCount, factory().OpMacCount, bot->taps());
+    const auto result = std::make_tuple(factory().money, factory().OpCount(), factory().OpMacCount(), bot->taps());
     world.reset();
     ResetProcess();
     store->DeleteAll();
@@ -153,7 +153,7 @@ TEST_F(AlterBot, BuysTheCheapestOfTheAlternateFloorsOwnPrices) {
   Seconds(0.6);
   Settle();
   EXPECT_EQ(floor().StandValue, 1) << "the stand was the cheaper one";
-  EXPECT_EQ(floor().OpCount, 0);
+  EXPECT_EQ(floor().OpCount(), 0);
   EXPECT_EQ(floor().progressCount, 0);
 }
 

@@ -74,8 +74,8 @@ TEST_F(Offers, TheFreeMergeRewardMergesWithoutMoney) {
   factory().money = 0;
   gm().UpReward();
   SettlePurchases();
-  EXPECT_EQ(factory().OpMacCount, 1);
-  EXPECT_EQ(factory().OpCount, 0);
+  EXPECT_EQ(factory().OpMacCount(), 1);
+  EXPECT_EQ(factory().OpCount(), 0);
   EXPECT_DOUBLE_EQ(factory().money, 0);
 }
 

@@ -19,7 +19,7 @@ TEST_F(Startup, AFreshStoreOpensTheFirstFactoryWithItsStartingState) {
   EXPECT_EQ(f.n, 1);
   EXPECT_EQ(f.n1, 1);
   EXPECT_EQ(f.StandValue, 0);
-  EXPECT_EQ(f.OpCount, 1) << "the template's starting Operator";
+  EXPECT_EQ(f.OpCount(), 1) << "the template's starting Operator";
   const EconomySettings& e = *gm().economySettings[0];
   EXPECT_DOUBLE_EQ(f._currentOpPrice, e.opPriceVar);
   EXPECT_DOUBLE_EQ(f._currentUpPrice, e.upgradeVar);

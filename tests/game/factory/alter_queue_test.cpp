@@ -14,7 +14,7 @@ TEST_F(AlterQueues, EveryStartIsAFreshFloorWithTwentyMoneyAndTheFirstStandsThree
   EXPECT_FLOAT_EQ(f.money, 20);
   ASSERT_EQ(f.EmptySlot.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.EmptySlot[i], f.Stand[0]->Slot[i]);
-  EXPECT_EQ(f.OpCount, 0);
+  EXPECT_EQ(f.OpCount(), 0);
   EXPECT_FALSE(f.Slot[0]->Operator()->gameObject().activeSelf()) << "the template's starting worker is not shown";
   EXPECT_EQ(f._currentOpPrice, f.opPriceVar);
   EXPECT_EQ(f._currentUpPrice, f.upgradePriceVar);
@@ -37,12 +37,12 @@ TEST_F(AlterQueues, PaidWorkersBeyondTheCapacityAreRefusedAndTheRestArePlacedOne
   EXPECT_EQ(f.progressCount, 2);
   EXPECT_FLOAT_EQ(f.money, afterTwo) << "the third purchase is refused and costs nothing";
   EXPECT_LT(afterTwo, 1000 - price) << "both paid at the request";
-  EXPECT_EQ(f.OpCount, 0) << "nothing is placed before the frame update";
+  EXPECT_EQ(f.OpCount(), 0) << "nothing is placed before the frame update";
   Seconds(0.25);
-  EXPECT_EQ(f.OpCount, 1) << "one placement takes 0.2 s";
+  EXPECT_EQ(f.OpCount(), 1) << "one placement takes 0.2 s";
   EXPECT_EQ(f.progressCount, 1);
   Seconds(0.25);
-  EXPECT_EQ(f.OpCount, 2);
+  EXPECT_EQ(f.OpCount(), 2);
   EXPECT_EQ(f.progressCount, 0);
   EXPECT_EQ(f.n, 2);
   EXPECT_EQ(f.EmptySlot.size(), 1u);
@@ -58,8 +58,8 @@ TEST_F(AlterQueues, AWorkerBoughtWithNoFreeSlotIsPlacedAsSoonAsAMergeFreesOne) {
   EXPECT_EQ(f.progressCount, 1) << "paid, waiting for a slot";
   f.Upgrade();
   Settle();
-  EXPECT_EQ(f.OpMacCount, 1);
-  EXPECT_EQ(f.OpCount, 1) << "the waiting worker took a freed slot";
+  EXPECT_EQ(f.OpMacCount(), 1);
+  EXPECT_EQ(f.OpCount(), 1) << "the waiting worker took a freed slot";
   EXPECT_EQ(f.progressCount, 0);
   EXPECT_EQ(f.UpgradeCount, 0);
 }
@@ -78,7 +78,7 @@ TEST_F(AlterQueues, AMergeRequestedWithTwoWorkersIsCarriedOutAndPaidWhenTheThird
   f._currentOpPrice = 50;
   f.AddOperator();
   Settle();
-  EXPECT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.OpMacCount(), 1);
   EXPECT_FLOAT_EQ(f.money, 100 - 50 - 90) << "paid when the merge starts, with no money test then";
   EXPECT_EQ(f.UpgradeCount, 0);
 }
@@ -103,10 +103,10 @@ TEST_F(AlterQueues, AMergeLandsOnTheHighestOfTheThreeSlotsAndFreesTheOtherTwo) {
   EXPECT_TRUE(f.progress2);
   EXPECT_FALSE(f.progress) << "a merge leaves worker placements free";
   Settle();
-  ASSERT_EQ(f.OpMacActiveSlot.size(), 1u);
-  EXPECT_EQ(f.OpMacActiveSlot[0]->hierarchy, 2);
+  ASSERT_EQ(f.OpMacActiveSlot().size(), 1u);
+  EXPECT_EQ(f.OpMacActiveSlot()[0]->hierarchy, 2);
   EXPECT_TRUE(f.Slot[2]->TierObject(Tier::Machine)->gameObject().activeSelf());
-  EXPECT_EQ(f.OpCount, 0);
+  EXPECT_EQ(f.OpCount(), 0);
   EXPECT_EQ(f.EmptySlot.size(), 2u);
   EXPECT_EQ(f.n, 1);
 }
@@ -123,10 +123,10 @@ TEST_F(AlterQueues, AMergeTakesHalfASecondWithNoParticleAndNoTypeCode) {
   Seconds(0.4);
   EXPECT_TRUE(f.progress2);
   EXPECT_TRUE(f.Slot[2]->TierObject(Tier::Machine)->gameObject().activeSelf()) << "the merged worker is shown";
-  EXPECT_EQ(f.OpMacCount, 0);
+  EXPECT_EQ(f.OpMacCount(), 0);
   Seconds(0.15);
   EXPECT_FALSE(f.progress2);
-  EXPECT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.OpMacCount(), 1);
   for (int s : {0, 1, 2}) {
     EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->mergeParticle->playCount, 0);
     EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->type, 0);
@@ -144,7 +144,7 @@ TEST_F(AlterQueues, ThreeTermalsEnableTheMergeButtonButNoMergeHappens) {
   f.Upgrade();
   EXPECT_EQ(f.UpgradeCount, 1);
   Seconds(1);
-  EXPECT_EQ(f.OpTermalCount, 3);
+  EXPECT_EQ(f.OpTermalCount(), 3);
   EXPECT_EQ(f.UpgradeCount, 1) << "the request stays";
   EXPECT_FLOAT_EQ(f.money, 1000);
 }

@@ -24,7 +24,7 @@ TEST_F(AlterRun, InSixtySecondsProductsFlowAndPayAndPurchasesHappen) {
   PlayFor(*this, 60);
   EXPECT_GT(RunTally::spawned(), 10);
   EXPECT_GT(RunTally::earned(), 0) << "the workers processed products";
-  EXPECT_GE(f.OpMacCount, 1) << "three bought workers were merged";
+  EXPECT_GE(f.OpMacCount(), 1) << "three bought workers were merged";
   EXPECT_GE(f.n, 3) << "workers were placed";
   EXPECT_GT(f._currentOpPrice, f.opPriceVar);
 }
@@ -74,7 +74,7 @@ TEST_F(AlterRun, ALoadedSceneStartsFreshAgain) {
   world->scenes().LoadSceneNow(AlterSceneBuilder::kName);
   Frames(1);
   EXPECT_FLOAT_EQ(floor().money, 20);
-  EXPECT_EQ(floor().OpCount, 0);
+  EXPECT_EQ(floor().OpCount(), 0);
   EXPECT_EQ(floor().EmptySlot.size(), 3u);
 }
 

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  t.Place(Tier::Machine, {0, 1, 2});
                                  t.factory().Upgrade();
                                  t.SettlePurchases();
-                                 for (SlotManager* s : t.factory().OpLaserActiveSlot) return &s->TierObject(Tier::Laser)->gameObject();
+                                 for (SlotManager* s : t.factory().OpLaserActiveSlot()) return &s->TierObject(Tier::Laser)->gameObject();
                                  return nullptr;
                                }}),
     [](const auto& info) { return std::string(info.param.what); });

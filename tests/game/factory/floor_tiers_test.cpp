@@ -1,5 +1,6 @@
-// The tier view of a floor: each tier's list and count are the floor's own named fields, on both
-// floors, so that code going through the view changes what the floor shows and saves.
+// The tier view of a floor: each tier's list and count are the floor's own row of workers, on both
+// floors and under their old names, so that code going through the view changes what the floor
+// shows and saves.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,15 +15,16 @@ static void PrintTo(Tier tier, std::ostream* os) { *os << InfoOf(tier).name; }
 
 namespace {
 
+// The names the floors have always had, by tier.
 template <class Floor>
-struct FieldRow {
+struct NamedRow {
   Tier tier;
-  std::vector<SlotManager*> Floor::*list;
-  int Floor::*count;
+  std::vector<SlotManager*>& (Floor::*list)();
+  int& (Floor::*count)();
 };
 
 template <class Floor>
-std::vector<FieldRow<Floor>> Fields() {
+std::vector<NamedRow<Floor>> Names() {
   return {{Tier::Operator, &Floor::OpActiveSlot, &Floor::OpCount},
           {Tier::Machine, &Floor::OpMacActiveSlot, &Floor::OpMacCount},
           {Tier::Laser, &Floor::OpLaserActiveSlot, &Floor::OpLaserCount},
@@ -40,12 +42,14 @@ TYPED_TEST(FloorTierView, EachTierReadsAndWritesTheFloorsOwnListAndCount) {
   TypeParam floor;
   const FloorTiers tiers(floor);
   const FloorTiers readOnly(static_cast<const TypeParam&>(floor));
-  for (const auto& row : Fields<TypeParam>()) {
+  for (const auto& row : Names<TypeParam>()) {
     SCOPED_TRACE(InfoOf(row.tier).name);
-    EXPECT_EQ(&tiers.List(row.tier), &(floor.*row.list));
-    EXPECT_EQ(&tiers.Count(row.tier), &(floor.*row.count));
-    EXPECT_EQ(&readOnly.List(row.tier), &(floor.*row.list));
-    EXPECT_EQ(&readOnly.Count(row.tier), &(floor.*row.count));
+    EXPECT_EQ(&tiers.List(row.tier), &(floor.*row.list)());
+    EXPECT_EQ(&tiers.Count(row.tier), &(floor.*row.count)());
+    EXPECT_EQ(&readOnly.List(row.tier), &(floor.*row.list)());
+    EXPECT_EQ(&readOnly.Count(row.tier), &(floor.*row.count)());
+    EXPECT_EQ(&tiers.List(row.tier), &floor.tierWorkers[static_cast<size_t>(PayIndex(row.tier))].slots)
+        << "the tier table's row";
   }
 }
 

@@ -34,17 +34,17 @@ TEST_F(Merges, TheMergedWorkerTakesTheHighestSlotAndTheOthersAreFreedLowestFirst
     for (int s : c.listOrder) Place(Tier::Operator, {s});
     f.UpgradeFree();
     SettlePurchases();
-    ASSERT_EQ(f.OpMacActiveSlot.size(), 1u);
-    EXPECT_EQ(f.OpMacActiveSlot[0]->hierarchy, c.mergedOn);
-    EXPECT_EQ(f.OpMacActiveSlot[0]->type, 2);
-    EXPECT_TRUE(f.OpMacActiveSlot[0]->TierObject(Tier::Machine)->gameObject().activeSelf());
+    ASSERT_EQ(f.OpMacActiveSlot().size(), 1u);
+    EXPECT_EQ(f.OpMacActiveSlot()[0]->hierarchy, c.mergedOn);
+    EXPECT_EQ(f.OpMacActiveSlot()[0]->type, 2);
+    EXPECT_TRUE(f.OpMacActiveSlot()[0]->TierObject(Tier::Machine)->gameObject().activeSelf());
     EXPECT_EQ(Hierarchies(f.EmptySlot), c.freed);
     for (int s : c.freed) {
       EXPECT_EQ(f.Slot[static_cast<size_t>(s)]->type, 0);
       EXPECT_FALSE(f.Slot[static_cast<size_t>(s)]->Operator()->gameObject().activeSelf());
       EXPECT_EQ(store->GetInt(f.Slot[static_cast<size_t>(s)]->typeString), 0);
     }
-    EXPECT_EQ(store->GetInt(f.OpMacActiveSlot[0]->typeString), 2);
+    EXPECT_EQ(store->GetInt(f.OpMacActiveSlot()[0]->typeString), 2);
     world.reset();
     ResetProcess();
     store->DeleteAll();
@@ -56,9 +56,9 @@ TEST_F(Merges, OnlyTheFirstThreeOfTheTierTakePart) {
   Place(Tier::Operator, {8, 2, 6, 1});
   factory().UpgradeFree();
   SettlePurchases();
-  ASSERT_EQ(factory().OpActiveSlot.size(), 1u);
-  EXPECT_EQ(factory().OpActiveSlot[0]->hierarchy, 1);
-  EXPECT_EQ(factory().OpMacActiveSlot[0]->hierarchy, 8);
+  ASSERT_EQ(factory().OpActiveSlot().size(), 1u);
+  EXPECT_EQ(factory().OpActiveSlot()[0]->hierarchy, 1);
+  EXPECT_EQ(factory().OpMacActiveSlot()[0]->hierarchy, 8);
 }
 
 TEST_F(Merges, HigherTiersMergeTheSameWay) {
@@ -66,9 +66,9 @@ TEST_F(Merges, HigherTiersMergeTheSameWay) {
   Place(Tier::Press, {4, 10, 7});
   factory().UpgradeFree();
   SettlePurchases();
-  EXPECT_EQ(factory().OpPressCount, 0);
-  ASSERT_EQ(factory().OpTermalCount, 1);
-  EXPECT_EQ(factory().OpTermalActiveSlot[0]->hierarchy, 10);
+  EXPECT_EQ(factory().OpPressCount(), 0);
+  ASSERT_EQ(factory().OpTermalCount(), 1);
+  EXPECT_EQ(factory().OpTermalActiveSlot()[0]->hierarchy, 10);
   EXPECT_TRUE(factory().Slot[10]->TierObject(Tier::Termal)->gameObject().activeSelf());
   EXPECT_FALSE(factory().Slot[10]->TierObject(Tier::Press)->gameObject().activeSelf());
 }
@@ -81,12 +81,12 @@ TEST_F(Merges, TheCountsChangeOnlyAtTheEndOfTheAnimation) {
   f.UpgradeFree();
   Seconds(0.8);
   EXPECT_TRUE(f.progress && f.progress2);
-  EXPECT_EQ(f.OpCount, 3);
+  EXPECT_EQ(f.OpCount(), 3);
   EXPECT_EQ(f.moneyPer, income) << "the three old workers are still counted";
   Seconds(0.2);
   EXPECT_FALSE(f.progress || f.progress2);
-  EXPECT_EQ(f.OpCount, 0);
-  EXPECT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.OpCount(), 0);
+  EXPECT_EQ(f.OpMacCount(), 1);
 }
 
 TEST_F(Merges, TheMergeParticlePlaysOnTheReceivingSlotOnceTheWorkersHaveWalkedOver) {
@@ -128,7 +128,7 @@ TEST_F(Merges, AWorkerBoughtAfterAMergeTakesTheSlotThatWasFreeFirst) {
   SettlePurchases();
   f.AddFreeOperator();
   SettlePurchases();
-  EXPECT_EQ(f.OpActiveSlot.back(), f.Slot[11]);
+  EXPECT_EQ(f.OpActiveSlot().back(), f.Slot[11]);
 }
 
 TEST_F(Merges, AStandPurchaseSlowsTheGameForAMoment) {

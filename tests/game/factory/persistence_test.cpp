@@ -39,14 +39,14 @@ TEST_F(Persistence, ARestartRestoresStandsWorkersPricesAndCounters) {
     double op, up, stand, money;
   };
   const FactoryManager& b = factory();
-  const Saved before{b.OpCount, static_cast<int>(b.EmptySlot.size()), b.OpMacActiveSlot.front()->hierarchy, b.n, b.n1,
+  const Saved before{b.OpCount(), static_cast<int>(b.EmptySlot.size()), b.OpMacActiveSlot().front()->hierarchy, b.n, b.n1,
                      b._currentOpPrice, b._currentUpPrice, b._currentStandPrice, b.money};
   Restart();
   const FactoryManager& f = factory();
   EXPECT_EQ(f.StandValue, 1);
-  EXPECT_EQ(f.OpCount, before.ops);
-  ASSERT_EQ(f.OpMacCount, 1);
-  EXPECT_EQ(f.OpMacActiveSlot.front()->hierarchy, before.machineSlot);
+  EXPECT_EQ(f.OpCount(), before.ops);
+  ASSERT_EQ(f.OpMacCount(), 1);
+  EXPECT_EQ(f.OpMacActiveSlot().front()->hierarchy, before.machineSlot);
   EXPECT_EQ(static_cast<int>(f.EmptySlot.size()), before.empty);
   EXPECT_DOUBLE_EQ(f._currentOpPrice, before.op);
   EXPECT_DOUBLE_EQ(f._currentUpPrice, before.up);
@@ -79,15 +79,15 @@ TEST_F(Persistence, ASaveDuringAPurchaseAnimationHoldsWhatWasBoughtWithItsPrice)
     store->DeleteAll();
     Boot();
     BuyStandAndWorkers(2);
-    ASSERT_EQ(factory().OpCount, 3);
+    ASSERT_EQ(factory().OpCount(), 3);
     c.buy(gm());
     Frames(3);
     ASSERT_TRUE(factory().progress) << "still animating";
     const double paid = factory().money;
     factory().Save();  // as the line's next product does
     Restart();
-    EXPECT_EQ(factory().OpCount, c.ops);
-    EXPECT_EQ(factory().OpMacCount, c.machines);
+    EXPECT_EQ(factory().OpCount(), c.ops);
+    EXPECT_EQ(factory().OpMacCount(), c.machines);
     EXPECT_DOUBLE_EQ(factory().money, paid);
   }
 }
@@ -110,7 +110,7 @@ TEST_F(Persistence, SlotZeroIsNeverRestoredAndAnUnbuiltStandOffersNoSlot) {
   const FactoryManager& f = factory();
   EXPECT_EQ(f.Slot[0]->hierarchy, 0);
   EXPECT_EQ(f.Slot[0]->type, 0);
-  EXPECT_EQ(f.OpCount, 0);
+  EXPECT_EQ(f.OpCount(), 0);
   ASSERT_EQ(f.EmptySlot.size(), 3u) << "the woken slot 0 first, then slots 1 and 2 of the built stand";
   EXPECT_EQ(f.EmptySlot[0], f.Slot[0]);
   for (SlotManager* s : f.EmptySlot) EXPECT_LT(s->hierarchy, 3);
@@ -140,12 +140,12 @@ TEST_F(Persistence, ASlotKeyOnAStandNotBuiltYetGivesNoFreeWorkerWhenTheStandIsBo
   gm().AddStand();
   SettlePurchases();
   const FactoryManager& f = factory();
-  EXPECT_EQ(f.OpMacCount, 0);
+  EXPECT_EQ(f.OpMacCount(), 0);
   EXPECT_EQ(f.Slot[3]->type, 0);
   EXPECT_NE(std::find(f.EmptySlot.begin(), f.EmptySlot.end(), f.Slot[3]), f.EmptySlot.end());
   Restart();
   EXPECT_EQ(factory().StandValue, 1);
-  EXPECT_EQ(factory().OpMacCount, 0) << "nor on the next start";
+  EXPECT_EQ(factory().OpMacCount(), 0) << "nor on the next start";
   EXPECT_EQ(factory().Slot[3]->type, 0);
 }
 
@@ -177,7 +177,7 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   SeedFloat("MainMoney", 50);
   SeedInt("S0_1_0", 9);
   Boot();
-  EXPECT_EQ(factory().OpCount, 1);
+  EXPECT_EQ(factory().OpCount(), 1);
   for (Tier t : kTiers)
     for (SlotManager* s : FloorTiers(factory()).List(t)) EXPECT_NE(s, factory().Slot[1]);
 }

@@ -160,8 +160,8 @@ TEST_F(Purchases, AMergeTakesTheLowestTierWithThree) {
   Place(Tier::Operator, {0, 1, 2});
   factory().UpgradeFree();
   SettlePurchases();
-  EXPECT_EQ(factory().OpCount, 0);
-  EXPECT_EQ(factory().OpMacCount, 4);
+  EXPECT_EQ(factory().OpCount(), 0);
+  EXPECT_EQ(factory().OpMacCount(), 4);
 }
 
 TEST_F(Purchases, TermalsNeverMerge) {
@@ -173,7 +173,7 @@ TEST_F(Purchases, TermalsNeverMerge) {
   factory().Upgrade();
   factory().UpgradeFree();
   EXPECT_FALSE(factory().progress);
-  EXPECT_EQ(factory().OpTermalCount, 4);
+  EXPECT_EQ(factory().OpTermalCount(), 4);
 }
 
 TEST_F(Purchases, FreePurchasesThatCannotHappenChangeNothing) {
@@ -205,9 +205,9 @@ TEST_F(Purchases, FreePurchasesLeaveMoneyPricesAndCountersAlone) {
   SettlePurchases();
   f.AddFreeOperator();
   SettlePurchases();
-  EXPECT_EQ(f.OpMacCount, 1);
+  EXPECT_EQ(f.OpMacCount(), 1);
   EXPECT_EQ(f.StandValue, 1);
-  EXPECT_EQ(f.OpCount, 1);
+  EXPECT_EQ(f.OpCount(), 1);
   EXPECT_DOUBLE_EQ(f._currentOpPrice, op);
   EXPECT_DOUBLE_EQ(f._currentUpPrice, up);
   EXPECT_DOUBLE_EQ(f._currentStandPrice, stand);
@@ -235,7 +235,7 @@ TEST_F(Purchases, TwoWorkerPurchasesInOneFrameNeverDriveTheMoneyBelowZero) {
   f.AddOperator();
   f.AddOperator();
   SettlePurchases();
-  EXPECT_EQ(f.OpCount, 2);
+  EXPECT_EQ(f.OpCount(), 2);
   EXPECT_GE(f.money, 0);
 }
 
@@ -263,10 +263,10 @@ TEST_F(Purchases, AGrantedWorkerDuringAPurchaseAnimationIsPlacedAfterIt) {
   ASSERT_TRUE(f.progress);
   f.AddFreeOperator();
   SettlePurchases();
-  EXPECT_EQ(f.OpCount, 3);
-  ASSERT_EQ(f.OpActiveSlot.size(), 3u);
-  EXPECT_EQ(f.OpActiveSlot[1], f.Slot[1]);
-  EXPECT_EQ(f.OpActiveSlot[2], f.Slot[2]);
+  EXPECT_EQ(f.OpCount(), 3);
+  ASSERT_EQ(f.OpActiveSlot().size(), 3u);
+  EXPECT_EQ(f.OpActiveSlot()[1], f.Slot[1]);
+  EXPECT_EQ(f.OpActiveSlot()[2], f.Slot[2]);
   EXPECT_TRUE(f.EmptySlot.empty());
 }
 
@@ -281,10 +281,10 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
   f.UpgradeFree();
   f.AddFreeOperator();
   SettlePurchases();
-  EXPECT_EQ(f.OpMacCount, 2);
-  EXPECT_EQ(f.OpCount, 1);
-  EXPECT_EQ(f.OpMacActiveSlot[0], f.Slot[2]);
-  EXPECT_EQ(f.OpMacActiveSlot[1], f.Slot[5]);
+  EXPECT_EQ(f.OpMacCount(), 2);
+  EXPECT_EQ(f.OpCount(), 1);
+  EXPECT_EQ(f.OpMacActiveSlot()[0], f.Slot[2]);
+  EXPECT_EQ(f.OpMacActiveSlot()[1], f.Slot[5]);
   // every slot is in exactly one list
   for (SlotManager* s : f.Slot) {
     if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
@@ -332,8 +332,8 @@ TEST_F(Purchases, AStopAtAnyFrameOfItsAnimationFindsAPurchaseWholeInTheSave) {
       ASSERT_EQ(factory().money, money) << "nothing but the purchase moved the money";
       Restart();
       const FactoryManager& f = factory();
-      EXPECT_EQ(f.OpCount, c.ops);
-      EXPECT_EQ(f.OpMacCount, c.machines);
+      EXPECT_EQ(f.OpCount(), c.ops);
+      EXPECT_EQ(f.OpMacCount(), c.machines);
       EXPECT_EQ(f.StandValue, c.stands);
       EXPECT_EQ(f.n, c.n);
       EXPECT_EQ(f.n1, c.n1);

@@ -51,8 +51,8 @@ TEST_F(SlotWake, TheStartingOperatorStaysUnlessAnEarlierRunEmptiedItsSlot) {
     Make("Workshop");
     SlotManager* slot = factory->Slot[0];
     EXPECT_EQ(slot->type, c.type) << (c.stored ? c.stored : "none");
-    EXPECT_EQ(factory->OpCount, c.opCount);
-    EXPECT_EQ(factory->OpActiveSlot.size(), static_cast<size_t>(c.opCount));
+    EXPECT_EQ(factory->OpCount(), c.opCount);
+    EXPECT_EQ(factory->OpActiveSlot().size(), static_cast<size_t>(c.opCount));
     EXPECT_EQ(std::count(factory->EmptySlot.begin(), factory->EmptySlot.end(), slot), c.freed ? 1 : 0);
     EXPECT_EQ(slot->Operator()->gameObject().activeSelf(), !c.freed);
     EXPECT_EQ(log.Count(std::string(69, '/')), c.freed ? 1u : 0u);
@@ -92,7 +92,7 @@ TEST_F(SlotWake, EveryTemplateHas28SlotsAndAStartingOperatorOnSlotZero) {
       slots += factory->Stand[i]->Slot.size();
     }
     EXPECT_EQ(slots, 28u);
-    EXPECT_EQ(factory->OpActiveSlot.front(), factory->Slot[0]);
+    EXPECT_EQ(factory->OpActiveSlot().front(), factory->Slot[0]);
     EXPECT_EQ(factory->PosCam2.size(), factory->Stand.size());
     EXPECT_EQ(factory->_camSize.size(), factory->Stand.size());
   }
