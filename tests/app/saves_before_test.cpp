@@ -2,6 +2,7 @@
 // each must still load to the very floor that build restored from it, so that a change of the
 // game's insides never moves a player's progress.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ std::string ReadText(const std::filesystem::path& path) {
 TEST(SavesBefore, EachLoadsToTheFloorTheBuildThatWroteItRestored) {
   for (const Before& b : kSaves) {
     SCOPED_TRACE(b.name);
-    const std::filesystem::path dir = testing::TempDir() + std::string("saves-before-") + b.name;
+    const std::filesystem::path dir =
+        testing::TempDir() + "saves-before-" + std::to_string(getpid()) + "-" + b.name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     sqlite3* db = nullptr;
@@ -58,7 +60,7 @@ TEST(SavesBefore, EachLoadsToTheFloorTheBuildThatWroteItRestored) {
     sqlite3_close(db);
 
     const nlohmann::json restored = RestoredState(dir);
-    ASSERT_TRUE(restored.is_object()) << "no summary line";
+    ASSERT_TRUE(restored.is_object() && restored["factory"].is_number()) << "no summary line: " << restored.dump();
     const nlohmann::json want = nlohmann::json::parse(b.floor);
     for (const auto& [key, value] : want.items()) EXPECT_EQ(restored[key], value) << key;
     std::filesystem::remove_all(dir);
