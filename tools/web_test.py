@@ -14,6 +14,7 @@ import tempfile
 import time
 import zlib
 
+import web_precache
 from web_browser import SAVE_KEY, Browser, serve
 
 MAIN_SCENE_LIMIT_MS = 5000
@@ -61,7 +62,8 @@ def png_colours(data):
 
 
 def folder_size(folder):
-    files = ["index.html", "factory.js", "factory.wasm", "factory.data"]
+    """The bytes of the page's files (its service worker and every file it keeps), and compressed."""
+    files = [web_precache.WORKER] + [entry["url"] for entry in web_precache.precached(folder)]
     raw = sum(os.path.getsize(os.path.join(folder, f)) for f in files)
     packed = sum(len(zlib.compress(open(os.path.join(folder, f), "rb").read(), 9)) for f in files)
     return raw, packed

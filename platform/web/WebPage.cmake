@@ -18,3 +18,21 @@ set_property(TARGET factory APPEND PROPERTY LINK_DEPENDS ${WEB_CONTENT} ${FACTOR
 add_dependencies(factory web_font)
 configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 
+# Installable and able to start offline: the manifest with its icons (drawn by
+# content/sprites/make_sprites.py into packaging/icons), and the service worker that keeps this
+# build's files, each with the hash of its contents (tools/web_precache.py).
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+set(WEB_ICONS factory-192.png factory-512.png factory-maskable-512.png)
+foreach(icon ${WEB_ICONS})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/icons/${icon} ${CMAKE_BINARY_DIR}/icons/${icon} COPYONLY)
+endforeach()
+list(TRANSFORM WEB_ICONS PREPEND icons/)
+set(WEB_PAGE_FILES index.html factory.js factory.wasm factory.data manifest.webmanifest ${WEB_ICONS})
+list(TRANSFORM WEB_PAGE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE WEB_PAGE_PATHS)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/service-worker.js
+  COMMAND ${FACTORY_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web_precache.py
+    ${CMAKE_SOURCE_DIR}/platform/web/ServiceWorker.js ${CMAKE_BINARY_DIR} ${WEB_PAGE_FILES}
+  DEPENDS factory ${WEB_PAGE_PATHS} ${CMAKE_SOURCE_DIR}/platform/web/ServiceWorker.js
+    ${CMAKE_SOURCE_DIR}/tools/web_precache.py
+  COMMENT "Writing the service worker with this build's files")
+add_custom_target(web_service_worker ALL DEPENDS ${CMAKE_BINARY_DIR}/service-worker.js)
