@@ -137,6 +137,8 @@ int main() try {
   }
   web::WebHostOptions hostOptions;
   hostOptions.finishEachFrame = fullFactory;  // measured as the desktop's benchmark: GPU work included
+  hostOptions.notch = static_cast<float>(options.notch);
+  hostOptions.cornerRadius = static_cast<float>(options.cornerRadius);
   if (options.seconds >= 0) {
     hostOptions.fixedDt = engine::HeadlessRunner::kDefaultDt;
     hostOptions.stopAfterSeconds = options.seconds;

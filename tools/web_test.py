@@ -14,6 +14,7 @@ import tempfile
 import time
 import zlib
 
+import web_precache
 from web_browser import SAVE_KEY, Browser, serve
 
 MAIN_SCENE_LIMIT_MS = 5000
@@ -61,7 +62,8 @@ def png_colours(data):
 
 
 def folder_size(folder):
-    files = ["index.html", "factory.js", "factory.wasm", "factory.data"]
+    """The bytes of the page's files (its service worker and every file it keeps), and compressed."""
+    files = [web_precache.WORKER] + [entry["url"] for entry in web_precache.precached(folder)]
     raw = sum(os.path.getsize(os.path.join(folder, f)) for f in files)
     packed = sum(len(zlib.compress(open(os.path.join(folder, f), "rb").read(), 9)) for f in files)
     return raw, packed
@@ -163,6 +165,50 @@ def remote_source_checks(browser, origin, check):
           "they are gone from the save")
 
 
+def hud_of(layout):
+    """The widgets a player reads or presses, by path: the game canvas's own (not the shaded bands
+    or the buttons' backs, which reach under the edges by design) and the ad banner."""
+    hud = {}
+    for w in layout["widgets"]:
+        path = w["path"]
+        own = path.startswith("GameCanvas/") and path.count("/") == 1 and \
+            not path.endswith(("Back", "/TopBar", "/BottomTray"))
+        if own or (path.startswith("AdOverlay/Banners/") and path.count("/") == 2):
+            hud[path] = w["rect"]
+    return hud
+
+
+def layout_now(browser):
+    browser.evaluate("window.factory.layout = null; Module._WebLayoutReport()")
+    return browser.wait_for("window.factory.layout", 5)
+
+
+def notch_checks(browser, base, out, check):
+    """A phone's notch and home bar (the page's env(safe-area-inset-*), as a browser that draws
+    under them reports): the HUD keeps off both; without them it uses the whole screen."""
+    plain = hud_of(layout_now(browser))
+    top, bottom = 47, 34  # CSS pixels, at a pixel ratio of 3
+    browser.page("Emulation.setSafeAreaInsetsOverride", insets={"top": top, "bottom": bottom, "left": 0, "right": 0})
+    try:
+        browser.open(base)
+        browser.wait_for("window.factory && window.factory.mainSceneMs", 30)
+        browser.wait_for("window.factory.frameMs.length >= 1", 30)
+        layout = layout_now(browser)
+        browser.screenshot(os.path.join(out, "notch.png"))
+    finally:
+        browser.page("Emulation.setSafeAreaInsetsOverride", insets={})
+    height = layout["height"]
+    safe = layout["safe"]
+    check(safe[1] >= top * 3 and height - safe[1] - safe[3] >= bottom * 3,
+          f"the page's notch and home bar become the game's safe area {safe} (insets {top * 3} and {bottom * 3} px)")
+    hud = hud_of(layout)
+    over = [p for p, r in hud.items() if r[1] < top * 3 or r[1] + r[3] > height - bottom * 3]
+    check(hud and not over, f"the HUD keeps off the notch and the home bar ({len(hud)} widgets; over them: {over})")
+    money = "GameCanvas/MoneyPanel"
+    check(money in plain and plain[money][1] < top * 3 <= hud.get(money, [0, 0])[1],
+          f"without insets the money sits higher, in the whole screen ({plain.get(money)} / {hud.get(money)})")
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     # The desktop game, when built, for comparing a run of the page with the same run headless.
@@ -244,6 +290,7 @@ def main():
         check(size[0] == size[2] * 3 and size[1] == size[3] * 3 and size[1] > size[0],
               f"the canvas fills its box at the device pixel ratio, portrait ({size[0]}x{size[1]} pixels)")
         browser.screenshot(os.path.join(out, "phone.png"))
+        notch_checks(browser, base, out, check)
         browser.page("Emulation.clearDeviceMetricsOverride")
 
         storage_checks(browser, origin, played_save, played, check)

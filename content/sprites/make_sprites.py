@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI pictures (hand.png, coin.png) and its desktop icon from
-signed-distance shapes.
+"""Draws the game's small UI pictures (hand.png, coin.png) and its icon from signed-distance
+shapes.
 
 Run it from anywhere: python3 content/sprites/make_sprites.py. It uses only the standard
-library and writes 8-bit RGBA PNGs: the two pictures next to itself, the icon (256 and 64
-pixels, for the installed game's menu entry) into packaging/icons/, as it is not game content.
-It is the source of truth for all of them.
+library and writes 8-bit RGBA PNGs: the two pictures next to itself, the icon into
+packaging/icons/, as it is not game content: 256 and 64 pixels for the installed game's menu
+entry, 192 and 512 for the browser page installed as an app (its manifest), and a maskable 512
+for launchers that cut icons to their own shape. It is the source of truth for all of them.
 """
 import math
 import os
@@ -147,10 +148,11 @@ def layered(shapes, edge):
     return OUTLINE + (0.0,)
 
 
-def icon(edge):
+def icon(edge, tile=True):
     """The game's icon: a factory with a saw-tooth roof and a smoking chimney on a sky tile, its
     conveyor carrying a product to a box below and a coin of its earnings above; edge is the
-    outline's width, wider for the small size so that it still reads."""
+    outline's width, wider for the small size so that it still reads. Without the tile the sky
+    fills the whole square, edge to edge."""
 
     def shade(x, y):
         sky = 1 - y
@@ -179,9 +181,26 @@ def icon(edge):
             (building, (0.93, 0.88, 0.80) if roof <= 0 else (0.80, 0.74, 0.66)),
             (chimney, stripe),
             (smoke, (0.94, 0.95, 0.97)),
-            (rounded_box(x, y, 0.5, 0.5, 0.46, 0.46, 0.12),
+            (rounded_box(x, y, 0.5, 0.5, 0.46, 0.46, 0.12) if tile else -1.0,
              (0.22 + 0.23 * sky, 0.50 + 0.25 * sky, 0.90 + 0.10 * sky)),
         ], edge)
+
+    return shade
+
+
+# A maskable icon's launcher may cut it to any shape that holds the circle of this radius about
+# the middle (in parts of the side): the picture is shrunk to fit inside it.
+MASK_SAFE_RADIUS = 0.4
+MASKABLE_SCALE = 0.75  # the farthest parts of the picture (smoke, belt, coin) stay inside the circle
+
+
+def maskable(edge):
+    """The icon for launchers that cut their own shape: the sky to every edge, the picture within
+    the circle every cut keeps."""
+    picture = icon(edge, tile=False)
+
+    def shade(x, y):
+        return picture(0.5 + (x - 0.5) / MASKABLE_SCALE, 0.5 + (y - 0.5) / MASKABLE_SCALE)
 
     return shade
 
@@ -192,3 +211,6 @@ if __name__ == "__main__":
     os.makedirs(ICONS, exist_ok=True)
     png(os.path.join(ICONS, "factory-256.png"), 256, 256, render(256, icon(0.012)))
     png(os.path.join(ICONS, "factory-64.png"), 64, 64, render(64, icon(0.025)))
+    for size in (192, 512):
+        png(os.path.join(ICONS, f"factory-{size}.png"), size, size, render(size, icon(0.012)))
+    png(os.path.join(ICONS, "factory-maskable-512.png"), 512, 512, render(512, maskable(0.012)))

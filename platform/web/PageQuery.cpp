@@ -13,7 +13,7 @@ struct Name {
 constexpr Name kNames[] = {
     {"autoplay", "--autoplay", true}, {"seconds", "--seconds", false}, {"bot", "--bot", false},
     {"seed", "--seed", false},        {"remoteConfig", "--remote-config", false}, {"ads", "--ads", false},
-    {"scene", "--scene", false},
+    {"scene", "--scene", false},      {"safeArea", "--safe-area", false},
 };
 
 int HexDigit(char c) {

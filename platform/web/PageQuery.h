@@ -9,7 +9,8 @@
 namespace web {
 
 // The arguments (without a program name) for a query string, with or without its leading '?'.
-// Flags (autoplay) count when their value is empty, 1 or true; remoteConfig is --remote-config.
+// Flags (autoplay) count when their value is empty, 1 or true; remoteConfig is --remote-config and
+// safeArea --safe-area.
 // Names the page does not take are left out and each is named in *ignored.
 std::vector<std::string> ArgsFromQuery(const std::string& query, std::vector<std::string>* ignored = nullptr);
 

@@ -9,12 +9,15 @@
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/LayoutReport.h"
 #include "platform/desktop/PointerRouter.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PreferenceStore.h"
 #include "platform/engine/World.h"
+#include "platform/web/SafeInsets.h"
+#include "platform/web/WebPage.h"
 
 namespace web {
 namespace {
@@ -32,6 +35,24 @@ EM_JS(void, ListenForPageHide, (), {
   window.addEventListener("pagehide", () => _WebPageHidden());
 });
 
+// The page's safe-area insets (its #safe-area element is padded by env(safe-area-inset-*) over
+// the whole viewport) where they fall on the canvas, in canvas pixels: top, right, bottom, left.
+// Zeros without the element.
+EM_JS(void, CanvasInsetsOf, (const char* canvas, float* out), {
+  const probe = document.getElementById("safe-area");
+  const target = document.querySelector(UTF8ToString(canvas));
+  if (!probe || !target) return;
+  const pad = getComputedStyle(probe);
+  const view = probe.getBoundingClientRect();
+  const box = target.getBoundingClientRect();
+  const scale = box.width > 0 ? target.width / box.width : 1;
+  const inset = (padding, gap) => Math.max(0, (parseFloat(padding) || 0) - gap) * scale;
+  HEAPF32[(out >> 2) + 0] = inset(pad.paddingTop, box.top - view.top);
+  HEAPF32[(out >> 2) + 1] = inset(pad.paddingRight, view.right - box.right);
+  HEAPF32[(out >> 2) + 2] = inset(pad.paddingBottom, view.bottom - box.bottom);
+  HEAPF32[(out >> 2) + 3] = inset(pad.paddingLeft, box.left - view.left);
+});
+
 struct KeyName {
   const char* code;
   engine::Key key;
@@ -44,6 +65,11 @@ constexpr KeyName kKeys[] = {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPageHidden() {
   if (g_host) g_host->Suspend();
+}
+
+// Tells the page the last frame's layout (Module.onGame("layout", json)), for its tests.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebLayoutReport() {
+  if (g_host) TellPage("layout", g_host->LayoutReport());
 }
 
 struct WebHost::Impl {
@@ -148,6 +174,15 @@ void WebHost::FitCanvas() {
     emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
     width_ = w, height_ = h;
   }
+  float edges[4] = {};
+  CanvasInsetsOf(options_.canvas.c_str(), edges);
+  desktop::SafeArea::Current() =
+      SafeAreaFor({edges[0], edges[1], edges[2], edges[3]}, width_, height_, {options_.notch, options_.cornerRadius});
+}
+
+std::string WebHost::LayoutReport() {
+  return desktop::LayoutReport(world_, impl_->ui->layout(), desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
+                               width_, height_);
 }
 
 void WebHost::PumpInput() {

@@ -5,6 +5,10 @@
 // pagehide, the world is suspended first: the game saves what it has, and the save is written at
 // once, since a page out of sight may be ended without another word.
 //
+// Widgets keep off the screen's notch and rounded corners: the page's env(safe-area-inset-*) that
+// fall on the canvas become the game's safe area each frame (platform/web/SafeInsets), never less
+// than the page's safeArea option.
+//
 // On the real clock each animation frame steps the world once. On the fixed clock (a run of a set
 // length, the autoplay test hook) each animation frame steps as many fixed frames as fit in a
 // slice of the browser's time and draws the last, so the run goes as fast as the browser allows.
@@ -29,6 +33,7 @@ struct WebHostOptions {
   double fixedDt = 0;            // above 0: the fixed clock, this many seconds a frame
   double stopAfterSeconds = -1;  // of game time; below 0, the run does not end by itself
   bool finishEachFrame = false;  // waits for the GL to finish each drawn frame (measuring)
+  float notch = 0, cornerRadius = 0;  // the least safe area, in canvas pixels (safeArea=NOTCH,CORNER)
 };
 
 class WebHost : public engine::Host {
@@ -55,10 +60,13 @@ class WebHost : public engine::Host {
   void Suspend();
   // What the run does after the world is suspended (tells the page what was saved).
   void SetOnSuspend(std::function<void()> onSuspend) { onSuspend_ = std::move(onSuspend); }
+  // The last drawn frame's safe area, widgets and scene parts as JSON (desktop::LayoutReport).
+  std::string LayoutReport();
 
  private:
   struct Impl;
   WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl);
+  // Sizes the canvas to its box at the device pixel ratio and takes the page's safe area.
   void FitCanvas();
 
   engine::World& world_;

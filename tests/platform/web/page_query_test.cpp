@@ -22,6 +22,7 @@ TEST(PageQuery, OptionsBecomeTheirCommandLineForm) {
       {"?bot=tapper&&seconds=", {"--bot", "tapper", "--seconds", ""}},
       {"?remoteConfig=http%3A%2F%2F127.0.0.1%3A9%2Fc.json", {"--remote-config", "http://127.0.0.1:9/c.json"}},
       {"?scene=Main+Scene", {"--scene", "Main Scene"}},
+      {"?safeArea=88%2C40", {"--safe-area", "88,40"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ArgsFromQuery(c.query), c.args) << c.query;
 }
