@@ -1,5 +1,5 @@
-"""A sweep on a dask.distributed cluster on 127.0.0.1 gives what it gives on this machine, also
-when a worker dies in the middle of its task."""
+"""A sweep and a fit on a dask.distributed cluster on 127.0.0.1 give what they give on this machine,
+also when a worker dies in the middle of its task."""
 import json
 import shutil
 import signal
@@ -81,6 +81,20 @@ class OnACluster(unittest.TestCase):
         cluster = self.sweep_csv(spec, "cluster", "--scheduler", self.address)
         self.assertEqual(cluster, local)
         self.assertEqual(len(local.splitlines()), 11)
+
+    def test_a_fit_finds_the_document_the_local_pool_finds(self):
+        targets = self.write("targets.json", {
+            "minutes": 30, "vary": {"EconomySettings0_paymentMultiplier": [0.5, 3.0], "EconomySettings0_opVar2": [2, 9]},
+            "targets": {"factory2": 15, "first_Hexa": {"minute": 7, "weight": 0.5}},
+            "tolerance": 0, "budget": 12, "batch": 4})
+        printed = []
+        for name, args in (("local", ["--jobs", 4]), ("cluster", ["--scheduler", self.address])):
+            out = self.folder / f"{name}.json"
+            done = support.run_tool("fit", targets, "--out", out, *args)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("12 trials", done.stderr)
+            printed.append((out.read_text(), done.stdout.replace(str(out), "OUT")))
+        self.assertEqual(printed[1], printed[0])
 
     def test_a_sweep_survives_a_worker_that_dies_during_its_tasks(self):
         spec = self.write("long.json", {"minutes": 90, "runs": 2,
