@@ -59,18 +59,23 @@ def command(task, base_file=None):
     return args + set_args(task["sets"])
 
 
+def _play(task, base_file=None):
+    try:
+        return subprocess.run(command(task, base_file), capture_output=True, text=True)
+    except OSError as e:
+        raise SimError(f"cannot run {task['sim']}: {e.strerror}") from None
+
+
 def run_task(task):
     """Plays the task's runs in one factory-sim (one after another) and returns its JSON report."""
-    with tempfile.TemporaryDirectory(prefix="factory-designer-") as folder:
-        base_file = None
-        if task.get("base"):
+    if task.get("base"):
+        with tempfile.TemporaryDirectory(prefix="factory-designer-") as folder:
             base_file = os.path.join(folder, "base.json")
             with open(base_file, "w") as f:
                 json.dump(task["base"], f)
-        try:
-            done = subprocess.run(command(task, base_file), capture_output=True, text=True)
-        except OSError as e:
-            raise SimError(f"cannot run {task['sim']}: {e.strerror}") from None
+            done = _play(task, base_file)
+    else:
+        done = _play(task)
     if done.returncode != 0:
         raise SimError(reason(done.stderr, done.returncode))
     report = json.loads(done.stdout)

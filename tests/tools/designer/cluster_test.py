@@ -1,6 +1,7 @@
 """A sweep and a fit on a dask.distributed cluster on 127.0.0.1 give what they give on this machine,
 also when a worker dies in the middle of its task."""
 import json
+import os
 import shutil
 import signal
 import subprocess
@@ -14,8 +15,10 @@ import designer_support as support
 
 
 def dask(module, *args, cwd):
+    # The temporary files of a worker killed in its task stay in the test's folder.
     return subprocess.Popen([sys.executable, "-m", f"distributed.cli.{module}", *args, "--no-dashboard"],
-                            cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            cwd=cwd, env={**os.environ, "TMPDIR": str(cwd)},
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class OnACluster(unittest.TestCase):
