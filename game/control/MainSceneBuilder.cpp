@@ -31,6 +31,9 @@ Color ColorFrom(const engine::Json& j, Color fallback) {
 engine::RectTransform& Rect(engine::Component& c) { return *c.gameObject().GetComponent<engine::RectTransform>(); }
 // A widget that fills its parent.
 void Fill(GameObject& o) { o.AddComponent<engine::RectTransform>().stretch = true; }
+// A screen the game opens over its HUD: drawn over the HUD, the scene's labels and the effects,
+// and first to take a click.
+void OnModalLayer(GameObject& o) { o.AddComponent<engine::Canvas>().sortingOrder = engine::Canvas::kModal; }
 
 }  // namespace
 
@@ -137,6 +140,7 @@ void MainSceneBuilder::BuildHud() {
   gm_->x2Tab = &BuildOfferTab("X2Tab", "2x PAY for 20 s?");
   GameObject& noNet = engine::CreateObject("NoInternetTab");
   Fill(noNet);
+  OnModalLayer(noNet);
   noNet.SetActive(false);
   gm_->noInternetTab = &noNet;
 }
@@ -247,6 +251,7 @@ void MainSceneBuilder::BuildTimers(Transform& canvas) {
 GameObject& MainSceneBuilder::BuildOfferTab(const std::string& name, const std::string& title) {
   GameObject& tab = engine::CreateObject(name);
   Fill(tab);
+  OnModalLayer(tab);
   engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
   Rect(Label("Title", &panel.transform(), "", title)).offset = {0, 120};
   engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
@@ -312,6 +317,7 @@ void MainSceneBuilder::WireButtons() {
 void MainSceneBuilder::BuildAdPlacements() {
   using namespace Velmora::Ads;
   GameObject& interstitial = engine::CreateObject("InterstitialAd");
+  OnModalLayer(interstitial);  // its countdown to the ad
   auto& holder = interstitial.AddComponent<InterstitialGameObject>();
   holder.adUnit = &engine::Assets::Get<InterstitialAdUnit>("InterstitialAdUnit");
   BuildCountdown(interstitial);

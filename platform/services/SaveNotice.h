@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ui.h"
 
 namespace engine {
 class GameObject;
@@ -15,8 +16,9 @@ namespace services {
 class SaveNotice : public engine::ComponentOf<SaveNotice> {
  public:
   static constexpr const char* kText = "Progress is not being saved";
-  // Under the ad overlay, so that an open ad covers it like the rest of the game.
-  static constexpr int kSortingOrder = 900;
+  // Over the game and its modal screens; under the ad overlay, so that an open ad covers it like
+  // the rest of the game.
+  static constexpr int kSortingOrder = engine::Canvas::kNotice;
   // Real seconds saving must have been unavailable before the line shows: a commit that fails
   // once (another process held the file a moment) is retried by the next frame and not worth a word.
   static constexpr double kShowAfterSeconds = 2;
