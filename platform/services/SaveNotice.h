@@ -1,5 +1,6 @@
-// A small line at the bottom edge of the screen while the game's progress is not being saved (a
-// read-only data folder, a full disk), so that a player does not trust a run that will be lost.
+// A warning line at the bottom of the screen, just above the banner, while the game's progress is
+// not being saved (a read-only data folder, a full disk), so that a player does not trust a run
+// that will be lost.
 #pragma once
 
 #include "platform/engine/Component.h"

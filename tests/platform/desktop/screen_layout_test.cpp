@@ -3,7 +3,8 @@
 // and a layout report: the whole line is in the picture, no HUD widget overlaps another or covers
 // the line, no colour floods the picture, and upright the line runs up the screen, the money
 // counter is at the top and the purchase row at the bottom. With an ad or the countdown to one
-// open, nothing the game shows is drawn over it.
+// open, nothing the game shows is drawn over it; with a data folder the game may not write to,
+// the notice that progress is not being saved is readable above the banner.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -284,5 +285,71 @@ INSTANTIATE_TEST_SUITE_P(Screens, OpenOverTheGame, ::testing::Combine(::testing:
                          [](const auto& info) {
                            return SizeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// ---- the notice that progress is not being saved ----------------------------------------------
+
+constexpr float kLeastNoticeHeight = 36;  // reference pixels: 24 of a 720 x 1280 phone
+
+// Near the text's own amber: a pixel of the glyphs, not the pill's or the tray's dark.
+bool Amber(uint32_t c) {
+  const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+  return r > 200 && g > 120 && g < 220 && b < 120;
+}
+
+class SaveNoticeOnScreen : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(SaveNoticeOnScreen, AGameThatCannotSaveSaysSoReadablyAboveTheBanner) {
+  const Screen& screen = GetParam();
+  const Shot shot = Play(screen.width, screen.height, 240, SafeAreaArgs(screen), "read-only", true);
+  if (HasFailure()) return;
+  const float scale = shot.report.at("scale");
+  const nlohmann::json* box = nullptr;
+  const nlohmann::json* text = nullptr;
+  const nlohmann::json* banner = nullptr;
+  for (const auto& w : shot.report.at("widgets")) {
+    const std::string path = w.at("path");
+    if (path == "SaveNotice/NotSaving") box = &w;
+    if (path == "SaveNotice/NotSaving/Text") text = &w;
+    if (path.rfind("AdOverlay/Banners/", 0) == 0 && std::count(path.begin(), path.end(), '/') == 2) banner = &w;
+  }
+  ASSERT_TRUE(box && text && text->contains("textRect")) << "the notice is not shown";
+  const Rect notice = RectFrom(box->at("rect")), glyphs = RectFrom(text->at("textRect"));
+
+  EXPECT_GE(notice.h, kLeastNoticeHeight * scale - 0.01f) << "a notice " << notice << " too small to read";
+  EXPECT_TRUE(glyphs.Inside(notice)) << "the text " << glyphs << " spills out of its notice " << notice;
+  EXPECT_GE(glyphs.h, 0.7f * notice.h) << "small text " << glyphs << " in its notice " << notice;
+  EXPECT_TRUE(notice.Inside(RectFrom(shot.report.at("safe")))) << notice << " leaves the safe area";
+  ASSERT_NE(banner, nullptr) << "no banner on the screen";
+  const Rect strip = RectFrom(banner->at("rect"));
+  EXPECT_LE(notice.bottom(), strip.y + 1) << "the notice " << notice << " is not above the banner " << strip;
+  EXPECT_GE(notice.x + notice.w / 2, strip.x);
+  EXPECT_LE(notice.x + notice.w / 2, strip.right());
+
+  // It lies inside no other widget, and nothing is drawn over it.
+  const int order = box->at("order");
+  for (const auto& w : shot.report.at("widgets")) {
+    const std::string path = w.at("path");
+    if (Within(path, "SaveNotice") || EndsWith(path, "/TopBar") || EndsWith(path, "/BottomTray")) continue;
+    const Rect r = RectFrom(w.at("rect"));
+    EXPECT_FALSE(r.Overlaps(notice)) << path << " " << r << " overlaps the notice " << notice;
+    if (w.at("order").get<int>() > order) {
+      EXPECT_FALSE(r.Overlaps(notice)) << path << " is drawn over the notice";
+    }
+  }
+  for (const auto& label : shot.report.at("labels")) {
+    EXPECT_FALSE(RectFrom(label.at("rect")).Overlaps(notice) && label.at("order").get<int>() > order) << label.dump();
+  }
+
+  // A warning's colour, there to be seen in the picture.
+  const auto& c = text->at("color");
+  EXPECT_TRUE(c[0] >= 0.9f && c[2] <= 0.4f && c[0].get<float>() - c[2].get<float>() >= 0.5f) << "not a warning colour: " << c;
+  int amber = 0, all = 0;
+  for (int y = static_cast<int>(glyphs.y); y < static_cast<int>(glyphs.bottom()); ++y)
+    for (int x = static_cast<int>(glyphs.x); x < static_cast<int>(glyphs.right()); ++x, ++all) amber += Amber(shot.At(x, y));
+  EXPECT_GE(amber, all / 20) << "the notice's text is hardly in the picture: " << amber << " of " << all << " pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SaveNoticeOnScreen, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return SizeName(info.param); });
 
 }  // namespace
