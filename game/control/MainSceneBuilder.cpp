@@ -36,6 +36,9 @@ Color ColorFrom(const engine::Json& j, Color fallback) {
 engine::RectTransform& Rect(engine::Component& c) { return *c.gameObject().GetComponent<engine::RectTransform>(); }
 // A widget that fills its parent.
 void Fill(GameObject& o) { o.AddComponent<engine::RectTransform>().stretch = true; }
+// A screen the game opens over its HUD: drawn over the HUD, the scene's labels and the effects,
+// and first to take a click.
+void OnModalLayer(GameObject& o) { o.AddComponent<engine::Canvas>().sortingOrder = engine::Canvas::kModal; }
 
 }  // namespace
 
@@ -137,6 +140,7 @@ void MainSceneBuilder::BuildHud() {
   BuildOfferTabs();
   GameObject& noNet = engine::CreateObject("NoInternetTab");
   Fill(noNet);
+  OnModalLayer(noNet);
   noNet.SetActive(false);
   gm_->noInternetTab = &noNet;
 }
@@ -245,7 +249,7 @@ std::optional<Boost> MainSceneBuilder::ReadBoost(const engine::Json& e, const st
   // The spawn interval is divided by a speed multiplier, and 0 would stop the pay for good.
   if (!(b.multiplier > 0) || !std::isfinite(b.multiplier)) fault = "has a multiplier that is not above 0";
   if (fault.empty()) return b;
-  engine::Log::Write("Boost \"" + b.key + "\" in " + kSceneFile + " " + fault + "; the scene goes on without it");
+  engine::Log::Warn("Boost \"" + b.key + "\" in " + kSceneFile + " " + fault + "; the scene goes on without it");
   return std::nullopt;
 }
 
@@ -281,6 +285,7 @@ void MainSceneBuilder::BuildOfferTabs() {
     const engine::Json& offer = boostParts_[i].entry->at("offer");
     GameObject& tab = engine::CreateObject(offer.at("widget").get<std::string>());
     Fill(tab);
+    OnModalLayer(tab);
     engine::Image& panel = Panel("Panel", &tab.transform(), "OfferTab");
     Rect(Label("Title", &panel.transform(), "", offer.value("title", ""))).offset = {0, 120};
     engine::Button& accept = ButtonWidget("Accept", &panel.transform(), "", "WATCH AD");
@@ -347,6 +352,7 @@ void MainSceneBuilder::WireButtons() {
 void MainSceneBuilder::BuildAdPlacements() {
   using namespace Velmora::Ads;
   GameObject& interstitial = engine::CreateObject("InterstitialAd");
+  OnModalLayer(interstitial);  // its countdown to the ad
   auto& holder = interstitial.AddComponent<InterstitialGameObject>();
   holder.adUnit = &engine::Assets::Get<InterstitialAdUnit>("InterstitialAdUnit");
   BuildCountdown(interstitial);

@@ -216,7 +216,7 @@ bool DesktopHost::WriteLayoutReport(engine::World& world, const std::string& pat
   int w, h;
   impl_->Drawable(w, h);
   std::ofstream out(path, std::ios::trunc);
-  out << LayoutReport(world, impl_->ui->layout(), CameraView::Of(impl_->scene->camera(), w, h), w, h) << "\n";
+  out << LayoutReport(world, *impl_->ui, CameraView::Of(impl_->scene->camera(), w, h), w, h) << "\n";
   out.flush();
   if (!out) engine::Log::Error("Layout report not written to " + path);
   return static_cast<bool>(out);

@@ -7,6 +7,7 @@
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/SceneRoots.h"
 #include "platform/desktop/UiLayout.h"
+#include "platform/desktop/UiRenderer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/SettingsAsset.h"
@@ -49,9 +50,42 @@ void AddShapes(engine::GameObject& go, const CameraView& view, Bounds& b) {
     if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying()) AddShapes(child->gameObject(), view, b);
 }
 
+// The layer a widget of a top-level object with this sorting order is drawn in.
+const char* LayerOf(int sortingOrder) {
+  if (sortingOrder >= engine::Canvas::kAdNetwork) return "ads";
+  if (sortingOrder >= engine::Canvas::kNotice) return "notice";
+  if (sortingOrder >= engine::Canvas::kModal) return "modal";
+  return "hud";
+}
+
+// What the renderer drew but the layout does not place: the labels of scene objects, the effects'
+// labels and their flying coins, in drawing order among the widgets.
+engine::Json Labels(const UiRenderer& ui, int height) {
+  engine::Json labels = engine::Json::array();
+  const auto& drawn = ui.drawn();
+  for (size_t order = 0; order < drawn.size(); ++order) {
+    const UiRenderer::Drawn& d = drawn[order];
+    engine::Json l;
+    switch (d.kind) {
+      case UiRenderer::Drawn::Kind::Widget: continue;
+      case UiRenderer::Drawn::Kind::SceneLabel:
+        l = {{"kind", "scene"}, {"path", PathOf(*ui.layout().widgets()[d.widget].object)},
+             {"text", ui.layout().widgets()[d.widget].text->text}, {"layer", "world"}};
+        break;
+      case UiRenderer::Drawn::Kind::EffectLabel: l = {{"kind", "effect"}, {"text", d.text}, {"layer", "world"}}; break;
+      case UiRenderer::Drawn::Kind::Coin: l = {{"kind", "coin"}, {"layer", "hud"}}; break;
+    }
+    l["rect"] = FromTop(d.rect, height);
+    l["order"] = order;
+    labels.push_back(std::move(l));
+  }
+  return labels;
+}
+
 }  // namespace
 
-std::string LayoutReport(engine::World& world, const UiLayout& layout, const CameraView& view, int width, int height) {
+std::string LayoutReport(engine::World& world, const UiRenderer& ui, const CameraView& view, int width, int height) {
+  const UiLayout& layout = ui.layout();
   engine::Json report;
   report["width"] = width;
   report["height"] = height;
@@ -60,16 +94,25 @@ std::string LayoutReport(engine::World& world, const UiLayout& layout, const Cam
   if (const engine::Camera* cam = engine::Camera::main(); cam && cam->framingWidth > 0 && cam->framingHeight > 0)
     report["free"] = FromTop(CameraView::FreeRect(*cam, width, height), height);
   engine::Json widgets = engine::Json::array();
-  for (const WidgetBox& box : layout.widgets()) {
-    if (box.inWorld) continue;
+  const auto& drawn = ui.drawn();
+  for (size_t order = 0; order < drawn.size(); ++order) {
+    if (drawn[order].kind != UiRenderer::Drawn::Kind::Widget) continue;
+    const WidgetBox& box = layout.widgets()[drawn[order].widget];
     engine::Json w;
     w["path"] = PathOf(*box.object);
     w["rect"] = FromTop(box.rect, height);
-    if (box.text) w["text"] = box.text->text;
+    w["layer"] = LayerOf(box.layer);
+    w["order"] = order;
+    if (box.text) {
+      w["text"] = box.text->text;
+      w["color"] = engine::Json::array({box.text->color.r, box.text->color.g, box.text->color.b, box.text->color.a});
+      if (drawn[order].rect.width > 0) w["textRect"] = FromTop(drawn[order].rect, height);
+    }
     if (box.button) w["button"] = true;
     widgets.push_back(std::move(w));
   }
   report["widgets"] = std::move(widgets);
+  report["labels"] = Labels(ui, height);
   engine::Json scene = engine::Json::array();
   ForEachActiveRoot(world, [&](engine::GameObject& root) {
     Bounds b;

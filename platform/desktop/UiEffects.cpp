@@ -1,5 +1,5 @@
-// Sprite pictures of images, and the presentation effects drawn over the widgets: labels that
-// rise and fade from a point of the scene, and sprites that fly from the scene to a widget.
+// Sprite pictures of images, and the presentation effects: labels that rise and fade from a point
+// of the scene, and sprites that fly from the scene to a widget.
 #include <algorithm>
 #include <cmath>
 
@@ -41,10 +41,10 @@ bool UiRenderer::AddSprite(const UiRect& rect, const engine::Image& image, engin
   return true;
 }
 
-void UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale,
-                               engine::Color color) {
+UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale,
+                                 engine::Color color) {
   const TextCache::Texture* tex = texts_.Get(text, pixelSize);
-  if (!tex) return;
+  if (!tex) return {};
   const float w = static_cast<float>(tex->width) * scale, h = static_cast<float>(tex->height) * scale;
   const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
   // A dark rim all round, so the text reads over the light floor and the dark belt alike.
@@ -53,9 +53,10 @@ void UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int
   for (engine::Vec2 d : {engine::Vec2(rim, -rim), engine::Vec2(-rim, -rim), engine::Vec2(rim, rim), engine::Vec2(-rim, rim)})
     AddQuad({r.x + d.x, r.y + d.y, w, h}, dark, 0, 1, tex->id);
   AddQuad(r, color, 0, 1, tex->id);
+  return {r.x - rim, r.y - rim, w + 2 * rim, h + 2 * rim};
 }
 
-void UiRenderer::AddEffects(const engine::Effects& effects, const CameraView& view) {
+void UiRenderer::AddEffectLabels(const engine::Effects& effects, const CameraView& view) {
   const float s = layout_.scale();
   for (const engine::Effects::Label& label : effects.labels()) {
     engine::Vec2 at;
@@ -66,8 +67,13 @@ void UiRenderer::AddEffects(const engine::Effects& effects, const CameraView& vi
     const float pop = 0.7f + 0.3f * Smooth(std::min(p / kLabelPop, 1.0f));
     // One font size per text, the pop drawn by scaling its quad: a new label renders its text once.
     const int size = std::max(1, static_cast<int>(std::lround(kLabelFontSize * s)));
-    AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
+    const UiRect r = AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
+    if (r.width > 0) drawn_.push_back({Drawn::Kind::EffectLabel, -1, label.text, r});
   }
+}
+
+void UiRenderer::AddFlights(const engine::Effects& effects, const CameraView& view) {
+  const float s = layout_.scale();
   for (const engine::Effects::Flight& flight : effects.flights()) {
     const engine::GameObject* target = flight.target.get();
     const auto box = std::find_if(layout_.widgets().begin(), layout_.widgets().end(),
@@ -93,6 +99,7 @@ void UiRenderer::AddEffects(const engine::Effects& effects, const CameraView& vi
         AddQuad(r, {1, 1, 1, 1}, 0, 1, tex->id);
       else
         AddQuad(r, kCoinFallback, size / 2, 1, 0);
+      drawn_.push_back({Drawn::Kind::Coin, -1, {}, r});
     }
   }
 }

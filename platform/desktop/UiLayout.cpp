@@ -51,7 +51,10 @@ void UiLayout::Compute(engine::World& world, int width, int height) {
   roots_.clear();
   ForEachActiveRoot(world, [&](engine::GameObject& go) { roots_.emplace_back(SortingOrder(go), &go); });
   std::stable_sort(roots_.begin(), roots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& root : roots_) Visit(*root.second, screen, {1, 1}, false);
+  for (const auto& [order, root] : roots_) {
+    layer_ = order;
+    Visit(*root, screen, {1, 1}, false);
+  }
 }
 
 int UiLayout::SortingOrder(engine::GameObject& root) {
@@ -82,6 +85,7 @@ void UiLayout::Visit(engine::GameObject& go, const UiRect& parent, engine::Vec2 
   box.rect = rt ? Place(*rt, parent, parentScale, ownScale, scale_, landscape_) : parent;
   box.scale = parentScale * ownScale;
   box.inWorld = !rt && !underRect;
+  box.layer = layer_;
   const bool isWidget = box.image || box.text || box.button || box.slider;
   // Outside the screen layout only texts make sense: labels over scene objects.
   if (isWidget && (!box.inWorld || box.text)) {

@@ -50,6 +50,7 @@ struct WidgetBox {
   engine::Slider* slider = nullptr;
   // No RectTransform on it or above it: a label of a scene object, drawn where the object is.
   bool inWorld = false;
+  int layer = 0;  // the sorting order of its top-level object (engine::Canvas's layers)
 };
 
 class UiLayout {
@@ -87,6 +88,7 @@ class UiLayout {
   std::vector<WidgetBox> widgets_;
   float scale_ = 1;
   bool landscape_ = false;
+  int layer_ = 0;  // of the top-level object being walked
 };
 
 }  // namespace desktop

@@ -113,28 +113,48 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   vertices_.clear();
   batches_.clear();
   greyed_.clear();
+  drawn_.clear();
   if (playing) AddSplash(*playing);
   else AddSceneShade(view);
-  for (const WidgetBox& box : layout_.widgets())
+  const std::vector<WidgetBox>& widgets = layout_.widgets();
+  for (const WidgetBox& box : widgets)
     if (box.button && (!box.button->interactable || !box.button->enabled()))
       greyed_.push_back(box.button->image ? box.button->image : box.image);
-  for (const WidgetBox& box : layout_.widgets()) {
-    if (box.image && box.image->color.a > 0) {
-      const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
-      if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
-    }
-    if (box.slider) {
-      const engine::Slider& s = *box.slider;
-      const float span = s.maxValue - s.minValue;
-      const float share = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
-      if (!box.image) AddPanel(box.rect, kSliderTrack, 1);
-      AddPanel(box.rect, kSliderFill, share);
-    }
-    if (box.text) AddText(box, view);
-  }
-  AddEffects(world.effects(), view);
+  // The layers, bottom to top: the world's (the labels of scene objects and of the effects), the
+  // HUD with the coins flying to it, then each layer over the HUD. The layout hands the widgets
+  // over in layer order.
+  const size_t overHud = static_cast<size_t>(
+      std::find_if(widgets.begin(), widgets.end(), [](const WidgetBox& b) { return b.layer >= engine::Canvas::kModal; }) -
+      widgets.begin());
+  auto addWidgets = [&](size_t from, size_t to, bool inWorld) {
+    for (size_t i = from; i < to; ++i)
+      if (widgets[i].inWorld == inWorld) AddWidget(i, view);
+  };
+  addWidgets(0, widgets.size(), true);
+  AddEffectLabels(world.effects(), view);
+  addWidgets(0, overHud, false);
+  AddFlights(world.effects(), view);
+  addWidgets(overHud, widgets.size(), false);
   texts_.EndFrame();
   Flush(width, height);
+}
+
+void UiRenderer::AddWidget(size_t index, const CameraView& view) {
+  const WidgetBox& box = layout_.widgets()[index];
+  if (box.image && box.image->color.a > 0) {
+    const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
+    if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
+  }
+  if (box.slider) {
+    const engine::Slider& s = *box.slider;
+    const float span = s.maxValue - s.minValue;
+    const float share = span != 0 ? std::clamp((s.value - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
+    if (!box.image) AddPanel(box.rect, kSliderTrack, 1);
+    AddPanel(box.rect, kSliderFill, share);
+  }
+  const UiRect text = box.text ? AddText(box, view) : UiRect{};
+  const Drawn::Kind kind = box.inWorld ? Drawn::Kind::SceneLabel : Drawn::Kind::Widget;
+  if (!box.inWorld || text.width > 0) drawn_.push_back({kind, static_cast<int>(index), {}, text});
 }
 
 void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
@@ -183,18 +203,18 @@ void UiRenderer::AddPanel(const UiRect& rect, engine::Color color, float fill) {
   AddQuad(rect, color, radius, fill, 0);
 }
 
-void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
+UiRect UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   const engine::Text& t = *box.text;
-  if (t.color.a <= 0) return;
+  if (t.color.a <= 0) return {};
   const int pixelSize = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout_.scale()));
   const TextCache::Texture* tex = texts_.Get(t.text, pixelSize);
-  if (!tex) return;
+  if (!tex) return {};
   const float w = static_cast<float>(tex->width) * std::abs(box.scale.x);
   const float h = static_cast<float>(tex->height) * std::abs(box.scale.y);
   engine::Vec2 center = box.rect.center();
   if (box.inWorld) {
     // A label of a scene object sits above its point, clear of the object under it.
-    if (!view.WorldToScreen(box.object->transform().position(), center)) return;
+    if (!view.WorldToScreen(box.object->transform().position(), center)) return {};
     center.y += h / 2;
     // Near the screen's edge it slides in rather than run off.
     const float sw = static_cast<float>(screenWidth_);
@@ -210,6 +230,7 @@ void UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   const engine::Color shadow{kTextShadow.r, kTextShadow.g, kTextShadow.b, kTextShadow.a * t.color.a};
   AddQuad({r.x + drop, r.y - drop, w, h}, shadow, 0, 1, tex->id);
   AddQuad(r, t.color, 0, 1, tex->id);
+  return r;
 }
 
 void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, float fill, unsigned texture,

@@ -1,8 +1,11 @@
-// Draws the widgets over the scene in hierarchy order: images as their sprite pictures or as
-// rounded panels (filled from the left by their fill amount), sliders as bars, buttons greyed
-// while they cannot be pressed (not interactable, or disabled with their image still shown), and
-// texts from the text cache; then the world's presentation effects. Quads are gathered for the
-// frame and drawn in as few calls as the order allows.
+// Draws the widgets over the scene: images as their sprite pictures or as rounded panels (filled
+// from the left by their fill amount), sliders as bars, buttons greyed while they cannot be
+// pressed (not interactable, or disabled with their image still shown), and texts from the text
+// cache; and the world's presentation effects. The layers, bottom to top: what belongs to the
+// scene (its objects' labels, the labels the effects raise in the world), the HUD with the coins
+// that fly to it, then every layer above the HUD (engine::Canvas's) in sorting order, so that a
+// screen the game or the ad network opens covers everything the game shows. Quads are gathered
+// for the frame and drawn in as few calls as the order allows.
 #pragma once
 
 #include <string>
@@ -42,7 +45,17 @@ class UiRenderer {
   // The game's title, shown on the splash.
   void SetTitle(const std::string& title) { title_ = title; }
 
+  // One thing the last frame drew, in drawing order: a laid-out widget, a label of a scene object,
+  // or a label or coin of an effect.
+  struct Drawn {
+    enum class Kind { Widget, SceneLabel, EffectLabel, Coin } kind = Kind::Widget;
+    int widget = -1;   // index in layout().widgets(); -1 for an effect
+    std::string text;  // an effect's label
+    UiRect rect;       // what its text or the coin covered; empty for a widget that drew no text
+  };
+
   const UiLayout& layout() const { return layout_; }
+  const std::vector<Drawn>& drawn() const { return drawn_; }
   const TextCache& texts() const { return texts_; }
   int drawCalls() const { return drawCalls_; }
 
@@ -61,16 +74,20 @@ class UiRenderer {
   void AddPanel(const UiRect& rect, engine::Color color, float fill);
   void AddSplash(const engine::VideoPlayer& clip);
   void AddSceneShade(const CameraView& view);
-  void AddText(const WidgetBox& box, const CameraView& view);
+  void AddWidget(size_t index, const CameraView& view);
+  // The rectangle the text was drawn in; empty when it was not drawn.
+  UiRect AddText(const WidgetBox& box, const CameraView& view);
   // topColour, when given, is the colour of the top edge: the quad blends from color up to it.
   void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture,
                const engine::Color* topColour = nullptr);
   bool Greyed(const engine::Image* image) const;
   // The image's sprite picture fitted inside rect, keeping its proportions; false without one.
   bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);
-  // The world's presentation effects over the widgets: rising labels and flying sprites (UiEffects.cpp).
-  void AddEffects(const engine::Effects& effects, const CameraView& view);
-  void AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale, engine::Color color);
+  // The world's presentation effects (UiEffects.cpp): labels rising from points of the scene, and
+  // sprites flying from the scene to a widget.
+  void AddEffectLabels(const engine::Effects& effects, const CameraView& view);
+  void AddFlights(const engine::Effects& effects, const CameraView& view);
+  UiRect AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale, engine::Color color);
   void Flush(int width, int height);
 
   UiLayout layout_;
@@ -83,6 +100,7 @@ class UiRenderer {
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
+  std::vector<Drawn> drawn_;
   int screenWidth_ = 0, screenHeight_ = 0;
   std::string title_;
   int drawCalls_ = 0;

@@ -48,7 +48,15 @@ class RectTransform : public ComponentOf<RectTransform> {
 // equal orders keep creation order.
 class Canvas : public ComponentOf<Canvas> {
  public:
-  int sortingOrder = 0;
+  // The screen's layers, bottom to top, as sorting orders. Under all of them lie the labels of
+  // scene objects and the effects raised in the world: a screen that covers the game covers those
+  // too, whatever order their objects were made in.
+  static constexpr int kHud = 0;           // the game's own screen, and a top-level object without a Canvas
+  static constexpr int kModal = 500;       // what the game opens over its screen: offers, the countdown to an ad
+  static constexpr int kNotice = 900;      // the player's notices about the app itself
+  static constexpr int kAdNetwork = 1000;  // the ad network's own views, over the whole app as on a phone
+
+  int sortingOrder = kHud;
 };
 
 class Image : public ComponentOf<Image> {

@@ -21,11 +21,11 @@ const engine::Color kCard{0.13f, 0.15f, 0.23f, 1};
 const engine::Color kCloseColour{0.2f, 0.55f, 0.9f, 1};
 const engine::Color kMuted{0.72f, 0.76f, 0.85f, 1};
 const engine::Color kGranted{0.45f, 0.9f, 0.5f, 1};
-const engine::Vec2 kBannerSize{320, 50};
 // The figures here are pixels of a 1280 x 720 screen; the widgets' reference canvas has a short
 // side of 1080, one and a half times as many.
 constexpr float kToReference = 1.5f;
-constexpr float kCountdownY = 10, kLoneCountdownY = -20;  // reference pixels above the card's middle  // the standard phone banner, in reference pixels
+const engine::Vec2 kBannerSize{320, AdOverlay::kBannerHeight / kToReference};  // the standard phone banner
+constexpr float kCountdownY = 10, kLoneCountdownY = -20;  // above the card's middle
 
 engine::GameObject& Widget(engine::Transform& parent, const std::string& name, engine::Vec2 anchor,
                            engine::Vec2 offset, engine::Vec2 size) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ui.h"
 #include "platform/services/SimulatedAdNetwork.h"
 
 namespace engine {
@@ -21,7 +22,10 @@ namespace services {
 class AdOverlay : public engine::ComponentOf<AdOverlay> {
  public:
   // Over every other layer of widgets, so that an open ad hides the whole game.
-  static constexpr int kSortingOrder = 1000;
+  static constexpr int kSortingOrder = engine::Canvas::kAdNetwork;
+  // A banner strip's height in reference pixels: the standard 50-pixel phone banner of a
+  // 1280 x 720 screen, on the reference canvas. Banners sit on the safe area's top or bottom edge.
+  static constexpr float kBannerHeight = 75;
 
   // Creates the overlay on a persistent object of world; network must outlive that object.
   static AdOverlay& Create(engine::World& world, SimulatedAdNetwork& network);

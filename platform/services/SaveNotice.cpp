@@ -7,18 +7,21 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Ui.h"
 #include "platform/engine/World.h"
+#include "platform/services/AdOverlay.h"
 
 namespace services {
 namespace {
-// Bottom centre, just above where a bottom banner ends (50 reference pixels) and below the
-// purchase buttons: the one strip of the screen the game leaves free, in a wide window and a tall
-// one alike. Small text on a faint pill, so that it informs without covering the floor.
+// Bottom centre, on the strip the game leaves between the purchase row and a bottom banner (on
+// the safe area's edge like the banner, so a phone's rounded corners leave it alone), upright and
+// turned alike: nothing covers it there, and it covers nothing the player plays with. The strip
+// is 35 reference pixels high; the line takes 36 (24 pixels of a 720 x 1280 phone), half a pixel
+// into each neighbour. A warning's colours: amber on a dark warm pill.
 const engine::Vec2 kAnchor{0.5f, 0};
-const engine::Vec2 kOffset{0, 50};
-const engine::Vec2 kSize{300, 20};
-constexpr int kFontSize = 16;
-const engine::Color kPill{0.05f, 0.06f, 0.1f, 0.55f};
-const engine::Color kTextColour{1, 0.86f, 0.55f, 0.95f};
+const engine::Vec2 kSize{480, 36};  // as wide as the banner
+const engine::Vec2 kOffset{0, AdOverlay::kBannerHeight - 0.5f};
+constexpr int kFontSize = 28;
+const engine::Color kPill{0.16f, 0.06f, 0.03f, 0.92f};
+const engine::Color kTextColour{1, 0.72f, 0.2f, 1};
 }  // namespace
 
 SaveNotice& SaveNotice::Create(engine::World& world) {

@@ -1,8 +1,10 @@
-// A small line at the bottom edge of the screen while the game's progress is not being saved (a
-// read-only data folder, a full disk), so that a player does not trust a run that will be lost.
+// A warning line at the bottom of the screen, just above the banner, while the game's progress is
+// not being saved (a read-only data folder, a full disk), so that a player does not trust a run
+// that will be lost.
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ui.h"
 
 namespace engine {
 class GameObject;
@@ -15,8 +17,9 @@ namespace services {
 class SaveNotice : public engine::ComponentOf<SaveNotice> {
  public:
   static constexpr const char* kText = "Progress is not being saved";
-  // Under the ad overlay, so that an open ad covers it like the rest of the game.
-  static constexpr int kSortingOrder = 900;
+  // Over the game and its modal screens; under the ad overlay, so that an open ad covers it like
+  // the rest of the game.
+  static constexpr int kSortingOrder = engine::Canvas::kNotice;
   // Real seconds saving must have been unavailable before the line shows: a commit that fails
   // once (another process held the file a moment) is retried by the next frame and not worth a word.
   static constexpr double kShowAfterSeconds = 2;

@@ -1,5 +1,6 @@
 // Purchases counted toward the free offers, the one-time popups and the interstitial wait; the
 // scene's two boosts and their timers.
+#include "game/guidance/CountdownToAd.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -27,6 +28,20 @@ TEST_F(Offers, TheDoublePayPopupOpensOnTheSixthPurchaseAndTheSpeedPopupOnTheElev
   gm().AddOperator();
   EXPECT_TRUE(boost("x4").tab->activeSelf());
   EXPECT_EQ(store->GetInt("x4"), 1);
+}
+
+// The screens the game opens over its own lie over its HUD and over all the line shows (labels,
+// money pop-ups), and under the player's notices and the ad network's views.
+TEST_F(Offers, ThePopupsAndTheCountdownToAnAdOpenOnTheModalLayer) {
+  Boot();
+  auto* countdown = engine::FindObjectOfType<CountdownToAd>(true);
+  ASSERT_NE(countdown, nullptr);
+  for (engine::GameObject* screen : {boost("x2").tab, boost("x4").tab, gm().noInternetTab, &countdown->gameObject()}) {
+    const auto* canvas = screen->transform().root().gameObject().GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr) << screen->name() << " is on the HUD's layer";
+    EXPECT_GE(canvas->sortingOrder, engine::Canvas::kModal) << screen->name();
+    EXPECT_LT(canvas->sortingOrder, engine::Canvas::kNotice) << screen->name();
+  }
 }
 
 TEST_F(Offers, AnOfferAlreadyMadeIsNotCountedAgainAndItsButtonShowsAtStart) {
