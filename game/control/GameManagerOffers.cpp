@@ -2,6 +2,7 @@
 // one-time offer popups and the interstitial wait; the speed and double-pay boosts.
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/GameSounds.h"
 #include "game/line/OperatorController.h"
 
 namespace {
@@ -97,6 +98,7 @@ void GameManager::CountOffers() {
       x4Value += 1;
     } else if (x4Value == kSpeedOfferAt) {
       Show(x4Tab, true);
+      sounds::Play(sounds::kOffer);
       GameButtonClose();
       engine::PlayerPrefs::SetInt("x4", 1);
       x4Value += 1;
@@ -107,6 +109,7 @@ void GameManager::CountOffers() {
       x2Value += 1;
     } else if (x2Value == kPaymentOfferAt) {
       Show(x2Tab, true);
+      sounds::Play(sounds::kOffer);
       GameButtonClose();
       engine::PlayerPrefs::SetInt("x2", 1);
       x2Value += 1;
@@ -236,7 +239,9 @@ engine::Routine GameManager::BoostTime(Boost b) {
   Show(b.button, false);
   b.workerFlag = true;
   b.multiplier = kBoostMultiplier;
+  sounds::Play(sounds::kBoostStart);
   co_await engine::WaitSeconds(b.length);
+  sounds::Play(sounds::kBoostEnd);
   b.multiplier = 1;
   b.workerFlag = false;
   Show(b.button, true);
