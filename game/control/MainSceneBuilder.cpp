@@ -8,6 +8,7 @@
 #include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
+#include "game/control/MuteButton.h"
 #include "game/control/WidgetPlacement.h"
 #include "game/factory/EconomySettings.h"
 #include "game/guidance/CountdownToAd.h"
@@ -133,6 +134,7 @@ void MainSceneBuilder::BuildHud() {
   BuildRewardButtons();
   BuildBoostButtons(canvas.transform());
   BuildTimers(canvas.transform());
+  BuildMuteButton(canvas.transform());
   gm_->x4Tab = &BuildOfferTab("X4Tab", "2x SPEED for 20 s?");
   gm_->x2Tab = &BuildOfferTab("X2Tab", "2x PAY for 20 s?");
   GameObject& noNet = engine::CreateObject("NoInternetTab");
@@ -242,6 +244,13 @@ void MainSceneBuilder::BuildTimers(Transform& canvas) {
   gm_->BustTimeText2 = timer("BustTimeText2", gm_->_fillImage2);
   gm_->ADSTimeText = &Label("ADSTimeText", &canvas, "ADSTimeText", "");
   gm_->ADSTimeText->SetEnabled(false);
+}
+
+void MainSceneBuilder::BuildMuteButton(Transform& canvas) {
+  engine::Image& back = Panel("MuteButton", &canvas, "MuteButton");
+  auto& button = back.gameObject().AddComponent<engine::Button>();
+  button.image = &back;
+  MuteButton::Attach(button, Panel("Icon", &back.transform(), "MuteIcon"));
 }
 
 GameObject& MainSceneBuilder::BuildOfferTab(const std::string& name, const std::string& title) {

@@ -32,6 +32,7 @@ class MainSceneBuilder {
   void BuildRewardButtons();
   void BuildBoostButtons(engine::Transform& canvas);
   void BuildTimers(engine::Transform& canvas);
+  void BuildMuteButton(engine::Transform& canvas);
   engine::GameObject& BuildOfferTab(const std::string& name, const std::string& title);
   void BuildTutorial();
   // The interstitial holder with its countdown overlay, and the rewarded placements.

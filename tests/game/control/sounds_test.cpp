@@ -1,11 +1,13 @@
 // The game's sounds on the real main scene: each purchase, payout, popup and boost is heard when
-// it happens, a bot's run raises one sound for each, and the music loops under the game.
+// it happens, a bot's run raises one sound for each, the music loops under the game, and the mute
+// button silences it all with its choice kept in the save.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/control/AutoPlayer.h"
+#include "game/control/MuteButton.h"
 #include "game/line/RunTally.h"
 #include "tests/game/MainSceneFixture.h"
 #include "tests/game/RecordingAudio.h"
@@ -16,6 +18,12 @@ namespace {
 struct Sounds : MainSceneFixture {
   RecordedSound recorded;
   SoundRecord& sound = recorded.record;
+
+  MuteButton& Mute() { return *world->FindObjectOfType<MuteButton>(); }
+  void Press(engine::Button& b) {
+    world->input().PressButton(b);
+    Frames(1);
+  }
 };
 
 TEST_F(Sounds, EachPurchaseIsHeardAsWhatWasBoughtAppears) {
@@ -102,6 +110,24 @@ TEST_F(Sounds, TheMusicLoopsUnderTheGameAndGoesOnThroughAFactorySwitch) {
   gm().FactorySwitch();
   Frames(3);
   EXPECT_EQ(sound.music, "music");
+}
+
+TEST_F(Sounds, TheMuteButtonSilencesTheGameAndTheSaveKeepsTheChoice) {
+  Boot();
+  ASSERT_TRUE(world->FindObjectOfType<MuteButton>()) << "the HUD has a mute button";
+  EXPECT_EQ(sound.mutes, std::vector<bool>{false}) << "a new save plays";
+  EXPECT_EQ(Mute().icon->sprite, MuteButton::kSoundSprite);
+  Press(*Mute().gameObject().GetComponent<engine::Button>());
+  EXPECT_EQ(sound.mutes, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Mute().icon->sprite, MuteButton::kMutedSprite);
+  EXPECT_EQ(store->GetInt(MuteButton::kMutedKey), 1);
+  Restart();
+  EXPECT_EQ(sound.mutes, (std::vector<bool>{false, true, true})) << "the next run starts muted";
+  EXPECT_EQ(Mute().icon->sprite, MuteButton::kMutedSprite);
+  Press(*Mute().gameObject().GetComponent<engine::Button>());
+  EXPECT_EQ(sound.mutes, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(store->GetInt(MuteButton::kMutedKey), 0);
+  EXPECT_EQ(Mute().icon->sprite, MuteButton::kSoundSprite);
 }
 
 }  // namespace
