@@ -180,16 +180,22 @@ CLI::Validator WritableFile() {
   return CLI::Validator([](std::string& value) { return TryWrite(value); }, "FILE");
 }
 
-CLI::Validator PngName() {
+namespace {
+// A name ending in ending, in any case; what: what the file is written as.
+CLI::Validator NameEnding(const std::string& ending, const std::string& what, const std::string& shown) {
   return CLI::Validator(
-      [](std::string& value) {
-        const bool png = value.size() >= 4 && std::equal(value.end() - 4, value.end(), ".png", [](char a, char b) {
-                           return std::tolower(static_cast<unsigned char>(a)) == b;
-                         });
-        return png ? std::string() : "writes a PNG picture, so the name must end in .png, not " + Quoted(value);
+      [ending, what](std::string& value) {
+        const bool fits = value.size() >= ending.size() &&
+                          std::equal(value.end() - static_cast<std::ptrdiff_t>(ending.size()), value.end(), ending.begin(),
+                                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        return fits ? std::string() : "writes " + what + ", so the name must end in " + ending + ", not " + Quoted(value);
       },
-      "FILE.png");
+      shown);
 }
+}  // namespace
+
+CLI::Validator PngName() { return NameEnding(".png", "a PNG picture", "FILE.png"); }
+CLI::Validator WavName() { return NameEnding(".wav", "a WAV file", "FILE.wav"); }
 
 CLI::Validator ReadableFile() {
   return CLI::Validator([](std::string& value) { return TryRead(value); }, "FILE");

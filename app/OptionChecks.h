@@ -31,6 +31,8 @@ CLI::Validator Slice(int maxCount);
 CLI::Validator WritableFile();
 // A name ending in .png, in any case: the picture is written as PNG whatever the name says.
 CLI::Validator PngName();
+// A name ending in .wav, in any case: the sound is written as WAV whatever the name says.
+CLI::Validator WavName();
 // An existing file (not a folder) this process can read.
 CLI::Validator ReadableFile();
 

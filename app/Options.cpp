@@ -94,6 +94,11 @@ GameCommandLine::GameCommandLine() {
   cli.Add("--layout-report", o.layoutReport, "FILE.json", "with --screenshot: write the widget and scene rectangles",
           "none")
       ->check(WritableFile());
+  cli.Add("--audio-out", o.audioOut, "FILE.wav",
+          "write the run's sound to a WAV file instead of a device, as long as the run's clock ran", "none")
+      ->check(WavName())
+      ->check(WritableFile());
+  cli.Flag("--mute", o.mute, "play no sound, whatever the mute button says; an --audio-out file is silent");
   cli.Add("--seed", o.seed, "S", "the bot's seed, 0 to 4294967295", std::to_string(o.seed))
       ->check(WholeNumber(0, std::numeric_limits<unsigned>::max()));
   bot = cli.Add("--bot", o.bot, "STYLE", "the bot: " + BotChoices() + "; implies --autoplay", o.bot)

@@ -26,6 +26,8 @@ struct Options {
   int width = 1280, height = 720;
   int notch = 0, cornerRadius = 0;  // --safe-area: the screen's notch and corner radius, in pixels
   std::string layoutReport;          // with --screenshot: the frame's widget and scene rectangles as JSON
+  std::string audioOut;              // the run's sound into this WAV file instead of a device
+  bool mute = false;                 // the run plays no sound (an --audio-out file is silent)
   unsigned seed = 1;
   uintmax_t logLimit = engine::RotatingFile::kDefaultLimit;  // factory.log and each .jsonl file, in bytes
   std::vector<std::string> sets;  // KEY=VALUE settings values tuned for this run, in the remote key form

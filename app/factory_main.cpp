@@ -10,6 +10,7 @@
 
 #include "app/ContentFolder.h"
 #include "app/Options.h"
+#include "app/RunSound.h"
 #include "app/Setup.h"
 #include "app/TuningOptions.h"
 #include "app/TuningTools.h"
@@ -18,6 +19,9 @@
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/host.h"
+#ifdef FACTORY_AUDIO_DEVICE
+#include "platform/audio/OpenAlOutput.h"
+#endif
 #ifdef FACTORY_DESKTOP_BACKEND
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/OffscreenHost.h"
@@ -111,6 +115,15 @@ int RunWindow(engine::World&, const Options&) {
 int RunScreenshot(engine::World& world, const Options& options) { return RunWindow(world, options); }
 #endif
 
+// The sound device a window plays on, where the build has one.
+RunSound::OpenDevice SoundDevice() {
+#ifdef FACTORY_AUDIO_DEVICE
+  return [](std::string* why) -> std::unique_ptr<audio::AudioOutput> { return audio::OpenAlOutput::Open({}, why); };
+#else
+  return {};
+#endif
+}
+
 int Run(engine::World& world, const Options& options) {
   if (!options.screenshot.empty()) return RunScreenshot(world, options);
   if (options.headless) return RunHeadless(world, options);
@@ -130,6 +143,7 @@ int main(int argc, char** argv) try {
   world.SetPrefs(OpenStore(options->dataDir));
   AddSaveNotice(world);
   StartServices(*options);
+  RunSound sound(world, *options, SoundDevice());
   RegisterScenes(world, *options);
   LoadFirstScene(world, *options);
   // Runs that draw (a window, a screenshot) show the simulated ads over the game.
@@ -142,6 +156,10 @@ int main(int argc, char** argv) try {
   // Every clean stop saves: the wallet and the floor as they are now, not as the last purchase or
   // product left them.
   world.Suspend();
+  if (std::string why; !sound.Finish(&why)) {
+    std::fprintf(stderr, "factory: %s\n", why.c_str());
+    rc = 1;
+  }
   if (std::string why; !options->exportConfig.empty() && !WriteExportedConfig(options->exportConfig, why)) {
     std::fprintf(stderr, "factory: %s\n", why.c_str());
     rc = 1;

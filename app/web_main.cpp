@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/RunSound.h"
 #include "app/Setup.h"
 #include "game/control/AutoPlayPolicy.h"
+#include "platform/audio/OpenAlOutput.h"
 #include "platform/engine.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/services/SaveNotice.h"
 #include "platform/web/PageQuery.h"
 #include "platform/web/PageRemoteSource.h"
+#include "platform/web/WebAudio.h"
 #include "platform/web/WebHaptics.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebPage.h"
@@ -30,6 +33,7 @@ struct Run {
   engine::World world;
   std::unique_ptr<web::WebHost> host;
   std::unique_ptr<DateTimeFollowsWorld> clock;
+  std::unique_ptr<RunSound> sound;
   web::WebPreferenceStore* save = nullptr;  // the browser save; null for a floor held in memory
   bool mainShown = false;
   int drawn = 0;
@@ -127,6 +131,10 @@ int main() try {
   web::DropRefusedKeptRemoteValues(world.prefs());
   options.remoteConfig = web::AcceptedRemoteSource(options.remoteConfig);
   StartServices(options);
+  // The page's audio, heard from the first touch or click on.
+  g_run->sound = std::make_unique<RunSound>(world, options, [](std::string* why) -> std::unique_ptr<audio::AudioOutput> {
+    return audio::OpenAlOutput::Open(web::AudioRunning, why);
+  });
   web::RecordToPage();
   RegisterScenes(world, options);
   LoadFirstScene(world, options);

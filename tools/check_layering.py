@@ -3,8 +3,8 @@
 
   check_layering.py layers ROOT
       Dependencies point one way: platform <- framework <- game <- app. Only the backends talk to
-      SDL, OpenGL, SQLite or HTTP, and only app/ (or another backend) picks a backend. Prints one
-      line per offending include and fails if there is any.
+      SDL, OpenGL, SQLite, HTTP or OpenAL, and only app/ (or another backend) picks a backend.
+      Prints one line per offending include and fails if there is any.
 
   check_layering.py cycles ROOT ALLOWLIST
       No two folders may include each other, directly or around a circle. Prints every circle with
@@ -27,7 +27,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 LAYERS = ["platform", "framework", "game", "app"]
 
 # Folders that fill the platform's interfaces. Framework, game and the engine never include them.
-BACKEND_FOLDERS = ["platform/desktop/", "platform/headless/", "platform/web/", "platform/services/"]
+BACKEND_FOLDERS = ["platform/desktop/", "platform/headless/", "platform/web/", "platform/services/", "platform/audio/"]
 
 # Outside libraries that only their backend's files may include: (name, header pattern, files).
 # A files entry ending in "/" is a folder; otherwise it is a file name without its suffix.
@@ -37,6 +37,7 @@ OUTSIDE_LIBRARIES = [
     ("SQLite", re.compile(r"^sqlite3\.h$"),
      ["platform/engine/PreferenceFile", "platform/engine/SqlitePreferenceStore"]),
     ("HTTP", re.compile(r"^httplib\.h$"), ["platform/services/RemoteDocumentFetch"]),
+    ("OpenAL", re.compile(r"^AL/"), ["platform/audio/OpenAlOutput"]),
     ("the browser", re.compile(r"^emscripten[/.]"), ["platform/web/"]),
 ]
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI pictures (hand.png, coin.png) and its icon from signed-distance
-shapes.
+"""Draws the game's small UI pictures (hand.png, coin.png, the mute button's sound.png and
+muted.png) and its icons from signed-distance shapes.
 
 Run it from anywhere: python3 content/sprites/make_sprites.py. It uses only the standard
 library and writes 8-bit RGBA PNGs: the two pictures next to itself, the icon into
@@ -138,6 +138,27 @@ def coin(x, y):
     return (1.0 * light, 0.82 * light, 0.25 * light, 1.0)
 
 
+def speaker(x, y):
+    """Distance to a loudspeaker facing right: a small box and its flared cone."""
+    box = rounded_box(x, y, 0.27, 0.5, 0.09, 0.11, 0.02)
+    cone = triangle(x, y, (0.30, 0.5), (0.56, 0.20), (0.56, 0.80))
+    return min(box, cone)
+
+
+def sound(x, y):
+    """The mute button while sound plays: a loudspeaker and two waves."""
+    r, angle = math.hypot(x - 0.52, y - 0.5), math.atan2(y - 0.5, x - 0.52)
+    waves = min(abs(r - radius) - 0.035 for radius in (0.17, 0.29))
+    waves = waves if abs(angle) < 0.85 else max(waves, 0.2)
+    return layered([(speaker(x, y), (1.0, 1.0, 1.0)), (waves, (1.0, 1.0, 1.0))], 0.035)
+
+
+def muted(x, y):
+    """The mute button while muted: the loudspeaker with a red cross where the waves were."""
+    cross = min(capsule(x, y, 0.66, 0.37, 0.88, 0.63, 0.04), capsule(x, y, 0.66, 0.63, 0.88, 0.37, 0.04))
+    return layered([(speaker(x, y), (1.0, 1.0, 1.0)), (cross, (0.95, 0.30, 0.30))], 0.035)
+
+
 def layered(shapes, edge):
     """shapes: (distance, colour) from the front back, each with an outline edge wide."""
     for d, colour in shapes:
@@ -208,6 +229,8 @@ def maskable(edge):
 if __name__ == "__main__":
     png(os.path.join(HERE, "hand.png"), 128, 128, render(128, hand))
     png(os.path.join(HERE, "coin.png"), 64, 64, render(64, coin))
+    png(os.path.join(HERE, "sound.png"), 64, 64, render(64, sound))
+    png(os.path.join(HERE, "muted.png"), 64, 64, render(64, muted))
     os.makedirs(ICONS, exist_ok=True)
     png(os.path.join(ICONS, "factory-256.png"), 256, 256, render(256, icon(0.012)))
     png(os.path.join(ICONS, "factory-64.png"), 64, 64, render(64, icon(0.025)))

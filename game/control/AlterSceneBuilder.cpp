@@ -4,6 +4,7 @@
 
 #include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
+#include "game/control/MuteButton.h"
 #include "game/control/WidgetPlacement.h"
 #include "game/factory/AlterFloorLabels.h"
 #include "game/factory/FactoryManager.h"
@@ -76,6 +77,10 @@ void AlterSceneBuilder::BuildController() {
   gm_->AddOpButton = &BuildButton(canvas.transform(), "AddOpButton", opPrice_);
   gm_->UpgradeButton = &BuildButton(canvas.transform(), "UpgradeButton", upPrice_);
   gm_->AddStandButton = &BuildButton(canvas.transform(), "AddStandButton", standPrice_);
+  engine::Image& mute = Panel(canvas.transform(), "MuteButton");
+  auto& button = mute.gameObject().AddComponent<engine::Button>();
+  button.image = &mute;
+  MuteButton::Attach(button, Panel(mute.transform(), "MuteIcon", "Icon"));
 }
 
 engine::Color AlterSceneBuilder::ColorOf(const engine::Json& p) {

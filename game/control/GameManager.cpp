@@ -9,6 +9,7 @@
 #include "game/factory/FactoryManager.h"
 #include "game/factory/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/line/GameSounds.h"
 #include "game/line/OperatorController.h"
 #include "platform/game_analytics.h"
 #include "platform/social_sdk.h"
@@ -55,6 +56,8 @@ void GameManager::Awake() {
   RewardSpeedMultp() = rewardSpeedMultp;
   RewardPriceMultp() = rewardPriceMultp;
   services::GameAnalytics::Instance().Initialize();
+  // The loop goes on through a factory switch: the next controller names the one already playing.
+  services::Audio::Instance().SetMusic(sounds::kMusic);
   if (adsCanvas) adsCanvas->SetActive(true);
   services::SocialSdk& social = services::SocialSdk::Instance();
   if (social.IsInitialized())

@@ -4,6 +4,7 @@
 
 #include "game/control/GameManager.h"
 #include "game/factory/FactoryManager.h"
+#include "game/line/GameSounds.h"
 #include "game/line/OperatorController.h"
 
 namespace {
@@ -105,6 +106,7 @@ void GameManager::CountOffer(Boost& b) {
     b.offerValue += 1;
   } else if (b.offerValue == b.offerAt) {
     Show(b.tab, true);
+    sounds::Play(sounds::kOffer);
     GameButtonClose();
     engine::PlayerPrefs::SetInt(b.key, 1);
     b.offerValue += 1;
@@ -248,7 +250,9 @@ engine::Routine GameManager::BoostTime(size_t boost) {
   Show(boosts[boost].button, false);
   boosts[boost].running = true;
   ApplyBoosts(boosts[boost].effect);
+  sounds::Play(sounds::kBoostStart);
   co_await engine::WaitSeconds(boosts[boost]._bustTimeValue);
+  sounds::Play(sounds::kBoostEnd);
   boosts[boost].running = false;
   ApplyBoosts(boosts[boost].effect);
   Show(boosts[boost].button, true);

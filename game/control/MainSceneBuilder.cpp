@@ -12,6 +12,7 @@
 #include "game/control/FactoryTemplateBuilder.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
+#include "game/control/MuteButton.h"
 #include "game/control/WidgetPlacement.h"
 #include "game/factory/EconomySettings.h"
 #include "game/guidance/CountdownToAd.h"
@@ -135,6 +136,7 @@ void MainSceneBuilder::BuildHud() {
   BuildPurchaseButtons(canvas.transform());
   BuildRewardButtons();
   BuildBoosts(canvas.transform());
+  BuildMuteButton(canvas.transform());
   gm_->ADSTimeText = &Label("ADSTimeText", &canvas.transform(), "ADSTimeText", "");
   gm_->ADSTimeText->SetEnabled(false);
   BuildOfferTabs();
@@ -301,6 +303,13 @@ void MainSceneBuilder::BuildOfferTabs() {
     boostParts_[i].accept = &accept;
     boostParts_[i].decline = &decline;
   }
+}
+
+void MainSceneBuilder::BuildMuteButton(Transform& canvas) {
+  engine::Image& back = Panel("MuteButton", &canvas, "MuteButton");
+  auto& button = back.gameObject().AddComponent<engine::Button>();
+  button.image = &back;
+  MuteButton::Attach(button, Panel("Icon", &back.transform(), "MuteIcon"));
 }
 
 // ---- tutorial ---------------------------------------------------------------------------------

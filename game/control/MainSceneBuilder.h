@@ -39,6 +39,7 @@ class MainSceneBuilder {
   void BuildOfferTabs();
   // The boost an entry of the list describes, or nothing (and one log line) when it cannot run.
   std::optional<Boost> ReadBoost(const engine::Json& entry, const std::vector<std::string>& takenKeys) const;
+  void BuildMuteButton(engine::Transform& canvas);
   void BuildTutorial();
   // The interstitial holder with its countdown overlay, and the rewarded placements.
   void BuildAdPlacements();

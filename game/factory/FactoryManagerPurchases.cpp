@@ -10,6 +10,7 @@
 #include "game/factory/MergeAnimation.h"
 #include "game/factory/MoneyText.h"
 #include "game/guidance/TutorialManager.h"
+#include "game/line/GameSounds.h"
 #include "game/line/Limits.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -298,6 +299,7 @@ engine::Routine FactoryManager::AddingOperator() {
   }
   EmptySlot[0]->SaveTypeAhead(Tier::Operator);
   EmptySlot[0]->Operator()->gameObject().SetActive(true);
+  sounds::Play(sounds::kWorker);
   co_await ScaleThenWait(&EmptySlot[0]->Operator()->transform(), engine::Vec3(kPopScale), kWorkerPop);
 
   co_await ScaleThenWait(&EmptySlot[0]->Operator()->transform(), engine::Vec3(1), kWorkerSettle);
@@ -323,6 +325,7 @@ engine::Routine FactoryManager::AddingStand() {
     const engine::TimeScaleScope slowMotion(kStandTimeScale);
     ButtonClose();
     stand->gameObject().SetActive(true);
+    sounds::Play(sounds::kStand);
     co_await ScaleThenWait(&stand->transform(), engine::Vec3(kPopScale), kStandPop);
 
     co_await ScaleThenWait(&stand->transform(), engine::Vec3(1), kStandSettle);

@@ -5,6 +5,7 @@
 #include "game/factory/FactoryManagerV2.h"
 #include "game/factory/FloorHost.h"
 #include "game/factory/MergeAnimation.h"
+#include "game/line/GameSounds.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
@@ -38,7 +39,10 @@ engine::Routine FactoryManagerV2::AddingOperator() {
   SlotManager* slot = EmptySlot.empty() ? nullptr : EmptySlot[0];
   OperatorController* worker = slot ? slot->Operator() : nullptr;
   engine::Transform* shown = worker ? &worker->transform() : nullptr;
-  if (worker) worker->gameObject().SetActive(true);
+  if (worker) {
+    worker->gameObject().SetActive(true);
+    sounds::Play(sounds::kWorker);
+  }
   co_await ScaleThenWait(shown, engine::Vec3(kPopScale), kWorkerPop);
   co_await ScaleThenWait(shown, engine::Vec3(1), kWorkerSettle);
   // Nothing else takes a free slot while progress is set, so the slot is still entry 0.
@@ -56,7 +60,10 @@ engine::Routine FactoryManagerV2::AddingStand() {
   StandManager* stand = Stand[static_cast<size_t>(StandValue)];
   progress = true;
   SetButtons(false);
-  if (stand) stand->gameObject().SetActive(true);
+  if (stand) {
+    stand->gameObject().SetActive(true);
+    sounds::Play(sounds::kStand);
+  }
   co_await ScaleThenWait(stand ? &stand->transform() : nullptr, engine::Vec3(kPopScale), kStandPop);
   // The buttons come back while the stand is still settling.
   if (stand) tween::Scale(stand->transform(), engine::Vec3(1), kStandSettle);

@@ -2,6 +2,7 @@
 #include "game/factory/FloorFeedback.h"
 
 #include "game/factory/FactoryManager.h"
+#include "game/line/GameSounds.h"
 
 namespace {
 constexpr float kPayLabelLife = 0.9f;      // real seconds a "+$N" rises and fades
@@ -22,8 +23,11 @@ void FactoryManager::ShowWorkerPay(engine::Vec3 at, double pay) {
 }
 
 void FactoryManager::ShowBoxPay(engine::Vec3 at, double pay) {
+  if (pay <= 0) return;
+  // Heard whether anybody draws the coins or not, so that a run's sound file has it too.
+  if (moneyImage) sounds::Play(sounds::kCoin, kCoinFlightLife);
   engine::Effects& fx = Effects();
-  if (!fx.shown() || pay <= 0) return;
+  if (!fx.shown()) return;
   if (moneyImage) fx.FlyTo(at, moneyImage->gameObject(), "coin", kBoxCoins, kCoinFlightLife);
   fx.FloatLabel("+" + PriceLabel(pay), at + engine::Vec3(0, kBoxPayLabelHeight, 0), kPayColour, kCoinFlightLife);
 }

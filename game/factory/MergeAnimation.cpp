@@ -1,6 +1,7 @@
 // The shared merge animation of the two factory floors.
 #include "game/factory/MergeAnimation.h"
 
+#include "game/line/GameSounds.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/TweenSteps.h"
@@ -29,6 +30,7 @@ engine::Routine MergeAnimation(Tier source, SlotManager* slot0, SlotManager* slo
     w->gameObject().SetActive(false);
   }
   if (merged) merged->gameObject().SetActive(true);
+  sounds::Play(sounds::kMerge);
   if (atSwap) atSwap();
   engine::Transform* shown = merged ? &merged->transform() : nullptr;
   co_await ScaleThenWait(shown, engine::Vec3(kPopScale), timing.pop);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/line/GameSounds.h"
 #include "game/line/Limits.h"
 #include "game/line/RunTally.h"
 #include "game/line/TweenSteps.h"
@@ -96,6 +97,7 @@ engine::Routine BoxController::Fill() {
     const double pay = static_cast<double>(f.boxCapacity) * static_cast<double>(f.boxMultp);
     f.money = AddMoney(f.money, pay);
     RunTally::Earned(pay, RunTally::Source::Boxes);
+    sounds::Play(sounds::kBox);
     floor->ShowBoxPay(transform().position(), pay);
   }
   co_await engine::WaitSeconds(kAfterPayout);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/line/GameSounds.h"
 #include "game/line/TweenSteps.h"
 #include "platform/haptics.h"
 
@@ -22,6 +23,7 @@ void TapController::Update() {
 }
 
 void TapController::OnPointerDown() {
+  sounds::Play(sounds::kTap);
   if (levelSettings && levelSettings->VibrationOn()) {
     if (_vibValue > kVibrateAfter) {
       services::Haptics::Instance().Vibrate(kVibrationMs, kVibrationAmplitude, true);

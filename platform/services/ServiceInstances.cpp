@@ -1,10 +1,11 @@
 // The installed instance of each small outside service, and what serves before one is installed:
 // silent analytics and attribution (a run that reports nothing), logging social, game-analytics
-// and haptics stand-ins.
+// and haptics stand-ins, and sound that plays nothing.
 #include <memory>
 
 #include "platform/analytics_service.h"
 #include "platform/attribution_sdk.h"
+#include "platform/audio.h"
 #include "platform/game_analytics.h"
 #include "platform/haptics.h"
 #include "platform/services/DesktopGameAnalytics.h"
@@ -23,6 +24,14 @@ class SilentAttribution : public AttributionSdk {
  public:
   void Start(const AttributionConfig&) override {}
   void TrackAdRevenue(const AdRevenueReport&) override {}
+};
+
+// The simulator's and the tests' sound: raising one is a call that returns.
+class SilentAudio : public Audio {
+ public:
+  void Play(std::string_view, float) override {}
+  void SetMusic(std::string_view) override {}
+  void SetMuted(bool) override {}
 };
 
 // One slot per service: the installed instance, or the fallback made on first use.
@@ -58,5 +67,8 @@ void GameAnalytics::SetInstance(std::unique_ptr<GameAnalytics> s) {
 
 Haptics& Haptics::Instance() { return *Slot<Haptics, DesktopHaptics>(); }
 void Haptics::SetInstance(std::unique_ptr<Haptics> s) { Replace<Haptics, DesktopHaptics>(std::move(s)); }
+
+Audio& Audio::Instance() { return *Slot<Audio, SilentAudio>(); }
+void Audio::SetInstance(std::unique_ptr<Audio> s) { Replace<Audio, SilentAudio>(std::move(s)); }
 
 }  // namespace services

@@ -159,6 +159,14 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
        }},
       {"--screenshot {DIR}/SHOT.Png",
        [this](const Options& o) { EXPECT_EQ(o.screenshot, (dir.path / "SHOT.Png").string()); }},
+      {"--headless --audio-out {DIR}/run.WAV --mute", [this](const Options& o) {
+         EXPECT_EQ(o.audioOut, (dir.path / "run.WAV").string());
+         EXPECT_TRUE(o.mute);
+       }},
+      {"--headless", [](const Options& o) {
+         EXPECT_EQ(o.audioOut, "") << "no file unless asked";
+         EXPECT_FALSE(o.mute);
+       }},
       {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
       {"--verbose --log-level warn", [](const Options& o) {
          EXPECT_TRUE(o.verbose);
@@ -244,6 +252,9 @@ TEST_F(GameOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--screenshot {DIR}/shot.jpg", "--screenshot: writes a PNG picture, so the name must end in .png, not \""},
       {"--screenshot {DIR}/folder", "must end in .png"},
       {"--screenshot {DIR}/shot.png.txt", "must end in .png"},
+      {"--audio-out {DIR}/run.mp3", "--audio-out: writes a WAV file, so the name must end in .wav, not \""},
+      {"--audio-out {DIR}/missing/run.wav", "/missing/run.wav\" cannot be written: No such file or directory"},
+      {"--audio-out", "--audio-out needs a value"},
       {"--ca-file {DIR}/absent.pem", "--ca-file: \""},
       {"--ca-file {DIR}/folder", "is a folder, not a file"},
       {"--set opVar2", "--set: opVar2 is not KEY=VALUE"},

@@ -54,7 +54,8 @@ def check_layout(root):
     for exe in ("factory", "factory-sim"):
         check(os.access(root / "bin" / exe, os.X_OK), f"bin/{exe} is installed and executable")
     content = root / "share" / "factory"
-    for name in ("settings/Settings.json", "levels/Workshop.json", "scenes/MainScene.json", "sprites/coin.png"):
+    for name in ("settings/Settings.json", "levels/Workshop.json", "scenes/MainScene.json", "sprites/coin.png",
+                 "sounds/tap.wav"):
         check((content / name).is_file(), f"share/factory/{name} is installed")
     tools = [str(p.relative_to(content)) for p in content.rglob("*")
              if p.suffix == ".py" or p.name == "remote-config.example.json"]
