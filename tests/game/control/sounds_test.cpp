@@ -64,17 +64,17 @@ TEST_F(Sounds, TheOfferPopupsOpenWithASoundAndEachBoostIsHeardStartingAndRunning
   Boot();
   factory().money = 0;  // every purchase is turned down; the counts toward the popups advance
   for (int i = 0; i < 6; ++i) gm().AddOperator();
-  ASSERT_TRUE(gm().x2Tab->activeSelf());
+  ASSERT_TRUE(boost("x2").tab->activeSelf());
   EXPECT_EQ(sound.Names(), std::vector<std::string>{"offer"});
   gm().x2Price2();
   EXPECT_EQ(sound.Last(), "boost-start");
-  Seconds(gm()._bustTimeValue - 0.5);
+  Seconds(boost("x2")._bustTimeValue - 0.5);
   EXPECT_EQ(sound.Count("boost-end"), 0);
   Seconds(1);
   EXPECT_EQ(sound.Names(), (std::vector<std::string>{"offer", "boost-start", "boost-end"}));
   gm().x4Speed();
   gm().x4Speed();  // granted again while it runs: one boost, that ends once
-  Seconds(gm()._bustTimeValue2 + 1);
+  Seconds(boost("x4")._bustTimeValue + 1);
   EXPECT_EQ(sound.Count("boost-start"), 3);
   EXPECT_EQ(sound.Count("boost-end"), 2);
 }
