@@ -29,6 +29,9 @@ endforeach()
 list(TRANSFORM WEB_ICONS PREPEND icons/)
 set(WEB_PAGE_FILES index.html factory.js factory.wasm factory.data manifest.webmanifest ${WEB_ICONS})
 list(TRANSFORM WEB_PAGE_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE WEB_PAGE_PATHS)
+# factory.wasm and factory.data come out of the link of factory.js, which ninja knows no rule for
+# on their own: depending on the target covers them (a fresh build folder has neither yet).
+list(FILTER WEB_PAGE_PATHS EXCLUDE REGEX "factory\\.(wasm|data)$")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/service-worker.js
   COMMAND ${FACTORY_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web_precache.py
     ${CMAKE_SOURCE_DIR}/platform/web/ServiceWorker.js ${CMAKE_BINARY_DIR} ${WEB_PAGE_FILES}
