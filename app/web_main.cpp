@@ -61,9 +61,11 @@ void Frame() {
   if (run.endedMs >= 0) return EndRun(run);
   const bool goesOn = run.host->AnimationFrame();  // each step commits its own writes
   run.renderMs += run.host->lastRenderMs();
-  ++run.drawn;
+  // The page's timeline marks the first picture and the game's first playable frame.
+  if (++run.drawn == 1) web::MarkPage("factory-first-frame");
   if (!run.mainShown && run.world.scenes().activeName() == "MainScene") {
     run.mainShown = true;
+    web::MarkPage("factory-main-scene");
     web::TellPage("main", "");
   }
   web::TellPage("time", std::to_string(run.world.time().time));
@@ -157,6 +159,10 @@ int main() try {
     web::TellPage("failed", "this browser gives no WebGL 2");
     return 1;
   }
+  // What a test reads of the running game: the summary line as a run's end would print it now,
+  // and where the last frame put the widgets and the tap area.
+  web::AnswerPage("summaryNow", [&world] { return SummaryLine(world); });
+  web::AnswerPage("layout", [] { return g_run->host->LayoutJson(); });
   // The page learns what a hide saved, to compare with what a later visit finds.
   g_run->host->SetOnSuspend([&world] { web::TellPage("suspended", SummaryLine(world)); });
   web::RunOnAnimationFrames(Frame);

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PreferenceStore.h"
 #include "platform/engine/World.h"
+#include "platform/web/PageLayout.h"
 #include "platform/web/SafeInsets.h"
 #include "platform/web/WebPage.h"
 
@@ -229,6 +230,11 @@ void WebHost::Render() {
     glReadPixels(width_ / 2, height_ / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   }
   lastRenderMs_ = emscripten_get_now() - start;
+}
+
+std::string WebHost::LayoutJson() {
+  return PageLayout(world_, impl_->ui->layout(), desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
+                    width_, height_);
 }
 
 bool WebHost::ShouldStop() const {

@@ -56,6 +56,8 @@ class WebHost : public engine::Host {
   // GL's own work too with finishEachFrame.
   double lastRenderMs() const { return lastRenderMs_; }
   bool paused() const { return hidden_; }
+  // The last drawn frame's widgets and colliders on the canvas, as JSON (web::PageLayout).
+  std::string LayoutJson();
   // Suspends the world (engine::World::Suspend), then calls the run's onSuspend.
   void Suspend();
   // What the run does after the world is suspended (tells the page what was saved).

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/services/JsonLinesWriter.h"
 
@@ -27,8 +28,27 @@ EM_JS(void, RecordInPage, (const char* file, const char* line), {
   (Module.records = Module.records || []).push({file: from, line: entry});
 });
 
+EM_JS(void, MarkInPage, (const char* name), { performance.mark(UTF8ToString(name)); });
+
+EM_JS(void, DefineAnswer, (const char* name, int index), {
+  Module[UTF8ToString(name)] = () => UTF8ToString(_WebPageAnswer(index));
+});
+
 void (*g_frame)() = nullptr;
+std::vector<std::function<std::string()>> g_answers;
 }  // namespace
+
+// The text stays until the next question: the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebPageAnswer(int index) {
+  static std::string text;
+  text = g_answers.at(static_cast<size_t>(index))();
+  return text.c_str();
+}
+
+void AnswerPage(const std::string& name, std::function<std::string()> answer) {
+  g_answers.push_back(std::move(answer));
+  DefineAnswer(name.c_str(), static_cast<int>(g_answers.size() - 1));
+}
 
 std::string PageQuery() {
   char* raw = QueryText();
@@ -43,6 +63,8 @@ void RecordToPage() {
   services::JsonLinesWriter::SetSink(
       [](const std::string& file, const std::string& line) { RecordInPage(file.c_str(), line.c_str()); });
 }
+
+void MarkPage(const std::string& name) { MarkInPage(name.c_str()); }
 
 double PageNowMs() { return emscripten_get_now(); }
 
