@@ -182,7 +182,7 @@ void WebHost::FitCanvas() {
 }
 
 std::string WebHost::LayoutReport() {
-  return desktop::LayoutReport(world_, impl_->ui->layout(), desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
+  return desktop::LayoutReport(world_, *impl_->ui, desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
                                width_, height_);
 }
 
