@@ -25,6 +25,14 @@ constexpr float kWorkerStart = 1.0f;  // distance of a stand's first worker from
 constexpr float kProductFormScale = 0.45f;
 const Vec3 kTapAreaSize{10, 5, 0};    // across and up; its length is the floor's
 constexpr float kTapAreaHeight = 1.5f;
+constexpr float kFloorWidth = 9;      // the line's floor, across it
+constexpr float kTableWidth = 4.6f;   // a stand's table, across the line; its workers stand on it
+// What the view frames of a stand: its table across, from the floor to the tallest worker's head,
+// and past the stand's end as far as the box there reaches; and the floor's width, kept on the
+// screen.
+constexpr float kSectionBottom = -0.15f, kSectionTop = 1.75f;
+constexpr float kBoxReach = 1.4f;
+constexpr float kGroundBeside = 0.1f;  // of the hall's ground kept in view either side of the floor
 const Color kUnprocessedColor{0.85f, 0.75f, 0.55f, 1};  // the product's form 0
 // Money effect sets: single and double pay in each of the four looks.
 const Color kEffectColors[4] = {{1, 0.85f, 0.2f, 1}, {0.4f, 0.95f, 0.4f, 1}, {0.3f, 0.8f, 1, 1}, {1, 0.5f, 0.9f, 1}};
@@ -182,13 +190,18 @@ void FactoryTemplateBuilder::BuildFloor(FactoryManager& factory) {
   const float end = stands_.back().z - stands_.back().length;
   const float length = kEntryLength + 3 - end;
   GameObject& floor = Make("Floor", &factory.transform(), {0, -0.3f, (kEntryLength + 3 + end) / 2});
-  Shape(floor, MeshRenderer::Shape::Box, ColorOf("floor", {0.82f, 0.84f, 0.8f, 1}), {9, 0.2f, length + 4});
+  Shape(floor, MeshRenderer::Shape::Box, ColorOf("floor", {0.82f, 0.84f, 0.8f, 1}), {kFloorWidth, 0.2f, length + 4});
   floor.AddComponent<engine::Look>().kind = LookKind::Floor;
 }
 
 void FactoryTemplateBuilder::BuildEntry(FactoryManager& factory) {
   GameObject& machine = Make("EnterMachine", &factory.transform(), {0, 1.0f, kEntryLength + 0.8f});
-  Shape(machine, MeshRenderer::Shape::Box, ColorOf("machine", {0.25f, 0.3f, 0.4f, 1}), {2.2f, 2.0f, 1.6f});
+  const Vec3 machineSize{2.2f, 2.0f, 1.6f};
+  Shape(machine, MeshRenderer::Shape::Box, ColorOf("machine", {0.25f, 0.3f, 0.4f, 1}), machineSize);
+  // The start of the line, as far back as the player can look along it.
+  auto& start = machine.AddComponent<engine::ViewSection>();
+  start.order = -1;
+  start.size = machineSize;
   auto& anim = machine.AddComponent<engine::Animator>();
   machine.AddComponent<EnterMachineController>();
   machine.AddComponent<engine::Look>().kind = LookKind::EntryMachine;
@@ -213,6 +226,12 @@ StandManager& FactoryTemplateBuilder::BuildStand(FactoryManager& factory, int in
   for (int s = 0; s < layout.slots; ++s)
     BuildSlot(factory, stand, index, s, static_cast<int>(factory.Slot.size()));
   BuildBox(stand, layout);
+  // The drawn view frames the newest stand built, its box included.
+  auto& section = o.AddComponent<engine::ViewSection>();
+  section.order = index;
+  section.center = {0, (kSectionBottom + kSectionTop) / 2, -(layout.length + kBoxReach) / 2};
+  section.size = {kTableWidth, kSectionTop - kSectionBottom, layout.length + kBoxReach};
+  section.floorWidth = kFloorWidth + 2 * kGroundBeside;
   // Stands beyond the first wait, hidden and shrunk, for their purchase.
   if (index > 0) {
     o.SetActive(false);
@@ -227,7 +246,7 @@ void FactoryTemplateBuilder::BuildConveyor(StandManager& stand, const StandLayou
   stand.TurnPiece = &LinePartsBuilder(prefab_, kBeltHeight)
                          .ConveyorPiece(pieces.transform(), layout.length, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}));
   GameObject& table = Make("Table", &stand.transform(), {0, 0.0f, -layout.length / 2});
-  Shape(table, MeshRenderer::Shape::Box, ColorOf("stand", {0.55f, 0.42f, 0.3f, 1}), {4.6f, 0.3f, layout.length});
+  Shape(table, MeshRenderer::Shape::Box, ColorOf("stand", {0.55f, 0.42f, 0.3f, 1}), {kTableWidth, 0.3f, layout.length});
   table.AddComponent<engine::Look>().kind = LookKind::Table;
 }
 

@@ -158,13 +158,21 @@ void MainSceneBuilder::BuildMoney(Transform& canvas) {
 
 void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
   const engine::Json& p = Placement("IncomeRow");
-  const float step = p.value("step", -46.0f);
+  // Each row sits one step from the one before: a number steps up the screen, [x, y] any way;
+  // a landscape screen may take a step of its own.
+  auto stepOf = [](const engine::Json& j, Vec2 fallback) {
+    const engine::Json step = j.value("step", engine::Json());
+    if (step.is_number()) return Vec2(0, step.get<float>());
+    if (step.is_array() && step.size() == 2) return Vec2(step[0].get<float>(), step[1].get<float>());
+    return fallback;
+  };
+  const Vec2 step = stepOf(p, {0, -46});
+  const Vec2 wideStep = p.contains("landscape") ? stepOf(p.at("landscape"), step) : step;
   for (int i = 0; i < 4; ++i) {
     engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
-    // The rows stack downward, upright and turned alike.
     engine::RectTransform& r = Rect(row);
-    r.offset.y += step * static_cast<float>(i);
-    r.landscape.offset.y += step * static_cast<float>(i);
+    r.offset += step * static_cast<float>(i);
+    r.landscape.offset += wideStep * static_cast<float>(i);
     engine::Text& text = Label("Income", &row.transform(), "", "$0/sec");
     text.fontSize = p.value("fontSize", 33);
     text.color = {0.1f, 0.1f, 0.12f, 1};

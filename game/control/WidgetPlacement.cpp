@@ -48,5 +48,13 @@ void ApplyFraming(engine::Camera& camera, const engine::Json& c) {
     camera.portraitPitch = upright.value("pitch", 0.0f);
     camera.portraitFramingWidth = uprightFraming[0].get<float>();
     camera.portraitFramingHeight = uprightFraming[1].get<float>();
+    camera.portraitUpToAspect = upright.value("upToAspect", 1.0f);
   }
+  // How much of the line around the stand in view shows with it.
+  const engine::Json padding = c.value("sectionPadding", engine::Json());
+  if (padding.is_array() && padding.size() == 2) {
+    camera.sectionPaddingAcross = padding[0].get<float>();
+    camera.sectionPaddingAlong = padding[1].get<float>();
+  }
+  camera.closestShortSide = c.value("closestShortSide", 0.0f);
 }

@@ -1,9 +1,10 @@
 // The view of the main camera on a screen of a given size: the matrices the renderer draws
 // with, and the mapping between screen pixels and world rays or points. The camera looks along
 // its local +Z with +Y up, as the scenes are authored. An orthographic camera with a framing is
-// fitted to the screen: its framing, whole, in the part of the screen the HUD leaves free. On an
-// upright screen the fitted view may turn to show the line along its length; only this view
-// turns, the game's camera stays where the game put it.
+// fitted to the screen, into the part of the screen the HUD leaves free: the box the renderer
+// frames on it (the work on the line, see LineView) whole, or else its framing. On an upright
+// screen (or any screen up to the camera's portraitUpToAspect) the fitted view may turn to show
+// the line along its length; only this view moves, the game's camera stays where the game put it.
 #pragma once
 
 #include "platform/engine/Math.h"
@@ -29,8 +30,8 @@ class CameraView {
   // The pixels (from the bottom left) a camera's framing is fitted into on that screen: the safe
   // area less the HUD margins for the screen's shape.
   static UiRect FreeRect(const engine::Camera& camera, int width, int height);
-  // Whether a screen of that size takes the camera's upright view: a portrait screen, a camera
-  // with a portrait turn and framing.
+  // Whether a screen of that size takes the camera's upright view: a screen no wider than the
+  // camera's portraitUpToAspect, a camera with a portrait turn and framing.
   static bool Upright(const engine::Camera& camera, int width, int height);
   // The camera's position and rotation turned to its upright view: about the world vertical
   // through the point its axis meets the ground (y = 0), to the portrait pitch.

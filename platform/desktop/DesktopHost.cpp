@@ -12,6 +12,7 @@
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/LayoutReport.h"
+#include "platform/desktop/LineView.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/OffscreenTarget.h"
 #include "platform/desktop/PointerRouter.h"
@@ -72,6 +73,7 @@ struct DesktopHost::Impl {
   std::unique_ptr<UiRenderer> ui;
   std::unique_ptr<OffscreenTarget> offscreen;  // null: the window's own back buffer
   FramePacer pacer;
+  LineView line;  // what the view frames, and the player's drags along the line
   bool closeRequested = false;
   WindowOverlay* overlay = nullptr;
 
@@ -149,19 +151,28 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
 }
 
 void DesktopHost::PumpEvents(engine::World& world) {
+  int w, h, ww, wh;
+  impl_->Drawable(w, h);
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  // Window coordinates to drawable pixels (they differ on high-density screens).
+  const float sx = static_cast<float>(w) / static_cast<float>(std::max(ww, 1));
+  const float sy = static_cast<float>(h) / static_cast<float>(std::max(wh, 1));
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (impl_->overlay && e.type != SDL_QUIT && impl_->overlay->TakeEvent(e)) continue;
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       impl_->closeRequested = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-      int w, h, ww, wh;
-      impl_->Drawable(w, h);
-      SDL_GetWindowSize(impl_->window, &ww, &wh);
-      // Window coordinates to drawable pixels (they differ on high-density screens).
-      const float x = static_cast<float>(e.button.x) * static_cast<float>(w) / static_cast<float>(std::max(ww, 1));
-      const float y = static_cast<float>(e.button.y) * static_cast<float>(h) / static_cast<float>(std::max(wh, 1));
+      const float x = static_cast<float>(e.button.x) * sx, y = static_cast<float>(e.button.y) * sy;
       world.input().Post([&world, w, h, x, y] { PointerRouter::Route(world, w, h, x, y); });
+      impl_->line.Press(world, w, h, x, y);
+    } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+      impl_->line.Move(w, h, static_cast<float>(e.motion.xrel) * sx, static_cast<float>(e.motion.yrel) * sy);
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+      impl_->line.Release();
+    } else if (e.type == SDL_MOUSEWHEEL) {
+      const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      impl_->line.Wheel(w, h, notches);
     } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       for (const KeyName& k : kKeys)
         if (k.sdl == e.key.keysym.sym) world.input().PressKey(k.key);
@@ -171,7 +182,10 @@ void DesktopHost::PumpEvents(engine::World& world) {
 
 bool DesktopHost::closeRequested() const { return impl_->closeRequested; }
 
-void DesktopHost::Track(engine::World& world) { impl_->scene->Collect(world); }
+void DesktopHost::Track(engine::World& world) {
+  impl_->line.Track(world);
+  impl_->scene->Collect(world);
+}
 
 void DesktopHost::Render(engine::World& world) {
   Track(world);
@@ -255,6 +269,44 @@ void DesktopHost::SimulateClick(int x, int y) {
   e.button.clicks = 1;
   e.button.x = x * ww / w;
   e.button.y = y * wh / h;
+  SDL_PushEvent(&e);
+}
+
+void DesktopHost::SimulateDrag(int x0, int y0, int x1, int y1) {
+  int w, h, ww, wh;
+  impl_->Drawable(w, h);
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  const Uint32 window = SDL_GetWindowID(impl_->window);
+  auto button = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x * ww / w;
+    e.button.y = y * wh / h;
+    SDL_PushEvent(&e);
+  };
+  button(SDL_MOUSEBUTTONDOWN, x0, y0);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.windowID = window;
+  move.motion.state = SDL_BUTTON_LMASK;
+  move.motion.x = x1 * ww / w;
+  move.motion.y = y1 * wh / h;
+  move.motion.xrel = (x1 - x0) * ww / w;
+  move.motion.yrel = (y1 - y0) * wh / h;
+  SDL_PushEvent(&move);
+  button(SDL_MOUSEBUTTONUP, x1, y1);
+}
+
+void DesktopHost::SimulateWheel(int notches) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(impl_->window);
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   SDL_PushEvent(&e);
 }
 

@@ -1,7 +1,7 @@
 // The desktop window of the game: an SDL2 window (or an offscreen one, for screenshots and
 // tests with no display) with an OpenGL 3.3 context that draws a world, turns clicks and keys
-// into the world's input, holds 60 frames per second and writes PNG screenshots. WindowHost and
-// OffscreenHost run a world in it frame by frame.
+// into the world's input and drags into looks along the line, holds 60 frames per second and
+// writes PNG screenshots. WindowHost and OffscreenHost run a world in it frame by frame.
 #pragma once
 
 #include <cstdint>
@@ -56,12 +56,14 @@ class DesktopHost {
   DesktopHost& operator=(const DesktopHost&) = delete;
 
   // Handles the window's events: a click is routed (button, else tap on a collider) and keys are
-  // pressed in world's input, both for its next frame; a close request is remembered.
+  // pressed in world's input, both for its next frame; a drag that starts on the scene, or the
+  // wheel, looks along the line the view frames (LineView); a close request is remembered.
   void PumpEvents(engine::World& world);
   bool closeRequested() const;
 
-  // Advances the drawn effects (animator motions, particle bursts, trails) by the frame that
-  // world just stepped, without drawing. Every stepped frame needs Track or Render, not both.
+  // Advances the view's framing and the drawn effects (animator motions, particle bursts, trails)
+  // by the frame that world just stepped, without drawing. Every stepped frame needs Track or
+  // Render, not both.
   void Track(engine::World& world);
   // Track, then draws the world into the frame being built.
   void Render(engine::World& world);
@@ -86,6 +88,10 @@ class DesktopHost {
   // Puts a click at pixel (x, y) from the top left, or a key press, into the window's event queue
   // as if the user did it (tests, scripted demos); PumpEvents delivers it.
   void SimulateClick(int x, int y);
+  // A press at (x0, y0), a move to (x1, y1) with the button held, and the release there.
+  void SimulateDrag(int x0, int y0, int x1, int y1);
+  // Wheel notches, away from the user positive.
+  void SimulateWheel(int notches);
   void SimulateKey(engine::Key key);
   void SimulateClose();
 

@@ -82,6 +82,27 @@ engine::Json Labels(const UiRenderer& ui, int height) {
   return labels;
 }
 
+// What the view frames: its framing on the screen and, by order along the line, each active view
+// section with the screen rectangle its shapes cover; the newest is the one framed.
+engine::Json ViewOf(engine::World& world, const CameraView& view, int height) {
+  engine::Json out = engine::Json::object();
+  UiRect framed;
+  if (view.framed(framed)) out["framed"] = FromTop(framed, height);
+  std::vector<engine::ViewSection*> sections = world.FindObjectsOfType<engine::ViewSection>();
+  std::erase_if(sections, [](const engine::ViewSection* s) { return !s->enabled(); });
+  std::stable_sort(sections.begin(), sections.end(), [](const auto* a, const auto* b) { return a->order < b->order; });
+  engine::Json list = engine::Json::array();
+  for (const engine::ViewSection* s : sections) {
+    Bounds b;
+    AddShapes(s->gameObject(), view, b);
+    engine::Json entry{{"name", s->gameObject().name()}, {"order", s->order}, {"newest", s == sections.back()}};
+    if (b.shapes > 0) entry["rect"] = FromTop({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, height);
+    list.push_back(std::move(entry));
+  }
+  out["sections"] = std::move(list);
+  return out;
+}
+
 }  // namespace
 
 std::string LayoutReport(engine::World& world, const UiRenderer& ui, const CameraView& view, int width, int height) {
@@ -130,6 +151,7 @@ std::string LayoutReport(engine::World& world, const UiRenderer& ui, const Camer
     scene.push_back({{"root", root.name()}, {"rect", FromTop(r, height)}, {"shapes", b.shapes}, {"parts", parts}});
   });
   report["scene"] = std::move(scene);
+  report["view"] = ViewOf(world, view, height);
   return report.dump(1);
 }
 

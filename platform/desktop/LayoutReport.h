@@ -5,6 +5,8 @@
 // labels and coins (layer "world", the coins "hud") with theirs; and, per top-level object and
 // each of its children, the screen rectangle their shapes cover. Rectangles are [x, y, width,
 // height] in pixels from the top left, as in the screenshot; "order" counts from 0, drawn first.
+// The view's framing is under "view": by order along the line, each view section's rectangle, the
+// newest marked.
 #pragma once
 
 #include <string>

@@ -3,8 +3,9 @@
 #pragma once
 
 namespace engine {
+class Button;
 class World;
-}
+}  // namespace engine
 
 namespace desktop {
 
@@ -14,6 +15,8 @@ class PointerRouter {
   // the button or collider press in world's input, so call it while the frame's input is applied
   // (from Input::Post work) to have the press handled in that same frame.
   static void Route(engine::World& world, int width, int height, float x, float yFromTop);
+  // Whether a button lies under that pixel, greyed or not: a press there is not on the scene.
+  static bool OverButton(engine::World& world, int width, int height, float x, float yFromTop);
 };
 
 }  // namespace desktop

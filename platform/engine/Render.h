@@ -11,6 +11,16 @@
 
 namespace engine {
 
+// A box in the world: its centre, its half extents along its own axes and how those axes are
+// turned; a box on the line runs across it along X, up along Y and along it along Z. The floor
+// under it reaches floorHalfWidth to either side across the line.
+struct ViewBox {
+  bool set = false;
+  Vec3 centre{0, 0, 0}, halfSize{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  float floorHalfWidth = 0;
+};
+
 class Camera : public ComponentOf<Camera> {
  public:
   bool orthographic = true;
@@ -31,9 +41,35 @@ class Camera : public ComponentOf<Camera> {
   // portraitFramingWidth x portraitFramingHeight instead. A turn of 0 keeps the authored view.
   float portraitTurn = 0, portraitPitch = 0;
   float portraitFramingWidth = 0, portraitFramingHeight = 0;
+  // Screens up to this width-to-height ratio take the upright view (1: upright screens only).
+  float portraitUpToAspect = 1;
+  // A view section the renderer frames is grown by these shares across and along the line, so
+  // that a little of what lies around it shows.
+  float sectionPaddingAcross = 1, sectionPaddingAlong = 1;
+  // How close the view may come to a short section: the screen's short side always spans at
+  // least this many world units (0: no limit).
+  float closestShortSide = 0;
+
+  // Set by the renderer, never by the game: the box the drawn view frames in place of the
+  // framing above while the scene has view sections (see ViewSection). Unset, the view fits
+  // the framing.
+  ViewBox framedBox;
 
   // The camera tagged "MainCamera" in the world, or nullptr.
   static Camera* main();
+};
+
+// A stretch of the scene the drawn view frames by itself, such as a stand of the line: the
+// renderer frames the active section of the highest order, its box whole and clear of the HUD
+// and the floor it stands on across the screen, and lets the player look along the line to the
+// others. The box is in the object's own axes, local Z along the line; the object's own scale
+// does not count, so a section popping in does not swing the view.
+class ViewSection : public ComponentOf<ViewSection> {
+ public:
+  int order = 0;
+  Vec3 center{0, 0, 0};
+  Vec3 size{1, 1, 1};
+  float floorWidth = 0;  // across the line, centred on the box; 0: no floor to keep in view
 };
 
 // A flat-shaded shape made in code; each shape fills the unit cube centred on its origin (a

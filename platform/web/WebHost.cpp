@@ -10,6 +10,7 @@
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/LayoutReport.h"
+#include "platform/desktop/LineView.h"
 #include "platform/desktop/PointerRouter.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/UiRenderer.h"
@@ -77,6 +78,7 @@ struct WebHost::Impl {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   std::unique_ptr<desktop::SceneRenderer> scene;
   std::unique_ptr<desktop::UiRenderer> ui;
+  desktop::LineView line;  // what the view frames, and the player's drags along the line
   ~Impl() {
     ui.reset();
     scene.reset();
@@ -111,17 +113,49 @@ std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOption
 WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl)
     : world_(world), options_(options), impl_(std::move(impl)), last_(emscripten_get_now()) {
   const char* canvas = options_.canvas.c_str();
-  auto onMouse = [](int, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
-    if (e->button != 0) return EM_FALSE;
-    static_cast<WebHost*>(self)->presses_.push_back({static_cast<float>(e->targetX), static_cast<float>(e->targetY)});
+  auto onMouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+    auto* host = static_cast<WebHost*>(self);
+    const float x = static_cast<float>(e->targetX), y = static_cast<float>(e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+      if (!(e->buttons & 1)) return EM_FALSE;
+      host->pointers_.push_back({Pointer::Move, x - host->lastX_, y - host->lastY_});
+    } else if (e->button != 0) {
+      return EM_FALSE;
+    } else {
+      host->pointers_.push_back({type == EMSCRIPTEN_EVENT_MOUSEDOWN ? Pointer::Down : Pointer::Up, x, y});
+    }
+    host->lastX_ = x, host->lastY_ = y;
     return EM_TRUE;
   };
-  // A touch is handled here and its default cancelled, so the browser sends no mouse press after it.
-  auto onTouch = [](int, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
-    for (int i = 0; i < e->numTouches; ++i)
-      if (e->touches[i].isChanged)
-        static_cast<WebHost*>(self)->presses_.push_back(
-            {static_cast<float>(e->touches[i].targetX), static_cast<float>(e->touches[i].targetY)});
+  // A touch is handled here and its default cancelled, so the browser sends no mouse press after
+  // it. Every new touch is a press; the first one down holds the view until it lifts.
+  auto onTouch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
+    auto* host = static_cast<WebHost*>(self);
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      const float x = static_cast<float>(t.targetX), y = static_cast<float>(t.targetY);
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        const bool holds = host->touch_ < 0;
+        host->pointers_.push_back({holds ? Pointer::Down : Pointer::Tap, x, y});
+        if (!holds) continue;
+        host->touch_ = t.identifier;
+      } else if (t.identifier != host->touch_) {
+        continue;
+      } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        host->pointers_.push_back({Pointer::Move, x - host->lastX_, y - host->lastY_});
+      } else {
+        host->pointers_.push_back({Pointer::Up, x, y});
+        host->touch_ = -1;
+      }
+      host->lastX_ = x, host->lastY_ = y;
+    }
+    return EM_TRUE;
+  };
+  auto onWheel = [](int, const EmscriptenWheelEvent* e, void* self) -> EM_BOOL {
+    // A notch is about 100 pixels, or 3 lines; the wheel turned away from the player scrolls up.
+    const double perNotch = e->deltaMode == DOM_DELTA_PIXEL ? 100 : e->deltaMode == DOM_DELTA_LINE ? 3 : 1;
+    static_cast<WebHost*>(self)->pointers_.push_back({Pointer::Wheel, static_cast<float>(-e->deltaY / perNotch), 0});
     return EM_TRUE;
   };
   auto onKey = [](int, const EmscriptenKeyboardEvent* e, void* self) -> EM_BOOL {
@@ -141,7 +175,13 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
     return EM_FALSE;
   };
   emscripten_set_mousedown_callback(canvas, this, EM_FALSE, onMouse);
+  emscripten_set_mousemove_callback(canvas, this, EM_FALSE, onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+  emscripten_set_wheel_callback(canvas, this, EM_FALSE, onWheel);
   emscripten_set_touchstart_callback(canvas, this, EM_FALSE, onTouch);
+  emscripten_set_touchmove_callback(canvas, this, EM_FALSE, onTouch);
+  emscripten_set_touchend_callback(canvas, this, EM_FALSE, onTouch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_FALSE, onTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
   g_host = this;
@@ -154,7 +194,13 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
 WebHost::~WebHost() {
   const char* canvas = options_.canvas.c_str();
   emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_wheel_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   if (g_host == this) g_host = nullptr;
@@ -194,11 +240,20 @@ void WebHost::PumpInput() {
   const float sy = static_cast<float>(height_ / std::max(cssH, 1.0));
   const int w = width_, h = height_;
   engine::World& world = world_;
-  for (const Press& p : presses_) {
+  for (const Pointer& p : pointers_) {
     const float x = p.x * sx, y = p.y * sy;
-    world.input().Post([&world, w, h, x, y] { desktop::PointerRouter::Route(world, w, h, x, y); });
+    switch (p.kind) {
+      case Pointer::Down:
+      case Pointer::Tap:
+        world.input().Post([&world, w, h, x, y] { desktop::PointerRouter::Route(world, w, h, x, y); });
+        if (p.kind == Pointer::Down) impl_->line.Press(world, w, h, x, y);
+        break;
+      case Pointer::Move: impl_->line.Move(w, h, x, y); break;
+      case Pointer::Up: impl_->line.Release(); break;
+      case Pointer::Wheel: impl_->line.Wheel(w, h, p.x); break;
+    }
   }
-  presses_.clear();
+  pointers_.clear();
   for (const int k : keys_) world.input().PressKey(static_cast<engine::Key>(k));
   keys_.clear();
 }
@@ -219,6 +274,7 @@ void WebHost::Step() {
 void WebHost::Render() {
   const double start = emscripten_get_now();
   FitCanvas();
+  impl_->line.Track(world_);
   impl_->scene->Collect(world_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   impl_->scene->Draw(width_, height_);
@@ -254,7 +310,8 @@ bool WebHost::AnimationFrame() {
     Step();
     stepped = true;
     if (options_.fixedDt <= 0 || emscripten_get_now() - start > kSliceMs) break;
-    impl_->scene->Collect(world_);  // a frame not drawn still advances the drawn effects
+    impl_->line.Track(world_);  // a frame not drawn still eases the view
+    impl_->scene->Collect(world_);  // and advances the drawn effects
   }
   if (stepped) Render();
   return !ShouldStop();

@@ -1,6 +1,7 @@
 // The browser host: runs a world in a WebGL 2 canvas from the page's animation frames. The canvas
 // fills its CSS box at the device pixel ratio (the page lays it out portrait-first), a press of the
-// mouse or a touch is routed like a click on the desktop, and a hidden tab pauses the world; when
+// mouse or a touch is routed like a click on the desktop, a drag on the scene or the wheel looks
+// along the line as on the desktop, and a hidden tab pauses the world; when
 // it shows again the clock goes on from where it stopped, without the time away. Hidden, or on
 // pagehide, the world is suspended first: the game saves what it has, and the save is written at
 // once, since a page out of sight may be ended without another word.
@@ -81,10 +82,14 @@ class WebHost : public engine::Host {
   double lastRenderMs_ = 0;
   int64_t fixedFrames_ = 0;
   int width_ = 1, height_ = 1;
-  struct Press {
-    float x, y;
+  // The player's hand on the canvas, in CSS pixels of the canvas box, in the order it came.
+  struct Pointer {
+    enum Kind { Down, Tap, Move, Up, Wheel } kind;  // a Tap presses without holding the view
+    float x, y;  // Down, Tap: where; Move: by how much; Wheel: notches in x
   };
-  std::vector<Press> presses_;
+  std::vector<Pointer> pointers_;
+  float lastX_ = 0, lastY_ = 0;  // where the held mouse or the first touch was last
+  int touch_ = -1;               // the touch that holds the view, or -1
   std::vector<int> keys_;
 };
 

@@ -1,10 +1,11 @@
-// Taps on the real game's line through the window: the pixel a worker is drawn at, on an upright
-// phone (where the view turns to show the line along its length) as on a wide screen, has the same
-// thing under it (the line's tap area), the ray through it passes through the worker, and a click
-// there reaches the game.
+// Taps on the real game's line through the window, as the window frames it (the stand being built,
+// see LineView): the pixel a worker is drawn at, on an upright phone as on a wide screen (where the
+// view turns to show the line along its length), has the same thing under it (the line's tap
+// area), the ray through it passes through the worker, and a click there reaches the game.
 #include <gtest/gtest.h>
 
 #include "platform/desktop/CameraView.h"
+#include "platform/desktop/LineView.h"
 #include "platform/desktop/PointerRouter.h"
 #include "tests/game/MainSceneFixture.h"
 
@@ -23,8 +24,11 @@ TEST_F(UprightTap, AClickOnAWorkersSlotReachesWhatLiesUnderItOnEveryScreen) {
   Place(Tier::Operator, {0});
   Place(Tier::Machine, {1});
   Frames(2);
+  desktop::LineView line;
+  line.Track(*world);
   engine::Camera* camera = engine::Camera::main();
   ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(camera->framedBox.set);
   struct Screen {
     int width, height;
   };

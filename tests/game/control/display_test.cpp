@@ -212,18 +212,22 @@ TEST_F(Display, IncomeRowsShowEveryUnlockedFactoryWithTheCurrentOneLive) {
   EXPECT_EQ(gm()._currentMoneyPerText, rows[1]);
 }
 
-// All four rows can show at once: each sits a whole row below the one before, upright and turned.
+// All four rows can show at once: each sits clear of the one before, side by side along the top
+// of an upright screen and stacked down the side of a landscape one.
 TEST_F(Display, IncomeRowsStackWithoutOverlapOnUprightAndLandscapeScreens) {
   Boot();
   const auto& rows = gm().MoneyPerText;
   ASSERT_EQ(rows.size(), 4u);
   for (bool landscape : {false, true})
     for (size_t i = 1; i < rows.size(); ++i) {
-      const auto* above = rows[i - 1]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
-      const auto* below = rows[i]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
-      const engine::Placement a = above->For(landscape), b = below->For(landscape);
+      const auto* before = rows[i - 1]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
+      const auto* row = rows[i]->transform().parent()->gameObject().GetComponent<engine::RectTransform>();
+      const engine::Placement a = before->For(landscape), b = row->For(landscape);
       EXPECT_EQ(a.anchor, b.anchor);
-      EXPECT_GE(a.offset.y - b.offset.y, b.size.y) << "row " << i << (landscape ? " turned" : " upright");
+      const engine::Vec2 apart = glm::abs(a.offset - b.offset), reach = (a.size + b.size) * 0.5f;
+      EXPECT_TRUE(apart.x >= reach.x || apart.y >= reach.y) << "row " << i << (landscape ? " turned" : " upright");
+      // Upright they run along the top, turned down the side.
+      EXPECT_FLOAT_EQ(landscape ? a.offset.x - b.offset.x : a.offset.y - b.offset.y, 0) << "row " << i;
     }
 }
 

@@ -79,23 +79,22 @@ TEST(GameScreenshot, AfterAMinuteOfAutoplayShowsTheFactoryTheMoneyAndThePurchase
   if (HasFatalFailure()) return;
   EXPECT_GT(shot.Colours(0, 0, 1280, 720), 50u) << "the picture is (nearly) one flat colour";
   EXPECT_GT(shot.Colours(100, 240, 1180, 500), 20u) << "no factory drawn in the middle band";
-  EXPECT_GT(shot.Colours(490, 10, 790, 70), 4u) << "no money counter at the top centre";
-  for (int x : {320, 560, 800})  // the three purchase buttons along the bottom, above the banner
-    EXPECT_GT(shot.Colours(x, 560, x + 160, 640), 2u) << "nothing drawn at the purchase button near x=" << x;
+  EXPECT_GT(shot.Colours(20, 25, 320, 80), 4u) << "no money counter at the top left";
+  for (int y : {163, 330, 497})  // the three purchase buttons down the right-hand column
+    EXPECT_GT(shot.Colours(1070, y + 5, 1250, y + 95), 2u) << "nothing drawn at the purchase button near y=" << y;
 }
 
-TEST(GameScreenshot, FromTheBootSceneTheBannerSitsAtTheBottomCentreUnderThePurchaseButtons) {
+TEST(GameScreenshot, FromTheBootSceneTheBannerSitsAtTheBottomCentreClearOfThePurchaseButtons) {
   Picture shot;
   Shoot(30, shot, "--autoplay");  // the boot scene starts the ad SDK, which creates the banner
   if (HasFatalFailure()) return;
-  // The strip spans x 480 to 800 and the bottom 50 rows; the buttons end above row 650.
+  // The strip spans x 480 to 800 and the bottom 50 rows, under the line between the side columns;
+  // the purchase buttons are a column at the right, x 1060 to 1260, rows 163 to 597.
   EXPECT_LT(shot.Colours(500, 705, 780, 716), 4u) << "no flat banner strip at the bottom centre";
   EXPECT_GT(shot.Colours(480, 672, 800, 718), 2u) << "the banner strip carries no label";
-  EXPECT_NE(shot.At(640, 700), shot.At(300, 700)) << "the strip reaches out of the bottom centre";
-  // The gap shows the ground, which is laid in slabs of two shades: compare it with the ground
-  // next to it in the same gap, and with the button's face above.
-  EXPECT_EQ(shot.At(640, 660), shot.At(600, 660)) << "no clear gap between the merge button and the banner";
-  EXPECT_NE(shot.At(640, 660), shot.At(640, 600)) << "the merge button reaches down to the banner";
+  EXPECT_NE(shot.At(640, 710), shot.At(300, 710)) << "the strip reaches out of the bottom centre";
+  EXPECT_NE(shot.At(640, 710), shot.At(1160, 710)) << "the strip reaches under the purchase column";
+  EXPECT_NE(shot.At(640, 710), shot.At(1070, 560)) << "the stand button is drawn in the banner's colour";
 }
 
 TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {
@@ -104,13 +103,13 @@ TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {
   if (HasFatalFailure()) return;
   struct Button {
     const char* what;
-    int left;  // the button's left edge; its rows run from 547 to 647
+    int top;  // the button's top row; it is 100 rows tall, from x 1060 to 1260
     bool greyed;
   };
-  for (const Button& b : {Button{"worker", 313, false}, Button{"merge", 540, true}, Button{"stand", 767, true}}) {
+  for (const Button& b : {Button{"worker", 163, false}, Button{"merge", 330, true}, Button{"stand", 497, true}}) {
     // A column inside the button's left edge, clear of its centred caption and price.
     int grey = 0;
-    for (int y = 556; y < 636; y += 4) grey += shot.MidGrey(b.left + 10, y);
+    for (int y = b.top + 9; y < b.top + 89; y += 4) grey += shot.MidGrey(1070, y);
     if (b.greyed)
       EXPECT_EQ(grey, 20) << "the " << b.what << " button is not drawn as a grey panel";
     else
@@ -150,5 +149,6 @@ TEST(GameScreenshot, OnAPortraitScreenThePanelFitsItsWidthAndLeavesTheButtonsBel
   EXPECT_GT(shot.DarkShare(20, 60, 460, 480), 0.5) << "no panel at the top";
   EXPECT_LT(shot.DarkShare(0, 40, 6, 480), 0.5) << "the panel runs off the left edge";
   EXPECT_LT(shot.DarkShare(474, 40, 480, 480), 0.5) << "the panel runs off the right edge";
-  EXPECT_LT(shot.DarkShare(20, 560, 460, 850), 0.3) << "the panel covers the lower part of the screen";
+  // The purchase row's backs and the floor's shade take a third of it; the panel would take most.
+  EXPECT_LT(shot.DarkShare(20, 560, 460, 850), 0.4) << "the panel covers the lower part of the screen";
 }

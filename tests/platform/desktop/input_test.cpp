@@ -1,5 +1,7 @@
 // Clicks and keys through the window: a click on a button presses it, a click on the scene taps
-// the collider under it, Space and M reach the game as key presses, closing is reported.
+// the collider under it, a drag on the scene or the wheel looks along a framed line, Space and M
+// reach the game as key presses, closing is reported.
+#include "platform/desktop/CameraView.h"
 #include "platform/desktop/PointerRouter.h"
 #include "tests/platform/desktop/DesktopFixture.h"
 
@@ -80,6 +82,53 @@ TEST_F(InputTest, ClosingTheWindowIsReported) {
   host->SimulateClose();
   host->PumpEvents(world);
   EXPECT_TRUE(host->closeRequested());
+}
+
+// A line of two view sections across the window, the newest at the origin, framed by the camera.
+struct DragTest : DesktopFixture {
+  engine::Camera* camera = nullptr;
+  PressRecorder* tapArea = nullptr;
+  void SetUp() override {
+    DesktopFixture::SetUp();
+    if (!host) return;
+    camera = &AddCamera({0, 0, -10});
+    camera->framingWidth = 1.4f, camera->framingHeight = 0.5f;
+    for (int order : {0, 1}) {
+      engine::GameObject& go = world.CreateObject("Section");
+      go.transform().SetPosition({order == 0 ? -10.0f : 0.0f, 0, 0});
+      auto& s = go.AddComponent<engine::ViewSection>();
+      s.order = order;
+      s.size = {4, 2, 4};
+    }
+    engine::GameObject& area = world.CreateObject("Tap area");
+    area.AddComponent<engine::BoxCollider>().size = {100, 100, 1};
+    tapArea = &area.AddComponent<PressRecorder>();
+  }
+  // The pixel (from the top left) a point is drawn at.
+  engine::Vec2 Pixel(engine::Vec3 p) {
+    engine::Vec2 px;
+    EXPECT_TRUE(desktop::CameraView::Of(camera, kWidth, kHeight).WorldToScreen(p, px));
+    return {px.x, static_cast<float>(kHeight) - px.y};
+  }
+};
+
+TEST_F(DragTest, ADragOnTheSceneLooksBackAlongTheLineAndTheWheelToo) {
+  Frames(2);
+  ASSERT_TRUE(camera->framedBox.set);
+  EXPECT_FLOAT_EQ(camera->framedBox.centre.x, 0) << "the newest section is not framed";
+  // Drag the scene from the first section's side toward the newest's: the first comes into view.
+  const engine::Vec2 from = Pixel({0, 0, 0}), toward = Pixel({-10, 0, 0});
+  // The section (4 wide) fills the window's width: 160 pixels a unit.
+  const engine::Vec2 step = 160.0f * glm::normalize(from - toward);
+  host->SimulateDrag(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(from.x + step.x),
+                     static_cast<int>(from.y + step.y));
+  Frames(1);
+  EXPECT_NEAR(camera->framedBox.centre.x, -1, 0.05f) << "the drag did not look back along the line with the finger";
+  EXPECT_EQ(tapArea->presses, 1) << "the press that began the drag did not tap the scene";
+  const float dragged = camera->framedBox.centre.x;
+  host->SimulateWheel(-1);
+  Frames(1);
+  EXPECT_LT(camera->framedBox.centre.x, dragged) << "the wheel did not look further back";
 }
 
 // Routing on its own, without a window: which widget or collider a press reaches.

@@ -347,6 +347,91 @@ TEST(UprightView, IsOnlyTakenWithATurnAndAFramingOnAnOrthographicCamera) {
   }
 }
 
+// A box the renderer frames on the camera (a stand of the line) lands whole in the free part of
+// the screen and centred there, the floor under it stays inside the safe area, and the view comes
+// no closer than the camera allows; the tightest of these decides how large it shows.
+struct Framing {
+  const char* what;
+  int width, height;
+  float halfLength;         // of the box, along the line
+  float closestShortSide;   // world units the short side must show at least
+  const char* decides;      // "box", "floor" or "closest"
+};
+
+class FramedBox : public ::testing::TestWithParam<Framing> {};
+
+TEST_P(FramedBox, LandsWholeBetweenTheMarginsWithItsFloorOnTheScreen) {
+  const Framing& f = GetParam();
+  UprightCamera c;
+  c.cam.portraitUpToAspect = 2.5f;  // landscape screens take the upright view too
+  c.cam.landscapeMargins = {{20, 90, 500, 340}};
+  c.cam.closestShortSide = f.closestShortSide;
+  engine::ViewBox& box = c.cam.framedBox;
+  box.set = true;
+  box.centre = {0, 0.8f, -10};
+  box.halfSize = {2.5f, 1, f.halfLength};
+  box.floorHalfWidth = 4.6f;
+  const auto view = desktop::CameraView::Of(&c.cam, f.width, f.height);
+  const UiRect free = desktop::CameraView::FreeRect(c.cam, f.width, f.height);
+  const UiRect safe = UiLayout::SafeRect(f.width, f.height, desktop::SafeArea::Current());
+  auto bounds = [&](std::initializer_list<engine::Vec3> halves, bool corners) {
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (int i = 0; i < (corners ? 8 : 2); ++i) {
+      engine::Vec3 offset{0, 0, 0};
+      int k = 0;
+      for (const engine::Vec3& h : halves) offset += ((i >> k++) & 1 ? 1.0f : -1.0f) * h;
+      Vec2 p;
+      EXPECT_TRUE(view.WorldToScreen(box.centre + offset, p));
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return UiRect{x0, y0, x1 - x0, y1 - y0};
+  };
+  const UiRect b = bounds({{box.halfSize.x, 0, 0}, {0, box.halfSize.y, 0}, {0, 0, box.halfSize.z}}, true);
+  const UiRect floor = bounds({{box.floorHalfWidth, 0, 0}}, false);
+  const float slack = 0.5f;
+  EXPECT_GE(b.x, free.x - slack) << f.what;
+  EXPECT_LE(b.x + b.width, free.x + free.width + slack) << f.what;
+  EXPECT_GE(b.y, free.y - slack) << f.what;
+  EXPECT_LE(b.y + b.height, free.y + free.height + slack) << f.what;
+  EXPECT_NEAR(b.center().x, free.center().x, slack) << f.what;
+  EXPECT_NEAR(b.center().y, free.center().y, slack) << f.what;
+  EXPECT_GE(floor.x, safe.x - slack) << f.what;
+  EXPECT_LE(floor.x + floor.width, safe.x + safe.width + slack) << f.what;
+  const float shortSide = std::min(safe.width, safe.height);
+  const bool boxTouches = std::abs(b.width - free.width) < 1 || std::abs(b.height - free.height) < 1;
+  const bool floorTouches = std::abs(floor.width - safe.width) < 1 || std::abs(floor.x - safe.x) < 1 ||
+                            std::abs(floor.x + floor.width - safe.x - safe.width) < 1;
+  const float unitsAcrossShort = shortSide * 2 * box.halfSize.x / b.width;
+  const bool closestTouches = std::abs(unitsAcrossShort - f.closestShortSide) < 0.01f;
+  const std::string decides = f.decides;
+  EXPECT_EQ(boxTouches, decides == "box") << f.what;
+  EXPECT_EQ(floorTouches, decides == "floor") << f.what;
+  EXPECT_EQ(closestTouches, decides == "closest") << f.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FramedBox,
+    ::testing::Values(Framing{"an upright phone: the floor fills the width", 720, 1280, 4, 0, "floor"},
+                      Framing{"an upright phone and a long stand: its length", 720, 1280, 9, 0, "box"},
+                      Framing{"a wide window between side columns: the stand's length", 1280, 720, 6, 0, "box"},
+                      Framing{"4:3 between side columns: the floor reaches the window's edge", 800, 600, 2, 0, "floor"},
+                      Framing{"a short stand on a wide window: no closer than allowed", 1280, 720, 2, 8.5f, "closest"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(UprightView, IsTakenUpToTheCamerasAspect) {
+  UprightCamera c;
+  struct Case {
+    int width, height;
+    float upTo;
+    bool upright;
+  };
+  for (const Case k : {Case{720, 1280, 1, true}, Case{1280, 720, 1, false}, Case{1280, 720, 2.5f, true},
+                       Case{800, 600, 1.2f, false}, Case{2560, 1000, 2.5f, false}}) {
+    c.cam.portraitUpToAspect = k.upTo;
+    EXPECT_EQ(desktop::CameraView::Upright(c.cam, k.width, k.height), k.upright) << k.width << "x" << k.height << " up to " << k.upTo;
+  }
+}
+
 struct Viewing {
   const char* what;
   engine::Vec3 position, euler;

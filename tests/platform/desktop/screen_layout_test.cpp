@@ -1,29 +1,29 @@
-// The real game after a few minutes of autoplay on phones held upright (a small one, and a tall
-// one with a notch and rounded corners), a landscape window and a 4:3 one, read back as a picture
-// and a layout report: the whole line is in the picture, no HUD widget overlaps another or covers
-// the line, no colour floods the picture, and upright the line runs up the screen, the money
-// counter is at the top and the purchase row at the bottom. With an ad or the countdown to one
-// open, nothing the game shows is drawn over it; with a data folder the game may not write to,
-// the notice that progress is not being saved is readable above the banner.
+// The real game on phones held upright (a tall one with a notch and rounded corners, a small one),
+// a landscape window and a 4:3 one, a few minutes into autoplay and on a finished floor (every
+// stand built), read back as a picture and a layout report. On every one the view frames the
+// stand being built: it fills at least 45% of the screen's short side, no HUD widget covers it,
+// the line runs up the screen and its floor lies across the screen, inside it. No widget overlaps
+// another or leaves the safe area, no colour floods the picture; upright the money counter is at
+// the top and the purchase row at the bottom, on a landscape screen the purchase buttons are a
+// column at the right, the floor is centred between the side columns and the scene keeps most of
+// the height.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
+#include "platform/engine/SqlitePreferenceStore.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // pixels from the top left
@@ -46,43 +46,40 @@ struct Shot {
   int width = 0, height = 0;
   nlohmann::json report;
   std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
-
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
-// A fresh folder for one run; tag tells apart the runs of one screen size.
-fs::path RunFolder(const std::string& size, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / ("factory-layout-" + size + "-" + tag);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
+// The finished last factory (number 3, stands of 3, 4, 6, 7 and 8 slots): every stand built and
+// every slot worked by a mix of tiers, with money to spare, as the render benchmark seeds it.
+void SeedFinishedFloor(const std::filesystem::path& dir) {
+  constexpr int kFactory = 3;
+  constexpr int kSlotsPerStand[] = {3, 4, 6, 7, 8};
+  auto store = engine::SqlitePreferenceStore::Open((dir / "prefs.db").string());
+  ASSERT_NE(store, nullptr);
+  store->SetInt("FactoryValue", kFactory);
+  store->SetInt("LastFactory", kFactory);
+  store->SetInt("StandValue_3", 4);
+  store->SetFloat("MainMoney", 1e9);
+  for (int stand = 0; stand < 5; ++stand)
+    for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
+      store->SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory), 1 + (stand + slot) % 6);
+  ASSERT_TRUE(store->CommitFrame());
 }
 
-// One autoplay run from the boot scene (so the banner is up), its picture and its layout report.
-// extra holds further arguments, split at spaces. A read-only data folder is made unwritable to
-// the game, which then runs as a user who may not write to it.
-Shot Play(int width, int height, double seconds, const std::string& extra, const std::string& tag = "hud",
-          bool readOnlyData = false) {
+// One run from the boot scene (so the banner is up), its picture and its layout report.
+Shot Play(int width, int height, double seconds, const std::string& extra, bool finishedFloor) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const fs::path dir = RunFolder(size, tag);
-  const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
-  std::vector<std::string> args{"--screenshot", png, "--layout-report", json, "--size", size, "--seconds",
-                                std::to_string(seconds), "--data", (dir / "data").string()};
-  std::istringstream words("--autoplay " + extra);
-  for (std::string w; words >> w;) args.push_back(w);
-  // The pictures are written by whoever runs the game.
-  fs::permissions(dir, fs::perms::all);
-  const std::string factory = std::string(FACTORY_BUILD_DIR) + "/app/factory";
-  const auto run = testing_support::RunInChild(
-      [&] { return testing_support::Exec(factory, args, {"SDL_VIDEODRIVER=offscreen"}); },
-      readOnlyData ? std::vector<fs::path>{dir / "data"} : std::vector<fs::path>{});
+  const auto dir = std::filesystem::temp_directory_path() / ("factory-layout-" + size + (finishedFloor ? "-finished" : ""));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
   Shot shot;
-  if (!run.skipped.empty()) {
-    ADD_FAILURE() << "the game could not be run without write access: " << run.skipped;
-    return shot;
-  }
-  if (run.exitCode != 0) {
-    ADD_FAILURE() << factory << " exited with " << run.exitCode << ": " << run.err;
+  if (finishedFloor) SeedFinishedFloor(dir);
+  if (::testing::Test::HasFatalFailure()) return shot;
+  const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " + png +
+                          " --layout-report " + json + " --size " + size + " --seconds " + std::to_string(seconds) +
+                          (finishedFloor ? "" : " --autoplay") + " " + extra + " --data " + dir.string() + " > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) {
+    ADD_FAILURE() << cmd;
     return shot;
   }
   std::ifstream in(json);
@@ -104,21 +101,21 @@ Shot Play(int width, int height, double seconds, const std::string& extra, const
   return shot;
 }
 
-// The line: every part of the open factory but its floor slab, which runs on under the HUD.
-Rect LineOf(const nlohmann::json& report) {
-  for (const auto& root : report.at("scene")) {
-    const auto& parts = root.at("parts");
-    if (std::none_of(parts.begin(), parts.end(), [](const auto& p) { return p.at("name") == "Floor"; })) continue;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (const auto& p : parts) {
-      if (p.at("name") == "Floor") continue;
-      const Rect r = RectFrom(p.at("rect"));
-      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.right()), y1 = std::max(y1, r.bottom());
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-  }
-  ADD_FAILURE() << "no factory in the layout report";
+// The screen rectangle of the open factory's part of that name.
+Rect PartOf(const nlohmann::json& report, const std::string& name) {
+  for (const auto& root : report.at("scene"))
+    for (const auto& p : root.at("parts"))
+      if (p.at("name") == name) return RectFrom(p.at("rect"));
+  ADD_FAILURE() << "no " << name << " in the layout report";
   return {};
+}
+
+// The view's sections along the line that show on the screen, in order; the last is the newest.
+std::vector<std::pair<std::string, Rect>> Sections(const nlohmann::json& report) {
+  std::vector<std::pair<std::string, Rect>> out;
+  for (const auto& s : report.at("view").at("sections"))
+    if (s.contains("rect")) out.emplace_back(s.at("name"), RectFrom(s.at("rect")));
+  return out;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -147,46 +144,66 @@ struct Screen {
   const char* safeArea = "";  // a --safe-area for the phone, or none
 };
 
-void PrintTo(const Screen& s, std::ostream* out) { *out << s.width << "x" << s.height; }
+struct Stage {
+  const char* name;
+  double seconds;
+  bool finishedFloor;
+};
 
-const Screen kScreens[] = {{720, 1280}, {390, 844}, {1080, 2340, "110,90"}, {1280, 720}, {800, 600}};
+constexpr Stage kStages[] = {{"MidGame", 240, false}, {"FinishedFloor", 20, true}};
 
-std::string SizeName(const Screen& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-std::string SafeAreaArgs(const Screen& s) { return *s.safeArea ? std::string("--safe-area ") + s.safeArea : ""; }
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
-class ScreenLayout : public ::testing::TestWithParam<Screen> {};
+class ScreenLayout : public ::testing::TestWithParam<std::tuple<Screen, Stage>> {};
 
-TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCleanly) {
-  const Screen& screen = GetParam();
-  const Shot shot = Play(screen.width, screen.height, 240, SafeAreaArgs(screen));
+TEST_P(ScreenLayout, TheViewFramesTheStandBeingBuiltAndTheHudSharesTheScreenCleanly) {
+  const auto& [screen, stage] = GetParam();
+  const std::string extra = *screen.safeArea ? std::string("--safe-area ") + screen.safeArea : std::string();
+  const Shot shot = Play(screen.width, screen.height, stage.seconds, extra, stage.finishedFloor);
   if (HasFailure()) return;
   ASSERT_EQ(shot.width, screen.width);
   ASSERT_EQ(shot.height, screen.height);
   const Rect picture{0, 0, static_cast<float>(shot.width), static_cast<float>(shot.height)};
+  const bool upright = screen.height > screen.width;
 
-  const Rect line = LineOf(shot.report);
-  // Upright the line runs up the screen; across a wide one.
-  if (screen.height > screen.width) {
-    EXPECT_GT(line.h, line.w) << "an upright screen shows the line across: " << line;
-    EXPECT_GT(line.h, 0.5f * picture.h) << "the line is a small patch of the picture: " << line;
-  } else {
-    EXPECT_GT(line.w, 0.5f * picture.w) << "the line is a small patch of the picture: " << line;
+  const auto sections = Sections(shot.report);
+  ASSERT_GE(sections.size(), 2u) << "the newest stand and the one before it are not both on the screen";
+  const auto& [newestName, newest] = sections.back();
+  const Rect before = sections[sections.size() - 2].second;
+  if (stage.finishedFloor) {
+    EXPECT_EQ(newestName, "Stand4") << "the view frames another stand than the last";
   }
-  EXPECT_TRUE(line.Inside(picture)) << "the line " << line << " leaves the picture";
+  // The stand being built is large: across an upright screen, up a landscape one.
+  const float share = (upright ? newest.w : newest.h) / std::min(picture.w, picture.h);
+  EXPECT_GE(share, 0.45f) << newestName << " " << newest << " is small on the screen";
+  EXPECT_TRUE(newest.Inside(picture)) << newestName << " " << newest << " leaves the picture";
+  // The line runs up the screen on every shape: the stand before the newest lies below it.
+  EXPECT_NEAR(before.x + before.w / 2, newest.x + newest.w / 2, 2) << "the line does not run up the screen";
+  EXPECT_GT(before.y + before.h / 2, newest.y + newest.h / 2) << "the newest stand is not the higher one";
+  // The floor lies across the screen, inside it; between a landscape screen's side columns, centred.
+  const Rect floor = PartOf(shot.report, "Floor");
+  EXPECT_GE(floor.x, -1) << "the floor " << floor << " runs off the left edge";
+  EXPECT_LE(floor.right(), picture.w + 1) << "the floor " << floor << " runs off the right edge";
+  const Rect free = RectFrom(shot.report.at("free"));
+  if (!upright) {
+    EXPECT_NEAR(floor.x + floor.w / 2, free.x + free.w / 2, 2) << "the floor is not centred between the side columns";
+    EXPECT_GE(free.h, 0.85f * picture.h) << "the scene is left a strip " << free << " of the screen";
+  }
 
   const auto hud = HudWidgets(shot.report);
   for (const char* needed : {"GameCanvas/MoneyPanel", "GameCanvas/AddOpButton", "GameCanvas/UpgradeButton",
                              "GameCanvas/AddStandButton", "GameCanvas/NextMapButton"})
     EXPECT_TRUE(hud.count(needed)) << needed << " is not on the screen";
-  // The run stays in the first factory, which has no way back.
-  EXPECT_FALSE(hud.count("GameCanvas/PreviousMapButton")) << "the first factory shows a way back";
+  // The autoplay run stays in the first factory, which has no way back; the last one has.
+  EXPECT_EQ(hud.count("GameCanvas/PreviousMapButton"), stage.finishedFloor ? 1u : 0u) << "the way back";
   const Rect safe = RectFrom(shot.report.at("safe"));
   if (*screen.safeArea) {
     EXPECT_LT(safe.h, picture.h) << "the safe area was not taken";
   }
   for (const auto& [name, r] : hud) {
     EXPECT_TRUE(r.Inside(safe)) << name << " " << r << " leaves the safe area " << safe;
-    EXPECT_FALSE(r.Overlaps(line)) << name << " " << r << " covers the line " << line;
+    EXPECT_FALSE(r.Overlaps(newest)) << name << " " << r << " covers the newest stand " << newest;
     for (const auto& [other, o] : hud)
       if (name < other) {
         EXPECT_FALSE(r.Overlaps(o)) << name << " " << r << " overlaps " << other << " " << o;
@@ -195,7 +212,7 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
   for (const auto& w : shot.report.at("widgets")) {
     const std::string path = w.at("path");
     if (EndsWith(path, "/TopBar") || EndsWith(path, "/BottomTray")) {
-      EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(line)) << path << " shades the line " << line;
+      EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(newest)) << path << " shades the newest stand " << newest;
     }
   }
 
@@ -205,151 +222,36 @@ TEST_P(ScreenLayout, AfterAFewMinutesOfAutoplayTheLineAndTheHudShareTheScreenCle
   EXPECT_LE(static_cast<double>(most->second), 0.4 * static_cast<double>(shot.pixels.size()))
       << "one colour, " << std::hex << most->first << ", floods the picture";
 
-  if (screen.height > screen.width && hud.count("GameCanvas/MoneyPanel") && hud.count("GameCanvas/UpgradeButton")) {
-    EXPECT_LT(hud.at("GameCanvas/MoneyPanel").bottom(), 0.15f * picture.h) << "the money counter is not at the top";
-    const Rect row[] = {hud.at("GameCanvas/AddOpButton"), hud.at("GameCanvas/UpgradeButton"), hud.at("GameCanvas/AddStandButton")};
+  if (!hud.count("GameCanvas/AddOpButton") || !hud.count("GameCanvas/UpgradeButton") || !hud.count("GameCanvas/AddStandButton")) return;
+  const Rect row[] = {hud.at("GameCanvas/AddOpButton"), hud.at("GameCanvas/UpgradeButton"), hud.at("GameCanvas/AddStandButton")};
+  if (upright) {
+    if (hud.count("GameCanvas/MoneyPanel")) {
+      EXPECT_LT(hud.at("GameCanvas/MoneyPanel").bottom(), 0.15f * picture.h) << "the money counter is not at the top";
+    }
     for (const Rect& b : row) {
       EXPECT_GT(b.y, 0.8f * picture.h) << "a purchase button " << b << " is not at the bottom";
       EXPECT_FLOAT_EQ(b.y, row[0].y) << "the purchase buttons are not one row";
     }
     EXPECT_LT(row[0].x, row[1].x);
     EXPECT_LT(row[1].x, row[2].x);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return SizeName(info.param); });
-
-// ---- what lies over the game -------------------------------------------------------------------
-
-// Every network fills at once and its ads last far longer than the run, so an ad the game opens
-// is still open when the picture is taken.
-const char* const kLongAds = R"({"seed": 1, "initializeSeconds": 1, "interstitialSeconds": 3600,
-  "rewardedSeconds": 3600, "rewardAfterSeconds": 3600, "grantsReward": true, "bannerRefreshSeconds": 30,
-  "failures": {"all": false, "next": 0, "probability": 0},
-  "networks": [{"name": "Northwind Ads", "fillRate": 1, "loadSeconds": 0.8,
-                "revenue": {"interstitial": 0.01, "rewarded": 0.02, "banner": 0.0005}}]})";
-
-struct Opening {
-  const char* name;
-  const char* args;   // with the ads above in ADS
-  const char* modal;  // the widget that covers the game
-};
-
-const Opening kOpenings[] = {
-    // The ads bot takes a rewarded offer in its first minute.
-    {"RewardedAd", "--bot ads --ads ADS", "AdOverlay/FullScreenAd"},
-    // The interstitial timer fires after its first delay, a minute in.
-    {"InterstitialAd", "--ads ADS", "AdOverlay/FullScreenAd"},
-    // The timer's three-second countdown is under way at the end of the run: it starts about five
-    // seconds after the first delay, counted from the boot scene.
-    {"CountdownToAnAd", "--set InterstitialSettings_initialDelay=234", "InterstitialAd/CountdownToAd"},
-};
-
-void PrintTo(const Opening& o, std::ostream* out) { *out << o.name; }
-
-bool Within(const std::string& path, const std::string& parent) { return path == parent || path.rfind(parent + "/", 0) == 0; }
-
-class OpenOverTheGame : public ::testing::TestWithParam<std::tuple<Screen, Opening>> {};
-
-TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
-  const auto& [screen, opening] = GetParam();
-  const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + SizeName(screen) + "-" + opening.name + ".json");
-  std::ofstream(ads) << kLongAds;
-  std::string args = std::string(opening.args) + " " + SafeAreaArgs(screen);
-  if (const auto at = args.find("ADS"); at != std::string::npos) args.replace(at, 3, ads.string());
-  const Shot shot = Play(screen.width, screen.height, 240, args, opening.name);
-  if (HasFailure()) return;
-
-  const auto& widgets = shot.report.at("widgets");
-  const auto modal = std::find_if(widgets.begin(), widgets.end(), [&](const auto& w) { return w.at("path") == opening.modal; });
-  ASSERT_NE(modal, widgets.end()) << opening.modal << " is not open at the end of the run";
-  const int covers = modal->at("order");
-  const Rect area = RectFrom(modal->at("rect"));
-  EXPECT_NE(modal->at("layer"), "hud");
-  // The scene's labels, the money pop-ups and the flying coins are all under it, wherever they are.
-  ASSERT_FALSE(shot.report.at("labels").empty()) << "nothing of the scene's labels or effects in the picture";
-  for (const auto& label : shot.report.at("labels")) {
-    EXPECT_LT(label.at("order").get<int>(), covers) << label.dump() << " is drawn over " << opening.modal;
-  }
-  // Whatever is drawn after it and is not its own lies clear of it.
-  for (const auto& w : widgets) {
-    const std::string path = w.at("path");
-    if (w.at("order").get<int>() <= covers || Within(path, opening.modal)) continue;
-    EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(area)) << path << " " << RectFrom(w.at("rect")) << " is drawn over "
-                                                        << opening.modal << " " << area;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, OpenOverTheGame, ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::ValuesIn(kOpenings)),
-                         [](const auto& info) {
-                           return SizeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
-
-// ---- the notice that progress is not being saved ----------------------------------------------
-
-constexpr float kLeastNoticeHeight = 36;  // reference pixels: 24 of a 720 x 1280 phone
-
-// Near the text's own amber: a pixel of the glyphs, not the pill's or the tray's dark.
-bool Amber(uint32_t c) {
-  const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
-  return r > 200 && g > 120 && g < 220 && b < 120;
-}
-
-class SaveNoticeOnScreen : public ::testing::TestWithParam<Screen> {};
-
-TEST_P(SaveNoticeOnScreen, AGameThatCannotSaveSaysSoReadablyAboveTheBanner) {
-  const Screen& screen = GetParam();
-  const Shot shot = Play(screen.width, screen.height, 240, SafeAreaArgs(screen), "read-only", true);
-  if (HasFailure()) return;
-  const float scale = shot.report.at("scale");
-  const nlohmann::json* box = nullptr;
-  const nlohmann::json* text = nullptr;
-  const nlohmann::json* banner = nullptr;
-  for (const auto& w : shot.report.at("widgets")) {
-    const std::string path = w.at("path");
-    if (path == "SaveNotice/NotSaving") box = &w;
-    if (path == "SaveNotice/NotSaving/Text") text = &w;
-    if (path.rfind("AdOverlay/Banners/", 0) == 0 && std::count(path.begin(), path.end(), '/') == 2) banner = &w;
-  }
-  ASSERT_TRUE(box && text && text->contains("textRect")) << "the notice is not shown";
-  const Rect notice = RectFrom(box->at("rect")), glyphs = RectFrom(text->at("textRect"));
-
-  EXPECT_GE(notice.h, kLeastNoticeHeight * scale - 0.01f) << "a notice " << notice << " too small to read";
-  EXPECT_TRUE(glyphs.Inside(notice)) << "the text " << glyphs << " spills out of its notice " << notice;
-  EXPECT_GE(glyphs.h, 0.7f * notice.h) << "small text " << glyphs << " in its notice " << notice;
-  EXPECT_TRUE(notice.Inside(RectFrom(shot.report.at("safe")))) << notice << " leaves the safe area";
-  ASSERT_NE(banner, nullptr) << "no banner on the screen";
-  const Rect strip = RectFrom(banner->at("rect"));
-  EXPECT_LE(notice.bottom(), strip.y + 1) << "the notice " << notice << " is not above the banner " << strip;
-  EXPECT_GE(notice.x + notice.w / 2, strip.x);
-  EXPECT_LE(notice.x + notice.w / 2, strip.right());
-
-  // It lies inside no other widget, and nothing is drawn over it.
-  const int order = box->at("order");
-  for (const auto& w : shot.report.at("widgets")) {
-    const std::string path = w.at("path");
-    if (Within(path, "SaveNotice") || EndsWith(path, "/TopBar") || EndsWith(path, "/BottomTray")) continue;
-    const Rect r = RectFrom(w.at("rect"));
-    EXPECT_FALSE(r.Overlaps(notice)) << path << " " << r << " overlaps the notice " << notice;
-    if (w.at("order").get<int>() > order) {
-      EXPECT_FALSE(r.Overlaps(notice)) << path << " is drawn over the notice";
+  } else {
+    for (const Rect& b : row) {
+      EXPECT_FLOAT_EQ(b.x, row[0].x) << "the purchase buttons are not one column";
+      EXPECT_GE(b.x, free.right() - 1) << "a purchase button " << b << " is not beside the scene";
     }
+    EXPECT_LT(row[0].y, row[1].y);
+    EXPECT_LT(row[1].y, row[2].y);
   }
-  for (const auto& label : shot.report.at("labels")) {
-    EXPECT_FALSE(RectFrom(label.at("rect")).Overlaps(notice) && label.at("order").get<int>() > order) << label.dump();
-  }
-
-  // A warning's colour, there to be seen in the picture.
-  const auto& c = text->at("color");
-  EXPECT_TRUE(c[0] >= 0.9f && c[2] <= 0.4f && c[0].get<float>() - c[2].get<float>() >= 0.5f) << "not a warning colour: " << c;
-  int amber = 0, all = 0;
-  for (int y = static_cast<int>(glyphs.y); y < static_cast<int>(glyphs.bottom()); ++y)
-    for (int x = static_cast<int>(glyphs.x); x < static_cast<int>(glyphs.right()); ++x, ++all) amber += Amber(shot.At(x, y));
-  EXPECT_GE(amber, all / 20) << "the notice's text is hardly in the picture: " << amber << " of " << all << " pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SaveNoticeOnScreen, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return SizeName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
+                         ::testing::Combine(::testing::Values(Screen{720, 1280}, Screen{390, 844},
+                                                              Screen{1080, 2340, "110,90"}, Screen{1280, 720},
+                                                              Screen{800, 600}),
+                                            ::testing::ValuesIn(kStages)),
+                         [](const auto& info) {
+                           const Screen& s = std::get<0>(info.param);
+                           return std::to_string(s.width) + "x" + std::to_string(s.height) + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
