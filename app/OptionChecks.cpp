@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace option_check {
 namespace {
@@ -131,7 +132,7 @@ CLI::Validator WholeNumber(uintmax_t min, uintmax_t max) {
 CLI::Validator OneOf(std::vector<std::string> names) {
   const std::string wanted = "takes " + Joined(names);
   return CLI::Validator(
-      [=](std::string& value) {
+      [wanted, names = std::move(names)](std::string& value) {
         for (const auto& n : names)
           if (value == n) return std::string();
         return wanted + ", not " + Quoted(value);

@@ -83,7 +83,8 @@ std::vector<SimComparedRow> SimCompare::Rows(const SimSide& a, const SimSide& b)
     row.name = name;
     if (x) row.a = x->spread;
     if (y) row.b = y->spread;
-    row.lowerIsBetter = x ? x->lowerIsBetter : y->lowerIsBetter;
+    // Each name is a row of A's or of B's, so one of them is found.
+    row.lowerIsBetter = x ? x->lowerIsBetter : y->lowerIsBetter;  // NOLINT(clang-analyzer-core.NullDereference)
     if (row.a.median && row.b.median) row.delta = *row.b.median - *row.a.median;
     row.spread = std::max(row.a.width(), row.b.width());
     row.verdict = VerdictOf(row);

@@ -98,7 +98,8 @@ class PendingTask {
     std::vector<std::function<void(const PendingTask&)>> onEnd;
   };
 
-  void End(TaskStatus status, T value, std::string error) const {
+  // The lint cannot see error moved into the dependent State.
+  void End(TaskStatus status, T value, std::string error) const {  // NOLINT(performance-unnecessary-value-param)
     std::vector<std::function<void(const PendingTask&)>> run;
     {
       std::lock_guard lock(state_->mutex);

@@ -144,7 +144,7 @@ bool RemoteConfig::Unapply(VariableGroup& v) {
   return engine::JsonUtility::FromJsonOverwrite(it->second, v);
 }
 
-void RemoteConfig::Initialize(std::function<void()> onCompleted) {
+void RemoteConfig::Initialize(const std::function<void()>& onCompleted) {
   try {
     PendingTask<NoValue> settingsApplied = InitializeRemoteConfigSettings();
     // Runs when the settings task ends, in whatever state; the fetch's task is handed back and

@@ -35,7 +35,7 @@ class RemoteConfig : public engine::SettingsAsset {
   // Applies the client settings, then starts a fetch-and-activate, and calls onCompleted on the
   // main thread as soon as the fetch has been started; its end is not awaited and its outcome not
   // read, so onCompleted comes whether or not the device is online. Call once, early in boot.
-  void Initialize(std::function<void()> onCompleted = {});
+  void Initialize(const std::function<void()>& onCompleted = {});
   // True once Initialize has started a fetch and until that fetch has ended, in whatever state.
   // Nobody needs to wait for it, but a boot on a clock faster than real time may choose to.
   bool FetchPending() const;

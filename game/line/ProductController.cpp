@@ -100,14 +100,13 @@ void ProductController::Process(Tier tier, engine::Collider& worker) {
   // Taps make the first five tiers fast from a tap speed of 1; Termal needs it above 1.
   const bool tapFast = tier != kTopTier ? f.tapSpeed >= 1 : f.tapSpeed > 1;
   const int form = InfoOf(tier).productForm;
+  // The fast lift while taps are fast or the speed boost runs.
   if (currentForm >= form)
     StartRoutine(Upgrading0());
-  else if (tapFast)
+  else if (tapFast || LineBoosts::Of().RewardSpeedMultp == 2)
     StartRoutine(UpgradingUp(form));
-  else if (LineBoosts::Of().RewardSpeedMultp != 2)
-    StartRoutine(Upgrading(form));
   else
-    StartRoutine(UpgradingUp(form));
+    StartRoutine(Upgrading(form));
 }
 
 void ProductController::ShowForm(int i) {

@@ -11,7 +11,7 @@ class Object {
   Object() = default;
   // A copy is a new object: it never shares the original's life token.
   Object(const Object&) {}
-  Object& operator=(const Object&) { return *this; }
+  Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment): keeps nothing
   virtual ~Object() {
     if (life_) *life_ = nullptr;
   }

@@ -87,8 +87,8 @@ PendingTask<bool> RemoteConfigClient::FetchAndActivate() {
                        caFile_, SendableHeaders(RequestHeaders())};
   fetch_ = std::make_unique<RemoteDocumentFetch>(
       std::move(request), [this, poster, alive](FetchedDocument doc) {
-        poster.Post([this, alive, doc = std::move(doc)]() mutable {
-          if (!alive.expired()) OnFetched(std::move(doc));
+        poster.Post([this, alive, doc = std::move(doc)] {
+          if (!alive.expired()) OnFetched(doc);
         });
       });
   return fetchTask_;
@@ -163,7 +163,7 @@ HttpHeaders RemoteConfigClient::RequestHeaders() const {
   return headers;
 }
 
-void RemoteConfigClient::OnFetched(FetchedDocument doc) {
+void RemoteConfigClient::OnFetched(const FetchedDocument& doc) {
   fetching_ = false;
   if (doc.ok && doc.notModified) return OnUnchanged(doc);
   std::string why = doc.error;

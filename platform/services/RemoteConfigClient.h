@@ -75,7 +75,7 @@ class RemoteConfigClient : public RemoteConfigService {
   bool FetchDue();
   std::vector<std::pair<std::string, std::string>> RequestHeaders() const;
   // main thread: the three ends of a fetch
-  void OnFetched(FetchedDocument doc);
+  void OnFetched(const FetchedDocument& doc);
   void OnUnchanged(const FetchedDocument& doc);
   void OnFailed(const FetchedDocument& doc, const std::string& why);
   // Where a fetch read from, for log lines: the source, and the final URL after redirects.

@@ -130,7 +130,8 @@ class SimulatedAdNetwork : public AdMediation {
 
   template <class H, class... Args>
   static void Notify(const std::vector<H>& handlers, const Args&... args) {
-    const std::vector<H> copy = handlers;  // a handler may register more
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a handler may register more
+    const std::vector<H> copy = handlers;
     for (const auto& h : copy) h(args...);
   }
 

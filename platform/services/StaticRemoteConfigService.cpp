@@ -21,6 +21,8 @@ void RemoteConfigService::SetDefaultInstance(std::unique_ptr<RemoteConfigService
   DefaultSlot() = service ? std::move(service) : std::make_unique<StaticRemoteConfigService>();
 }
 
+// The lint cannot see the values moved out through the structured binding.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 StaticRemoteConfigService::StaticRemoteConfigService(std::vector<std::pair<std::string, std::string>> values) {
   for (auto& [k, v] : values) Set(k, std::move(v));
 }

@@ -48,6 +48,7 @@ void DropLastSegment(std::string& output) {
 std::string RemoveDotSegments(std::string_view input) {
   std::string output;
   while (!input.empty()) {
+    // NOLINTBEGIN(bugprone-branch-clone): one branch per rule of dot-segment removal, in their order
     if (input.substr(0, 3) == "../") {
       input.remove_prefix(3);
     } else if (input.substr(0, 2) == "./") {
@@ -71,6 +72,7 @@ std::string RemoveDotSegments(std::string_view input) {
       output.append(input.substr(0, length));
       input.remove_prefix(length);
     }
+    // NOLINTEND(bugprone-branch-clone)
   }
   return output;
 }

@@ -301,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReloadInOneRun, ::testing::ValuesIn(kReloadR
 
 // ---- end to end: the game executable, two fetching runs and one offline --------------------
 
-struct RunResult {
+// Its implicit moves call nlohmann::json's, which are noexcept; the lint still finds a throw inside.
+struct RunResult {  // NOLINT(bugprone-exception-escape)
   int rc = -1;
   engine::Json summary;
   std::string log;  // what this run added to factory.log

@@ -35,7 +35,8 @@ saveaudit::Saved Numbers(const web::SavedValues& values) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception ends the child abnormally, which the browser test reports as a failed audit.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: web_save_audit_child SAVE_TEXT_FILE [SUMMARY_FILE]\n");
     return 2;

@@ -2,6 +2,8 @@
 // or in seconds of game time.
 #pragma once
 
+#include <cmath>
+
 #include "platform/engine/World.h"
 
 namespace testing_support {
@@ -17,7 +19,7 @@ inline void StepFrames(engine::World& world, int n, double dt = kFrame) {
 // Steps world through seconds of game time in frames of dt, rounded to the nearest whole frame
 // (so that 1 s at 1/60 s is exactly 60 frames).
 inline void StepSeconds(engine::World& world, double seconds, double dt = kFrame) {
-  StepFrames(world, static_cast<int>(seconds / dt + 0.5), dt);
+  StepFrames(world, static_cast<int>(std::lround(seconds / dt)), dt);
 }
 
 }  // namespace testing_support

@@ -119,7 +119,7 @@ std::string LoopbackHttpServer::Request::Header(std::string_view name) const {
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Reply reply, std::chrono::milliseconds lifetime)
-    : LoopbackHttpServer(Handler([reply](const Request&) { return reply; }), lifetime) {}
+    : LoopbackHttpServer(Handler([reply = std::move(reply)](const Request&) { return reply; }), lifetime) {}
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::chrono::milliseconds lifetime)
     : handler_(std::move(handler)) {

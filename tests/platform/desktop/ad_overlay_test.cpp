@@ -1,6 +1,7 @@
 // The simulated ad network's overlay in an offscreen window: an open full-screen ad covers the game
 // and takes its clicks, its Close button closes it (a rewarded ad only pays if left to its reward),
 // and a shown banner is a strip at its edge of the screen.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct AdOverlayTest : DesktopFixture {
     Seconds(1);
   }
 
-  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+  void Seconds(double s) { Frames(static_cast<int>(std::lround(s * 60))); }
   void Open(AdFormat format, const std::string& unit) {
     net->Load(format, unit);
     Seconds(1.5);

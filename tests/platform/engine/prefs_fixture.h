@@ -77,7 +77,8 @@ inline void ExecuteOn(const fs::path& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
-// The threads this process runs now (a forked child starts with one).
+// The threads this process runs now: a forked child starts with one, or two under ThreadSanitizer,
+// which starts its helper thread again in the child.
 inline int ThreadCount() {
   int threads = 0;
   for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++threads;

@@ -99,6 +99,7 @@ TEST_P(ReadOnlyFolder, ShowsWhatWasSavedSavesNothingAndChangesNoFile) {
       [this, &state] {
         if (state.noTempFolder) setenv("TMPDIR", folder.c_str(), 1);
         engine::Log::Capture log;
+        const int threadsBefore = prefstest::ThreadCount();  // a sanitizer may run one of its own
         auto store = Open();
         engine::Json seen;
         seen["lines"] = log.lines();
@@ -111,7 +112,7 @@ TEST_P(ReadOnlyFolder, ShowsWhatWasSavedSavesNothingAndChangesNoFile) {
         seen["committed"] = store->CommitFrame();
         seen["moneyAfter"] = store->GetFloat("MainMoney");
         seen["linesAfter"] = log.lines().size();
-        seen["threads"] = prefstest::ThreadCount();
+        seen["threadsStarted"] = prefstest::ThreadCount() - threadsBefore;
         std::printf("%s\n", seen.dump().c_str());
         return 0;
       },
@@ -134,7 +135,7 @@ TEST_P(ReadOnlyFolder, ShowsWhatWasSavedSavesNothingAndChangesNoFile) {
   EXPECT_FALSE(seen["committed"]) << "a commit that reaches no disk is not reported as saved";
   EXPECT_EQ(seen["moneyAfter"], 9) << "the run goes on with its own values";
   EXPECT_EQ(seen["linesAfter"], 1u) << "no line per frame";
-  EXPECT_EQ(seen["threads"], 1) << "no checkpointer for a file nothing is written to";
+  EXPECT_EQ(seen["threadsStarted"], 0) << "no checkpointer for a file nothing is written to";
 
   EXPECT_EQ(Files(), before) << "the save, its journal and its index are left exactly as they were";
 }

@@ -494,15 +494,20 @@ TEST_F(RoutineTest, AnAwaitedChildRunsInsideItsParentWhichGoesOnInTheStepTheChil
 }
 
 namespace {
-// Three frames deep, each holding a counted value; the innermost steps every frame.
-Routine Chain(int depth, Counted, int& steps) {
-  if (depth == 0) {
-    for (;;) {
-      ++steps;
-      co_await NextFrame();
-    }
+// Steps every frame and never ends.
+Routine Forever(int& steps) {
+  for (;;) {
+    ++steps;
+    co_await NextFrame();
   }
-  co_await Chain(depth - 1, Counted{}, steps);
+}
+
+// Three frames deep, each holding a counted value, above one that steps every frame.
+Routine Chain(int depth, Counted, int& steps) {
+  if (depth == 0)
+    co_await Forever(steps);
+  else
+    co_await Chain(depth - 1, Counted{}, steps);
   ++steps;  // never reached: the innermost frame never ends
 }
 }  // namespace

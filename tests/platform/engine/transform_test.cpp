@@ -112,6 +112,7 @@ TEST_F(TransformTest, TheWorldMatrixIsExactlyTranslationTimesRotationTimesScale)
       go->transform().SetLocalScale(c.s);
       const Mat4 want = go == &child ? parent.transform().localToWorld() * local : local;
       const Mat4& got = go->transform().localToWorld();
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, so that -0 and +0 differ
       EXPECT_EQ(std::memcmp(&got, &want, sizeof(Mat4)), 0) << "case " << i << " on " << go->name();
     }
   }
@@ -179,6 +180,7 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
     for (auto [go, copy] : {std::pair{&top, &top2}, std::pair{&mid, &mid2}, std::pair{&leaf, &leaf2}}) {
       const Mat4& got = go->transform().localToWorld();
       const Mat4& want = copy->transform().localToWorld();
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, so that -0 and +0 differ
       EXPECT_EQ(std::memcmp(&got, &want, sizeof(Mat4)), 0) << step.what << ", " << go->name();
     }
   }

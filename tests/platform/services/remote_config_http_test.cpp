@@ -207,7 +207,7 @@ struct AnswerCase {
 };
 
 std::vector<AnswerCase> AnswerCases() {
-  const auto always = [](Reply reply) { return [reply](const Request&) { return reply; }; };
+  const auto always = [](Reply reply) { return [reply = std::move(reply)](const Request&) { return reply; }; };
   const std::string kept = "; keeping the active values";
   const int64_t second = 1000;
   return {
