@@ -151,7 +151,9 @@ bool Within(const std::string& path, const std::string& parent) { return path ==
 class OpenOverTheGame : public ::testing::TestWithParam<std::tuple<Screen, Opening>> {};
 
 TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
-  const auto& [screen, opening] = GetParam();
+  // Named one by one: clang 14's lambdas cannot capture structured bindings.
+  const Screen& screen = std::get<0>(GetParam());
+  const Opening& opening = std::get<1>(GetParam());
   const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + SizeName(screen) + "-" + opening.name + ".json");
   std::ofstream(ads) << kLongAds;
   std::string args = std::string(opening.args) + " " + SafeAreaArgs(screen);
