@@ -19,18 +19,24 @@ namespace {
 template <class Floor>
 struct NamedRow {
   Tier tier;
-  std::vector<SlotManager*>& (Floor::*list)();
-  int& (Floor::*count)();
+  std::vector<SlotManager*>& (*list)(Floor&);
+  int& (*count)(Floor&);
 };
 
 template <class Floor>
 std::vector<NamedRow<Floor>> Names() {
-  return {{Tier::Operator, &Floor::OpActiveSlot, &Floor::OpCount},
-          {Tier::Machine, &Floor::OpMacActiveSlot, &Floor::OpMacCount},
-          {Tier::Laser, &Floor::OpLaserActiveSlot, &Floor::OpLaserCount},
-          {Tier::Hexa, &Floor::OpHexaActiveSlot, &Floor::OpHexaCount},
-          {Tier::Press, &Floor::OpPressActiveSlot, &Floor::OpPressCount},
-          {Tier::Termal, &Floor::OpTermalActiveSlot, &Floor::OpTermalCount}};
+  return {
+      {Tier::Operator, [](Floor& f) -> auto& { return f.OpActiveSlot(); }, [](Floor& f) -> auto& { return f.OpCount(); }},
+      {Tier::Machine, [](Floor& f) -> auto& { return f.OpMacActiveSlot(); },
+       [](Floor& f) -> auto& { return f.OpMacCount(); }},
+      {Tier::Laser, [](Floor& f) -> auto& { return f.OpLaserActiveSlot(); },
+       [](Floor& f) -> auto& { return f.OpLaserCount(); }},
+      {Tier::Hexa, [](Floor& f) -> auto& { return f.OpHexaActiveSlot(); },
+       [](Floor& f) -> auto& { return f.OpHexaCount(); }},
+      {Tier::Press, [](Floor& f) -> auto& { return f.OpPressActiveSlot(); },
+       [](Floor& f) -> auto& { return f.OpPressCount(); }},
+      {Tier::Termal, [](Floor& f) -> auto& { return f.OpTermalActiveSlot(); },
+       [](Floor& f) -> auto& { return f.OpTermalCount(); }}};
 }
 
 template <class Floor>
@@ -44,10 +50,10 @@ TYPED_TEST(FloorTierView, EachTierReadsAndWritesTheFloorsOwnListAndCount) {
   const FloorTiers readOnly(static_cast<const TypeParam&>(floor));
   for (const auto& row : Names<TypeParam>()) {
     SCOPED_TRACE(InfoOf(row.tier).name);
-    EXPECT_EQ(&tiers.List(row.tier), &(floor.*row.list)());
-    EXPECT_EQ(&tiers.Count(row.tier), &(floor.*row.count)());
-    EXPECT_EQ(&readOnly.List(row.tier), &(floor.*row.list)());
-    EXPECT_EQ(&readOnly.Count(row.tier), &(floor.*row.count)());
+    EXPECT_EQ(&tiers.List(row.tier), &row.list(floor));
+    EXPECT_EQ(&tiers.Count(row.tier), &row.count(floor));
+    EXPECT_EQ(&readOnly.List(row.tier), &row.list(floor));
+    EXPECT_EQ(&readOnly.Count(row.tier), &row.count(floor));
     EXPECT_EQ(&tiers.List(row.tier), &floor.tierWorkers[static_cast<size_t>(PayIndex(row.tier))].slots)
         << "the tier table's row";
   }
