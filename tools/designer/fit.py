@@ -5,7 +5,7 @@
 
 TARGETS.json:
 {
-  "minutes": 30, "bot": "greedy", "seed": 1, "runs": 1, "base": "tuned.json",   as a sweep's spec
+  "minutes": 30, "bot": "greedy", "seed": 1, "runs": 1, "base": "tuned.json",   as a sweep's plan
   "vary": {"KEY": [low, high], ...},
   "targets": {"factory2": 14, "first_Laser": {"minute": 2, "weight": 0.5}, ...},
   "tolerance": 0.25,   stop once the weighted mean miss is this many minutes or less
@@ -33,7 +33,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import report  # noqa: E402
 import settings  # noqa: E402
 import simtask  # noqa: E402
-import spec as specs  # noqa: E402
+import plan as plans  # noqa: E402
 import sweep  # noqa: E402
 from runner import Runner  # noqa: E402
 
@@ -47,10 +47,10 @@ def plural(n, word):
 def knobs_of(fit):
     """The search's limits: tolerance, budget, batch and searchSeed."""
     knobs = {**DEFAULTS, **{k: fit[k] for k in DEFAULTS if k in fit}}
-    specs.number(knobs, "tolerance", lowest=0)
+    plans.number(knobs, "tolerance", lowest=0)
     for name in ("budget", "batch"):
-        specs.number(knobs, name, whole=True, lowest=1)
-    specs.number(knobs, "searchSeed", whole=True, lowest=0)
+        plans.number(knobs, name, whole=True, lowest=1)
+    plans.number(knobs, "searchSeed", whole=True, lowest=0)
     return knobs
 
 
@@ -58,15 +58,15 @@ def targets_of(fit, minutes):
     """{name: (minute, weight)}, each name a milestone of the simulator's report."""
     raw = fit.get("targets")
     if not isinstance(raw, dict) or not raw:
-        raise specs.SpecError('targets must be {"MILESTONE": minute or {"minute": m, "weight": w}, ...}')
+        raise plans.PlanError('targets must be {"MILESTONE": minute or {"minute": m, "weight": w}, ...}')
     out = {}
     for name, t in raw.items():
         t = t if isinstance(t, dict) else {"minute": t}
         minute, weight = t.get("minute"), t.get("weight", 1)
         if any(isinstance(v, bool) or not isinstance(v, (int, float)) for v in (minute, weight)) or weight <= 0:
-            raise specs.SpecError(f"the target {name} needs a minute and a weight above 0")
+            raise plans.PlanError(f"the target {name} needs a minute and a weight above 0")
         if minute > minutes:
-            raise specs.SpecError(f"the target {name} at minute {minute:g} lies past the {minutes:g} minutes "
+            raise plans.PlanError(f"the target {name} at minute {minute:g} lies past the {minutes:g} minutes "
                                   "of play")
         out[name] = (float(minute), float(weight))
     return out
@@ -79,7 +79,7 @@ def check_target_names(sim, targets):
     known = {n for n, _ in report.milestones(simtask.run_task(few_frames))}
     for name in targets:
         if name not in known and not re.fullmatch(r"stand_f\d+s\d+", name):
-            raise specs.SpecError(f"the target {name} is no milestone; these are: {', '.join(sorted(known))}")
+            raise plans.PlanError(f"the target {name} is no milestone; these are: {', '.join(sorted(known))}")
 
 
 def ranges_of(fit, sim):
@@ -87,19 +87,19 @@ def ranges_of(fit, sim):
     then does every value between them."""
     vary = fit.get("vary")
     if not isinstance(vary, dict) or not vary:
-        raise specs.SpecError("vary must be {\"KEY\": [low, high], ...}")
-    specs.sampled("vary", {"samples": 1, "ranges": vary}, lambda k: False)  # checks the ranges' form
+        raise plans.PlanError("vary must be {\"KEY\": [low, high], ...}")
+    plans.sampled("vary", {"samples": 1, "ranges": vary}, lambda k: False)  # checks the ranges' form
     out = {}
     for key, (lo, hi) in vary.items():
         whole = settings.is_integer(sim, key)
         if whole:
             lo, hi = math.ceil(lo), math.floor(hi)
             if lo > hi:
-                raise specs.SpecError(f"the range of {key} holds no whole number")
+                raise plans.PlanError(f"the range of {key} holds no whole number")
         for end in (lo, hi):
-            why = simtask.check_sets(sim, [(key, specs.literal(end if whole else float(end)))])
+            why = simtask.check_sets(sim, [(key, plans.literal(end if whole else float(end)))])
             if why:
-                raise specs.SpecError(f"the range of {key} reaches a value the simulator refuses: {why}")
+                raise plans.PlanError(f"the range of {key} reaches a value the simulator refuses: {why}")
         out[key] = (lo, hi, whole)
     return out
 
@@ -134,7 +134,7 @@ def search(sim, common, ranges, targets, knobs, runner):
         current = {k: settings.current_value(sim, k, common["base"]) for k in ranges}
         if all(lo <= current[k] <= hi for k, (lo, hi, _) in ranges.items()):
             study.enqueue_trial(current)  # start from where the settings stand
-    except specs.SpecError:
+    except plans.PlanError:
         pass  # a value the content does not hold: the search starts anywhere
     best, best_miss, played = None, float("inf"), 0
     start = time.monotonic()
@@ -148,7 +148,7 @@ def search(sim, common, ranges, targets, knobs, runner):
             if m < best_miss:
                 best, best_miss = point, m
         played += len(trials)
-        shown = ", ".join(f"{k}={specs.literal(v)}" for k, v in best.items())
+        shown = ", ".join(f"{k}={plans.literal(v)}" for k, v in best.items())
         print(f"fit: {plural(played, 'trial')} in {time.monotonic() - start:.1f} s: best {best_miss:.2f} min off, "
               f"at {shown}", file=sys.stderr)
     return best, best_miss, played
@@ -166,26 +166,26 @@ def summary(rep, targets, common):
 
 
 def fit(args):
-    spec = specs.read_json(args.targets, "targets")
-    common = specs.common(spec, Path(args.targets).parent)
-    knobs = knobs_of(spec)
-    targets = targets_of(spec, common["minutes"])
+    plan = plans.read_json(args.targets, "targets")
+    common = plans.common(plan, Path(args.targets).parent)
+    knobs = knobs_of(plan)
+    targets = targets_of(plan, common["minutes"])
     check_target_names(args.sim, targets)
-    ranges = ranges_of(spec, args.sim)
+    ranges = ranges_of(plan, args.sim)
     with Runner(args.scheduler, args.jobs, label=None) as runner:
         best, best_miss, played = search(args.sim, common, ranges, targets, knobs, runner)
-    document = {**(common["base"] or {}), **{k: specs.literal(v) for k, v in best.items()}}
+    document = {**(common["base"] or {}), **{k: plans.literal(v) for k, v in best.items()}}
     text = json.dumps(document, indent=2) + "\n"
     with tempfile.TemporaryDirectory() as folder:
         out = args.out or str(Path(folder) / "fitted.json")
         Path(out).write_text(text)
         # What the written document plays, read back from the file as the game would read it.
-        confirmed = simtask.run_task({**sweep.tasks(args.sim, common, [{}])[0], "base": specs.read_document(out)})
+        confirmed = simtask.run_task({**sweep.tasks(args.sim, common, [{}])[0], "base": plans.read_document(out)})
     seeds = confirmed["seeds"]
     seed_text = f"seeds {seeds[0]}..{seeds[-1]}" if len(seeds) > 1 else f"seed {seeds[0]}"
     print(f"Best of {plural(played, 'trial')}, {best_miss:.2f} min off (weighted mean):")
     for k, v in best.items():
-        print(f"  {k} = {specs.literal(v)}")
+        print(f"  {k} = {plans.literal(v)}")
     print(f"Wrote {args.out}" if args.out else "The document:\n" + text.rstrip())
     print(f"What factory-sim --remote-config plays with it, {common['minutes']:g} min of {common['bot']} play, "
           f"{seed_text}:")
@@ -209,7 +209,7 @@ def main(argv=None):
         return 0
     try:
         fit(args)
-    except specs.SpecError as e:
+    except plans.PlanError as e:
         print(f"fit: {e}", file=sys.stderr)
         return 2
     except simtask.SimError as e:

@@ -8,7 +8,7 @@ import math
 
 import report
 import settings
-from spec import SpecError, literal, nearest_integer
+from plan import PlanError, literal, nearest_integer
 
 
 def stepped(sim, key, value, step):
@@ -23,7 +23,7 @@ def points(sim, keys, steps, base=None):
     for key in keys:
         value = settings.current_value(sim, key, base)
         if isinstance(value, bool) or not isinstance(value, (int, float)):
-            raise SpecError(f"{key} is {literal(value)}, not a number to move by a step")
+            raise PlanError(f"{key} is {literal(value)}, not a number to move by a step")
         current[key] = value
         out += [{key: stepped(sim, key, value, step)} for step in steps]
     return out, current

@@ -11,7 +11,7 @@ from functools import lru_cache
 from pathlib import Path
 
 import simtask
-from spec import SpecError, literal
+from plan import PlanError, literal
 
 REPO = Path(__file__).resolve().parents[2]
 
@@ -39,7 +39,7 @@ def is_integer(sim, key):
     range, so a fraction is refused as "not a valid int" by such a field and by no other."""
     why = simtask.check_sets(sim, [(key, "0.5")])
     if why and "names no field" in why:
-        raise SpecError(why)
+        raise PlanError(why)
     return bool(why) and why.endswith("is not a valid int")
 
 
@@ -52,22 +52,22 @@ def current_value(sim, key, base=None):
     try:
         values = json.loads(path.read_text())
     except (OSError, json.JSONDecodeError):
-        raise SpecError(f"{key}: cannot read the group {group} in {path}") from None
+        raise PlanError(f"{key}: cannot read the group {group} in {path}") from None
     if field not in values:
-        raise SpecError(f"{key}: {path} holds no value of {field}")
+        raise PlanError(f"{key}: {path} holds no value of {field}")
     return values[field]
 
 
 def check_points(sim, points, base=None, jobs=8):
-    """Raises SpecError with factory-sim's reason for the first point (or base value) it refuses,
+    """Raises PlanError with factory-sim's reason for the first point (or base value) it refuses,
     so that no refused value is ever played."""
     if base:
         why = simtask.check_sets(sim, list(base.items()))
         if why:
-            raise SpecError(f"the base document is refused: {why}")
+            raise PlanError(f"the base document is refused: {why}")
     sets = [[(k, literal(v)) for k, v in p.items()] for p in points]
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         answers = list(pool.map(lambda s: simtask.check_sets(sim, s), sets))
     for i, why in enumerate(answers):
         if why:
-            raise SpecError(f"point {i} is refused: {why}")
+            raise PlanError(f"point {i} is refused: {why}")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Plays setting points with factory-sim, on this machine's cores or on a dask.distributed cluster.
 
-  sweep.py SPEC.json [--out FILE.csv] [--scheduler tcp://HOST:PORT] [--sim PATH] [--jobs J]
-      one CSV row per point of the spec (spec.py says what a spec holds): the point's values, then
+  sweep.py PLAN.json [--out FILE.csv] [--scheduler tcp://HOST:PORT] [--sim PATH] [--jobs J]
+      one CSV row per point of the plan (plan.py says what a plan holds): the point's values, then
       median, min, max and reached of every milestone and of income at every checkpoint
   sweep.py --sensitivity KEY... [--steps PCT...] [--minutes M] [--seed S] [--runs N] [--bot B]
            [--base DOC] [--out FILE.csv] [--scheduler ...] [--sim PATH] [--jobs J]
@@ -19,7 +19,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import report  # noqa: E402
 import sensitivity  # noqa: E402
 import settings  # noqa: E402
-import spec as specs  # noqa: E402
+import plan as plans  # noqa: E402
 from runner import Runner  # noqa: E402
 from simtask import SimError  # noqa: E402
 
@@ -34,7 +34,7 @@ def tasks(sim, common, points):
     """One task per point; the values go to factory-sim as the literals the CSV shows."""
     return [{"sim": str(Path(sim).resolve()), "minutes": common["minutes"], "bot": common["bot"],
              "seed": common["seed"], "runs": common["runs"], "base": common["base"],
-             "sets": [[k, specs.literal(v)] for k, v in p.items()]} for p in points]
+             "sets": [[k, plans.literal(v)] for k, v in p.items()]} for p in points]
 
 
 def play(sim, common, points, runner, jobs=None):
@@ -44,7 +44,7 @@ def play(sim, common, points, runner, jobs=None):
 
 
 def write(out, keys, points, reports):
-    literals = [{k: specs.literal(v) for k, v in p.items()} for p in points]
+    literals = [{k: plans.literal(v) for k, v in p.items()} for p in points]
     if out:
         with open(out, "w", newline="") as f:
             report.write_csv(f, keys, literals, reports)
@@ -53,17 +53,17 @@ def write(out, keys, points, reports):
 
 
 def sweep(args):
-    spec = specs.read_json(args.spec, "spec")
-    common = specs.common(spec, Path(args.spec).parent)
-    points = specs.points(spec, lambda key: settings.is_integer(args.sim, key))
+    plan = plans.read_json(args.plan, "plan")
+    common = plans.common(plan, Path(args.plan).parent)
+    points = plans.points(plan, lambda key: settings.is_integer(args.sim, key))
     with Runner(args.scheduler, args.jobs) as runner:
         reports = play(args.sim, common, points, runner, args.jobs)
-    write(args.out, specs.keys_of(points), points, reports)
+    write(args.out, plans.keys_of(points), points, reports)
 
 
 def sensitivity_run(args):
-    base = specs.read_document(args.base) if args.base else None
-    common = specs.common({"minutes": args.minutes, "bot": args.bot, "seed": args.seed, "runs": args.runs}, ".")
+    base = plans.read_document(args.base) if args.base else None
+    common = plans.common({"minutes": args.minutes, "bot": args.bot, "seed": args.seed, "runs": args.runs}, ".")
     common["base"] = base
     points, current = sensitivity.points(args.sim, args.sensitivity, args.steps, base)
     with Runner(args.scheduler, args.jobs, label="sensitivity") as runner:
@@ -76,8 +76,8 @@ def sensitivity_run(args):
 
 def parser():
     p = argparse.ArgumentParser(prog="./dev sweep", description=__doc__.split("\n")[0])
-    p.add_argument("spec", nargs="?",
-                   help="the spec: minutes, seeds, bot and the points (grid, points, random, latin)")
+    p.add_argument("plan", nargs="?",
+                   help="the plan: minutes, seeds, bot and the points (grid, points, random, latin)")
     p.add_argument("--out", help="write the CSV here (default: stdout; with --sensitivity: none)")
     p.add_argument("--scheduler",
                    help="a dask.distributed scheduler, tcp://HOST:PORT (default: this machine's cores)")
@@ -101,15 +101,15 @@ def parser():
 def main(argv=None):
     p = parser()
     args = p.parse_args(argv)
-    if bool(args.spec) == bool(args.sensitivity):
-        p.error("give a spec or --sensitivity KEY..., one of the two")
+    if bool(args.plan) == bool(args.sensitivity):
+        p.error("give a plan or --sensitivity KEY..., one of the two")
     if args.jobs is not None and args.jobs < 1:
         p.error("--jobs takes a number from 1")
     if args.check_args:
         return 0
     try:
         sensitivity_run(args) if args.sensitivity else sweep(args)
-    except specs.SpecError as e:
+    except plans.PlanError as e:
         print(f"sweep: {e}", file=sys.stderr)
         return 2
     except SimError as e:

@@ -69,19 +69,19 @@ class OnACluster(unittest.TestCase):
         path.write_text(json.dumps(data))
         return path
 
-    def sweep_csv(self, spec, name, *args):
+    def sweep_csv(self, plan, name, *args):
         out = self.folder / f"{name}.csv"
-        done = support.run_tool("sweep", spec, "--out", out, *args)
+        done = support.run_tool("sweep", plan, "--out", out, *args)
         self.assertEqual(done.returncode, 0, done.stderr)
         return out.read_text()
 
     def test_a_sweep_writes_the_csv_the_local_pool_writes(self):
-        spec = self.write("latin.json", {
+        plan = self.write("latin.json", {
             "minutes": 40, "runs": 2, "latin": {"samples": 10, "seed": 3, "ranges": {
                 "EconomySettings0_opVar2": [2, 9], "EconomySettings0_paymentMultiplier": [0.8, 1.6],
                 "EconomySettings0_speedDown": [1.5, 3.0]}}})
-        local = self.sweep_csv(spec, "local", "--jobs", 4)
-        cluster = self.sweep_csv(spec, "cluster", "--scheduler", self.address)
+        local = self.sweep_csv(plan, "local", "--jobs", 4)
+        cluster = self.sweep_csv(plan, "cluster", "--scheduler", self.address)
         self.assertEqual(cluster, local)
         self.assertEqual(len(local.splitlines()), 11)
 
@@ -100,16 +100,16 @@ class OnACluster(unittest.TestCase):
         self.assertEqual(printed[1], printed[0])
 
     def test_a_sweep_survives_a_worker_that_dies_during_its_tasks(self):
-        spec = self.write("long.json", {"minutes": 90, "runs": 2,
+        plan = self.write("long.json", {"minutes": 90, "runs": 2,
                                         "grid": {"EconomySettings0_opVar2": [2, 3, 4, 5, 6, 7],
                                                  "EconomySettings0_paymentMultiplier": [1.0, 1.25]}})
-        local = self.sweep_csv(spec, "long-local", "--jobs", 4)
+        local = self.sweep_csv(plan, "long-local", "--jobs", 4)
         before = set(self.client.nthreads())
         doomed = self.add_worker()
         self.client.wait_for_workers(len(before) + 1, timeout=60)
         doomed_address = (set(self.client.nthreads()) - before).pop()
         out = self.folder / "long-cluster.csv"
-        sweep = subprocess.Popen([sys.executable, str(support.TOOLS / "sweep.py"), "--sim", support.SIM, str(spec),
+        sweep = subprocess.Popen([sys.executable, str(support.TOOLS / "sweep.py"), "--sim", support.SIM, str(plan),
                                   "--out", str(out), "--scheduler", self.address],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         deadline = time.monotonic() + 60

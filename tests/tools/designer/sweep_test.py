@@ -12,7 +12,7 @@ from pathlib import Path
 import designer_support as support
 import report
 import settings
-import spec as specs
+import plan as plans
 
 
 def spread(v, reached=1):
@@ -34,26 +34,26 @@ class Points(unittest.TestCase):
         return key.endswith("_opVar2")
 
     def test_a_grid_is_every_combination_with_the_first_key_slowest(self):
-        pts = specs.points({"grid": {"A_x": [1, 2], "B_y": [True, False], "C_z": [[1, 2]]}}, self.whole)
+        pts = plans.points({"grid": {"A_x": [1, 2], "B_y": [True, False], "C_z": [[1, 2]]}}, self.whole)
         self.assertEqual(pts, [{"A_x": 1, "B_y": True, "C_z": [1, 2]}, {"A_x": 1, "B_y": False, "C_z": [1, 2]},
                                {"A_x": 2, "B_y": True, "C_z": [1, 2]}, {"A_x": 2, "B_y": False, "C_z": [1, 2]}])
 
     def test_listed_points_keep_their_keys_in_the_order_they_first_appear(self):
-        pts = specs.points({"points": [{"B_y": 1}, {"A_x": 2, "B_y": 3}]}, self.whole)
-        self.assertEqual(specs.keys_of(pts), ["B_y", "A_x"])
+        pts = plans.points({"points": [{"B_y": 1}, {"A_x": 2, "B_y": 3}]}, self.whole)
+        self.assertEqual(plans.keys_of(pts), ["B_y", "A_x"])
 
     def test_a_latin_hypercube_takes_every_stratum_of_every_range_once(self):
         body = {"samples": 10, "seed": 4, "ranges": {"E0_paymentMultiplier": [1.0, 2.0], "E0_speedUp": [0.0, 50.0]}}
-        pts = specs.points({"latin": body}, self.whole)
+        pts = plans.points({"latin": body}, self.whole)
         for key, (low, high) in body["ranges"].items():
             strata = sorted(int((p[key] - low) / (high - low) * 10) for p in pts)
             self.assertEqual(strata, list(range(10)), key)
-        self.assertEqual(pts, specs.points({"latin": body}, self.whole), "the same seed, the same points")
-        self.assertNotEqual(pts, specs.points({"latin": {**body, "seed": 5}}, self.whole))
+        self.assertEqual(pts, plans.points({"latin": body}, self.whole), "the same seed, the same points")
+        self.assertNotEqual(pts, plans.points({"latin": {**body, "seed": 5}}, self.whole))
 
     def test_a_sampled_whole_number_field_takes_the_nearest_integer_and_others_six_digits(self):
         for mode in ("random", "latin"):
-            pts = specs.points({mode: {"samples": 40, "ranges": {"E0_opVar2": [2, 9], "E0_turnTime": [0.1, 0.7]}}},
+            pts = plans.points({mode: {"samples": 40, "ranges": {"E0_opVar2": [2, 9], "E0_turnTime": [0.1, 0.7]}}},
                                self.whole)
             whole = {p["E0_opVar2"] for p in pts}
             self.assertTrue(all(isinstance(v, int) for v in whole), mode)
@@ -69,14 +69,14 @@ class Points(unittest.TestCase):
                 ({"latin": {"samples": 0, "ranges": {"A_x": [0, 1]}}}, "samples"),
                 ({"random": {"samples": 3, "ranges": {"A_x": [2, 1]}}}, "low <= high"),
                 ({"random": {"samples": 3, "ranges": {"A_x": ["a", 1]}}}, "low <= high")]
-        for spec, why in rows:
-            with self.assertRaises(specs.SpecError, msg=spec) as caught:
-                specs.points(spec, self.whole)
+        for plan, why in rows:
+            with self.assertRaises(plans.PlanError, msg=plan) as caught:
+                plans.points(plan, self.whole)
             self.assertIn(why, str(caught.exception))
-        for spec, why in [({"grid": {}}, "minutes"), ({"minutes": 0}, "above 0"), ({"minutes": 5, "runs": 1.5}, "runs"),
+        for plan, why in [({"grid": {}}, "minutes"), ({"minutes": 0}, "above 0"), ({"minutes": 5, "runs": 1.5}, "runs"),
                           ({"minutes": 5, "seed": -1}, "seed"), ({"minutes": 5, "bot": 3}, "bot")]:
-            with self.assertRaises(specs.SpecError, msg=spec) as caught:
-                specs.common(spec, ".")
+            with self.assertRaises(plans.PlanError, msg=plan) as caught:
+                plans.common(plan, ".")
             self.assertIn(why, str(caught.exception))
 
 
@@ -125,7 +125,7 @@ class WithTheSimulator(unittest.TestCase):
 
     def sweep(self, data, *args):
         out = self.folder / "out.csv"
-        done = support.run_tool("sweep", self.write("spec.json", data), "--out", out, "--jobs", 4, *args)
+        done = support.run_tool("sweep", self.write("plan.json", data), "--out", out, "--jobs", 4, *args)
         if not out.exists():
             return done, None
         with out.open() as f:
@@ -136,7 +136,7 @@ class WithTheSimulator(unittest.TestCase):
                 ("EconomySettings0_paymentMultiplier", False), ("LevelSettings_vibrationOn", False)]
         for key, whole in rows:
             self.assertEqual(settings.is_integer(support.SIM, key), whole, key)
-        with self.assertRaises(specs.SpecError):
+        with self.assertRaises(plans.PlanError):
             settings.is_integer(support.SIM, "EconomySettings0_noSuchField")
 
     def test_a_refused_value_stops_the_sweep_with_its_reason_before_any_point_plays(self):
@@ -145,8 +145,8 @@ class WithTheSimulator(unittest.TestCase):
         wrapper = self.folder / "factory-sim"
         wrapper.write_text(f"#!/bin/sh\necho \"$*\" >> {log}\nexec {support.SIM} \"$@\"\n")
         wrapper.chmod(wrapper.stat().st_mode | stat.S_IEXEC)
-        spec = {"minutes": 5, "points": [{"EconomySettings0_opVar2": 3}, {"EconomySettings0_opVar2": -3}]}
-        done = support.run_tool("sweep", self.write("spec.json", spec), "--sim", wrapper,
+        plan = {"minutes": 5, "points": [{"EconomySettings0_opVar2": 3}, {"EconomySettings0_opVar2": -3}]}
+        done = support.run_tool("sweep", self.write("plan.json", plan), "--sim", wrapper,
                                 "--out", self.folder / "out.csv")
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertIn("point 1 is refused: --set: the value of EconomySettings0_opVar2 is -3, below the lowest accepted 0",
@@ -158,7 +158,7 @@ class WithTheSimulator(unittest.TestCase):
     def test_a_bad_spec_is_one_line_and_exit_code_2(self):
         done, rows = self.sweep({"minutes": 5, "grid": {"EconomySettings0_opVar2": [3]}, "latin": {}})
         self.assertEqual(done.returncode, 2)
-        self.assertIn("sweep: a spec takes exactly one of", done.stderr)
+        self.assertIn("sweep: a plan takes exactly one of", done.stderr)
         self.assertIsNone(rows)
 
     def test_each_point_plays_its_values_over_the_base_document_on_every_seed(self):

@@ -1,4 +1,4 @@
-"""A sweep's spec: how long each point plays, on which seeds and bot, and the setting points.
+"""A sweep's plan: how long each point plays, on which seeds and bot, and the setting points.
 
 {
   "minutes": 60, "bot": "greedy", "seed": 1, "runs": 3,
@@ -22,21 +22,21 @@ MODES = ("grid", "points", "random", "latin")
 DEFAULTS = {"bot": "greedy", "seed": 1, "runs": 1}
 
 
-class SpecError(ValueError):
-    """The spec cannot be played; the message says what is wrong with it."""
+class PlanError(ValueError):
+    """The plan cannot be played; the message says what is wrong with it."""
 
 
 def _refuse_constant(name):
-    raise SpecError(f"{name} is not a JSON number")
+    raise PlanError(f"{name} is not a JSON number")
 
 
 def read_json(path, what):
     try:
         return json.loads(Path(path).read_text(), parse_constant=_refuse_constant)
     except OSError as e:
-        raise SpecError(f"cannot read the {what} {path}: {e.strerror}") from None
+        raise PlanError(f"cannot read the {what} {path}: {e.strerror}") from None
     except json.JSONDecodeError as e:
-        raise SpecError(f"the {what} {path} is not JSON: {e}") from None
+        raise PlanError(f"the {what} {path} is not JSON: {e}") from None
 
 
 def literal(value):
@@ -48,49 +48,49 @@ def read_document(path):
     """A remote-config document: one object whose every value is a string holding a JSON literal."""
     doc = read_json(path, "remote-config document")
     if not isinstance(doc, dict) or not all(isinstance(v, str) for v in doc.values()):
-        raise SpecError(f"the remote-config document {path} is not one object of string values")
+        raise PlanError(f"the remote-config document {path} is not one object of string values")
     return doc
 
 
-def number(spec, name, whole=False, lowest=None):
-    """spec[name], which must be a number (a whole one, from lowest)."""
-    value = spec[name]
+def number(plan, name, whole=False, lowest=None):
+    """plan[name], which must be a number (a whole one, from lowest)."""
+    value = plan[name]
     ok = isinstance(value, int) if whole else isinstance(value, (int, float))
     if isinstance(value, bool) or not ok or (lowest is not None and value < lowest):
         kind = "a whole number" if whole else "a number"
-        raise SpecError(f"{name} must be {kind}" + (f" from {lowest}" if lowest is not None else "")
+        raise PlanError(f"{name} must be {kind}" + (f" from {lowest}" if lowest is not None else "")
                         + f", not {literal(value)}")
     return value
 
 
-def common(spec, folder):
+def common(plan, folder):
     """The run options every point shares, checked, with the base document read (from folder)."""
-    if not isinstance(spec, dict):
-        raise SpecError("a spec is one JSON object")
-    if "minutes" not in spec:
-        raise SpecError("the spec names no minutes of play")
-    out = {**DEFAULTS, **{k: spec[k] for k in ("minutes", "bot", "seed", "runs") if k in spec}}
+    if not isinstance(plan, dict):
+        raise PlanError("a plan is one JSON object")
+    if "minutes" not in plan:
+        raise PlanError("the plan names no minutes of play")
+    out = {**DEFAULTS, **{k: plan[k] for k in ("minutes", "bot", "seed", "runs") if k in plan}}
     number(out, "minutes")
     if out["minutes"] <= 0:
-        raise SpecError(f"minutes must be above 0, not {literal(out['minutes'])}")
+        raise PlanError(f"minutes must be above 0, not {literal(out['minutes'])}")
     number(out, "seed", whole=True, lowest=0)
     number(out, "runs", whole=True, lowest=1)
     if not isinstance(out["bot"], str):
-        raise SpecError(f"bot must be a name, not {literal(out['bot'])}")
-    out["base"] = read_document(Path(folder) / spec["base"]) if spec.get("base") else None
+        raise PlanError(f"bot must be a name, not {literal(out['bot'])}")
+    out["base"] = read_document(Path(folder) / plan["base"]) if plan.get("base") else None
     return out
 
 
 def _ranges(body, mode):
     ranges = body.get("ranges")
     if not isinstance(ranges, dict) or not ranges:
-        raise SpecError(f"{mode} needs ranges: {{\"KEY\": [low, high], ...}}")
+        raise PlanError(f"{mode} needs ranges: {{\"KEY\": [low, high], ...}}")
     def is_number(v):
         return isinstance(v, (int, float)) and not isinstance(v, bool)
 
     for key, r in ranges.items():
         if not isinstance(r, list) or len(r) != 2 or not all(map(is_number, r)) or r[0] > r[1]:
-            raise SpecError(f"the range of {key} must be [low, high] with low <= high, not {literal(r)}")
+            raise PlanError(f"the range of {key} must be [low, high] with low <= high, not {literal(r)}")
     return ranges
 
 
@@ -109,7 +109,7 @@ def sampled(mode, body, is_integer):
     ranges = _ranges(body, mode)
     n = body.get("samples")
     if isinstance(n, bool) or not isinstance(n, int) or n < 1:
-        raise SpecError(f"{mode} needs samples, a whole number from 1")
+        raise PlanError(f"{mode} needs samples, a whole number from 1")
     rng = random.Random(body.get("seed", 1))
     columns = {}
     for key, (low, high) in ranges.items():
@@ -123,23 +123,23 @@ def sampled(mode, body, is_integer):
     return [{key: columns[key][i] for key in ranges} for i in range(n)]
 
 
-def points(spec, is_integer):
-    """The spec's setting points, [{KEY: value}], in order. is_integer(KEY): a whole-number field."""
-    modes = [m for m in MODES if m in spec]
+def points(plan, is_integer):
+    """The plan's setting points, [{KEY: value}], in order. is_integer(KEY): a whole-number field."""
+    modes = [m for m in MODES if m in plan]
     if len(modes) != 1:
-        raise SpecError(f"a spec takes exactly one of {', '.join(MODES)}, not {len(modes)}")
+        raise PlanError(f"a plan takes exactly one of {', '.join(MODES)}, not {len(modes)}")
     mode = modes[0]
-    body = spec[mode]
+    body = plan[mode]
     if mode == "grid":
         if not isinstance(body, dict) or not body or not all(isinstance(v, list) and v for v in body.values()):
-            raise SpecError("grid must be {\"KEY\": [value, ...], ...} with at least one value a key")
+            raise PlanError("grid must be {\"KEY\": [value, ...], ...} with at least one value a key")
         return [dict(zip(body, combo)) for combo in itertools.product(*body.values())]
     if mode == "points":
         if not isinstance(body, list) or not body or not all(isinstance(p, dict) for p in body):
-            raise SpecError("points must be a list of {\"KEY\": value, ...}")
+            raise PlanError("points must be a list of {\"KEY\": value, ...}")
         return [dict(p) for p in body]
     if not isinstance(body, dict):
-        raise SpecError(f"{mode} must be {{\"samples\": N, \"seed\": S, \"ranges\": {{...}}}}")
+        raise PlanError(f"{mode} must be {{\"samples\": N, \"seed\": S, \"ranges\": {{...}}}}")
     return sampled(mode, body, is_integer)
 
 
