@@ -87,9 +87,11 @@ std::string SimChart::Finish() {
 }
 
 std::string SimReport::Csv(const std::vector<SimRun>& runs, const std::string& side) {
-  return "side,seed,minute,factory,money,income_per_second,factory1_income,factory2_income,factory3_income,"
-         "factory4_income\n" +
-         CsvRows(runs, side);
+  // One income column a factory of the content played.
+  std::string header = "side,seed,minute,factory,money,income_per_second";
+  const size_t factories = runs.empty() ? static_cast<size_t>(ContentFactories()) : runs.front().factoryUnlock.size();
+  for (size_t f = 0; f < factories; ++f) header += ",factory" + std::to_string(f + 1) + "_income";
+  return header + "\n" + CsvRows(runs, side);
 }
 
 std::string SimReport::CsvRows(const std::vector<SimRun>& runs, const std::string& side) {
@@ -107,7 +109,7 @@ std::string SimReport::CsvRows(const std::vector<SimRun>& runs, const std::strin
 }
 
 std::string SimReport::Svg(const std::vector<SimRun>& runs) {
-  // Income per second of each factory over time, on a log scale so that all four read.
+  // Income per second of each factory over time, on a log scale so that every factory reads.
   const bool several = runs.size() > 1;
   double maxY = 1;
   for (const SimRun& r : runs)
@@ -116,14 +118,17 @@ std::string SimReport::Svg(const std::vector<SimRun>& runs) {
   std::string title = "Income per second by factory";
   if (several) title += " (median of " + std::to_string(runs.size()) + " runs, band from lowest to highest)";
   SimChart chart(title, runs.front().minutes, maxY);
-  for (int f = 0; f < 4; ++f) {
-    const auto curves = SimChart::Over(runs, [f](const SimSample& s) { return s.factoryIncome[f]; });
-    if (several) chart.Band(curves.low, curves.high, SimChart::kColours[f]);
-    chart.Line(curves.median, SimChart::kColours[f]);
-    chart.Legend("factory " + std::to_string(f + 1), SimChart::kColours[f], f);
+  const int factories = static_cast<int>(runs.front().factoryUnlock.size());
+  for (int f = 0; f < factories; ++f) {
+    const size_t i = static_cast<size_t>(f);
+    const auto curves =
+        SimChart::Over(runs, [i](const SimSample& s) { return i < s.factoryIncome.size() ? s.factoryIncome[i] : 0.0; });
+    if (several) chart.Band(curves.low, curves.high, SimChart::Colour(i));
+    chart.Line(curves.median, SimChart::Colour(i));
+    chart.Legend("factory " + std::to_string(f + 1), SimChart::Colour(i), f);
   }
-  for (int f = 1; f < 4; ++f)
+  for (int f = 1; f < factories; ++f)
     if (const SimSpread unlock = UnlockOf(runs, f); unlock.median)
-      chart.Marker(*unlock.median, "factory " + std::to_string(f + 1), SimChart::kColours[f], 0);
+      chart.Marker(*unlock.median, "factory " + std::to_string(f + 1), SimChart::Colour(static_cast<size_t>(f)), 0);
   return chart.Finish();
 }

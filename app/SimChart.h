@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,7 +34,12 @@ class SimChart {
   template <class Get>
   static Curves Over(const std::vector<SimRun>& runs, Get get);
 
-  static constexpr const char* kColours[4] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728"};
+  // One a factory, as many as the content may list; the first four are the lines' since the start.
+  static constexpr const char* kColours[16] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
+                                               "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#aec7e8", "#ffbb78",
+                                               "#98df8a", "#ff9896", "#c5b0d5", "#c49c94"};
+  // The colour of factory (from 0), taken again in turn past the last.
+  static const char* Colour(size_t factory) { return kColours[factory % std::size(kColours)]; }
 
  private:
   double X(double minute) const;

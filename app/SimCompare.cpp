@@ -174,7 +174,7 @@ std::string SimCompare::Svg(const SimSide& a, const SimSide& b) {
     if (several) chart.Band(curves.low, curves.high, SimChart::kColours[i]);
     chart.Line(curves.median, SimChart::kColours[i], i == 1);
     chart.Legend(std::string(names[i]) + ": " + sides[i]->label, SimChart::kColours[i], i, i == 1);
-    for (int f = 1; f < 4; ++f)
+    for (int f = 1; f < static_cast<int>(sides[i]->runs.front().factoryUnlock.size()); ++f)
       if (const SimSpread unlock = SimReport::UnlockOf(sides[i]->runs, f); unlock.median)
         chart.Marker(*unlock.median, std::string(names[i]) + ": factory " + std::to_string(f + 1), SimChart::kColours[i], i);
   }

@@ -27,16 +27,15 @@ double NumberOf(const Json& j) { return j.is_null() ? std::numeric_limits<double
 Json Minute(const std::optional<double>& m) { return m ? Number(*m) : Json(nullptr); }
 std::optional<double> MinuteOf(const Json& j) { return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>()); }
 
-template <size_t N>
-Json Minutes(const std::array<std::optional<double>, N>& minutes) {
+Json Minutes(const std::vector<std::optional<double>>& minutes) {
   Json j = Json::array();
   for (const auto& m : minutes) j.push_back(Minute(m));
   return j;
 }
-template <size_t N>
-void ReadMinutes(const Json& j, std::array<std::optional<double>, N>& minutes) {
-  if (j.size() != N) throw std::out_of_range("expected " + std::to_string(N) + " minutes");
-  for (size_t i = 0; i < N; ++i) minutes[i] = MinuteOf(j.at(i));
+// As many minutes as the content played has factories (or tiers): a line of other content is refused.
+void ReadMinutes(const Json& j, std::vector<std::optional<double>>& minutes) {
+  if (j.size() != minutes.size()) throw std::out_of_range("expected " + std::to_string(minutes.size()) + " minutes");
+  for (size_t i = 0; i < minutes.size(); ++i) minutes[i] = MinuteOf(j.at(i));
 }
 
 Json SampleToJson(const SimSample& s) {

@@ -7,7 +7,24 @@
 #include <set>
 #include <sstream>
 
+#include "game/control/LevelSettings.h"
+
 namespace {
+// The factories and tiers a report has rows for: the first run's, which played the content.
+size_t FactoriesOf(const std::vector<SimRun>& runs) { return runs.empty() ? 0 : runs.front().factoryUnlock.size(); }
+size_t TiersOf(const std::vector<SimRun>& runs) { return runs.empty() ? 0 : runs.front().firstTier.size(); }
+
+// A run's minute at index i, none where the run has no such entry.
+std::optional<double> At(const std::vector<std::optional<double>>& minutes, size_t i) {
+  return i < minutes.size() ? minutes[i] : std::nullopt;
+}
+
+// The tier's name by its pay index, as the tier table has it.
+std::string TierName(size_t payIndex) {
+  const std::optional<Tier> tier = TierFromPayIndex(static_cast<int>(payIndex));
+  return tier ? InfoOf(*tier).name : "tier " + std::to_string(payIndex + 1);
+}
+
 std::string Minutes(std::optional<double> m) {
   if (!m) return "-";
   char b[32];
@@ -208,17 +225,16 @@ engine::Json SimReport::CountJson(const SimSpread& s) {
 }
 
 SimSpread SimReport::UnlockOf(const std::vector<SimRun>& runs, int factory) {
-  return Across(runs, [factory](const SimRun& r) { return r.factoryUnlock[static_cast<size_t>(factory)]; });
+  return Across(runs, [factory](const SimRun& r) { return At(r.factoryUnlock, static_cast<size_t>(factory)); });
 }
 
 std::vector<SimRow> SimReport::Rows(const std::vector<SimRun>& runs) {
   std::vector<SimRow> rows;
-  for (int i = 1; i < 4; ++i)
+  for (size_t i = 1; i < FactoriesOf(runs); ++i)
     rows.push_back({"factory " + std::to_string(i + 1) + " unlocked",
-                    Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; })});
-  for (Tier t : kTiers)
-    rows.push_back({std::string("first ") + InfoOf(t).name,
-                    Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; })});
+                    Across(runs, [i](const SimRun& r) { return At(r.factoryUnlock, i); })});
+  for (size_t k = 0; k < TiersOf(runs); ++k)
+    rows.push_back({"first " + TierName(k), Across(runs, [k](const SimRun& r) { return At(r.firstTier, k); })});
   for (const auto& name : StandNames(runs))
     rows.push_back({"stand " + name, Across(runs, [&name](const SimRun& r) { return StandMinute(r, name); })});
   rows.push_back({"longest wait, first hour", Every(runs, [](const SimRun& r) { return r.longestWaitFirstHour; })});
@@ -267,12 +283,13 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
   for (const auto& r : runs) seeds.push_back(r.seed);
   j["seeds"] = seeds;
   Json unlock = Json::object();
-  for (int i = 1; i < 4; ++i)
-    unlock["factory" + std::to_string(i + 1)] = SpreadJson(Across(runs, [i](const SimRun& r) { return r.factoryUnlock[i]; }));
+  for (size_t i = 1; i < FactoriesOf(runs); ++i)
+    unlock["factory" + std::to_string(i + 1)] =
+        SpreadJson(Across(runs, [i](const SimRun& r) { return At(r.factoryUnlock, i); }));
   j["unlockMinutes"] = unlock;
   Json tiers = Json::object();
-  for (Tier t : kTiers)
-    tiers[InfoOf(t).name] = SpreadJson(Across(runs, [t](const SimRun& r) { return r.firstTier[static_cast<size_t>(PayIndex(t))]; }));
+  for (size_t k = 0; k < TiersOf(runs); ++k)
+    tiers[TierName(k)] = SpreadJson(Across(runs, [k](const SimRun& r) { return At(r.firstTier, k); }));
   j["firstTierMinutes"] = tiers;
   Json stands = Json::object();
   for (const auto& name : StandNames(runs))
@@ -305,4 +322,8 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
   for (const auto& r : runs) minutes += r.minutes, wall += r.wallSeconds;
   j["speedup"] = wall > 0 ? minutes * 60 / wall : 0.0;
   return j;
+}
+
+int ContentFactories() {
+  return static_cast<int>(engine::Assets::Get<LevelSettings>("LevelSettings").LevelOrder.size());
 }

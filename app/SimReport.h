@@ -2,7 +2,6 @@
 // of one run, the median and spread over several runs, and its table, JSON, CSV and SVG forms.
 #pragma once
 
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,20 +10,28 @@
 #include "game/line/Tier.h"
 #include "platform/engine/SettingsAsset.h"
 
+// The number of factories of the content played: the level group's order. The report's rows, the
+// chart's lines and the CSV's columns are one a factory.
+int ContentFactories();
+
 struct SimSample {
   double minute = 0;
   int factory = 0;
   double money = 0;
   double incomePerSecond = 0;            // money earned over the last minute, per second
-  std::array<double, 4> factoryIncome{};  // each factory's income figure (live for the open one)
-  int activeObjects = 0;                  // objects active in the scene, for the cost per object
+  // each factory's income figure (live for the open one), one a factory of the content
+  std::vector<double> factoryIncome = std::vector<double>(static_cast<size_t>(ContentFactories()), 0);
+  int activeObjects = 0;  // objects active in the scene, for the cost per object
 };
 
 struct SimRun {
   unsigned seed = 1;
   double minutes = 0;
-  std::array<std::optional<double>, 4> factoryUnlock{};  // minute factory i was first opened
-  std::array<std::optional<double>, kTierCount> firstTier{};  // by pay index: minute the tier's first worker stood
+  // minute factory i was first opened, one a factory of the content
+  std::vector<std::optional<double>> factoryUnlock =
+      std::vector<std::optional<double>>(static_cast<size_t>(ContentFactories()));
+  // by pay index: minute the tier's first worker stood, one a tier of the tier table
+  std::vector<std::optional<double>> firstTier = std::vector<std::optional<double>>(static_cast<size_t>(TierCount()));
   std::vector<std::pair<std::string, double>> stands;    // "f<i>s<k>" -> minute stand k of factory i
   std::map<std::string, int64_t> purchases;              // worker, merge, stand bought with money
   double longestWaitFirstHour = 0;                       // minutes between two purchases, first hour

@@ -40,7 +40,10 @@ class Observer {
     const std::optional<FloorSnapshot> f = OpenFloorSnapshot();
     if (!f) return;
     const int factory = f->factory;
-    if (!run_.factoryUnlock[factory]) run_.factoryUnlock[factory] = minute;
+    // Remote values may order more factories than the content: the run keeps a row for each.
+    if (static_cast<size_t>(factory) >= run_.factoryUnlock.size())
+      run_.factoryUnlock.resize(static_cast<size_t>(factory) + 1);
+    if (!run_.factoryUnlock[static_cast<size_t>(factory)]) run_.factoryUnlock[static_cast<size_t>(factory)] = minute;
     // The factory number moves on a frame before the switch reloads the scene, and only a scene
     // load makes a new floor, whose tallies start again from zero. A floor's first frame, or its
     // first with a new number, only sets the baselines.
@@ -71,10 +74,8 @@ class Observer {
       stand_ = f->stands;
       run_.stands.emplace_back("f" + std::to_string(factory + 1) + "s" + std::to_string(stand_ + 1), minute);
     }
-    for (Tier t : kTiers) {
-      auto& first = run_.firstTier[static_cast<size_t>(PayIndex(t))];
-      if (f->workers[static_cast<size_t>(PayIndex(t))] > 0 && !first) first = minute;
-    }
+    for (size_t k = 0; k < f->workers.size() && k < run_.firstTier.size(); ++k)
+      if (f->workers[k] > 0 && !run_.firstTier[k]) run_.firstTier[k] = minute;
   }
 
   void Sample(double minute, engine::World& world) {
@@ -85,8 +86,11 @@ class Observer {
     s.money = f ? f->money : 0;
     s.incomePerSecond = (RunTally::earned() - earnedAtLastSample_) / 60.0;
     earnedAtLastSample_ = RunTally::earned();
-    for (int i = 0; i < 4; ++i) s.factoryIncome[i] = engine::PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
-    if (f) s.factoryIncome[s.factory] = static_cast<double>(f->moneyPer);
+    s.factoryIncome.resize(run_.factoryUnlock.size());
+    for (size_t i = 0; i < s.factoryIncome.size(); ++i)
+      s.factoryIncome[i] = engine::PlayerPrefs::GetFloat("MoneyPer_" + std::to_string(i));
+    if (f && static_cast<size_t>(s.factory) < s.factoryIncome.size())
+      s.factoryIncome[static_cast<size_t>(s.factory)] = static_cast<double>(f->moneyPer);
     for (const auto& object : world.objects().objects())
       if (object && object->activeInHierarchy()) ++s.activeObjects;
     run_.samples.push_back(s);

@@ -14,6 +14,7 @@
 #include "framework/ads/InterstitialSettings.h"
 #include "game/control/LevelSettings.h"
 #include "game/factory/EconomySettings.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Tuning.h"
 
 bool SplitSet(const std::string& text, std::string& key, std::string& value) {
@@ -53,7 +54,12 @@ void AddTuningOptions(CommandLine& cli, Options& options) {
 void TrackTunableGroups() {
   auto& model = engine::Tuning::Instance();
   model.Track(engine::Assets::Get<LevelSettings>("LevelSettings"));
-  for (int i = 0; i < 4; ++i) model.Track(engine::Assets::Get<EconomySettings>("EconomySettings" + std::to_string(i)));
+  // One economy group a factory, named by its number, as many as the content has.
+  for (int i = 0; i < kMaxFactories; ++i) {
+    const std::string group = "EconomySettings" + std::to_string(i);
+    if (!engine::Resources::Exists("settings/" + group + ".json")) break;
+    model.Track(engine::Assets::Get<EconomySettings>(group));
+  }
   // The interstitial pacing plays as authored: nothing loads its group from remote values, so a
   // value tuned here lasts for the run and no exported document can carry it.
   model.Track(engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings"),

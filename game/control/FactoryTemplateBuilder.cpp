@@ -75,7 +75,7 @@ void BuildProduct(engine::Prefab& prefab, const std::string& path) {
     forms.push_back(&f.transform());
   };
   addForm(0, MeshRenderer::Shape::Box, kUnprocessedColor);
-  for (Tier t : kTiers) addForm(InfoOf(t).productForm, InfoOf(t).shape, InfoOf(t).color);
+  for (Tier t : WorkerTiers()) addForm(InfoOf(t).productForm, InfoOf(t).shape, InfoOf(t).color);
   LinePartsBuilder(prefab, FactoryTemplateBuilder::kBeltHeight).ProductParts(root, forms, Vec3(kProductFormScale));
   (void)path;
 }
@@ -276,7 +276,7 @@ SlotManager& FactoryTemplateBuilder::BuildSlot(FactoryManager& factory, StandMan
   // Factories 0 and 2 keep the higher tiers right after the Operator, the others after five spares.
   slot.Operator() = &BuildWorker(slot, Tier::Operator, false);
   if (factoryNum_ != 0 && factoryNum_ != 2) BuildSpareChildren(slot);
-  for (Tier t : kTiers)
+  for (Tier t : WorkerTiers())
     if (t != Tier::Operator) slot.TierObject(t) = &BuildWorker(slot, t, false);
   // After the tier objects: the slots find those by child index.
   GameObject& pad = Make("Pad", &o.transform(), {0, -0.05f, 0});
@@ -309,8 +309,8 @@ OperatorController& FactoryTemplateBuilder::BuildWorker(SlotManager& slot, Tier 
                                              {&w.MoneyParticlesX1L1, &w.MoneyParticlesX2L1},
                                              {&w.MoneyParticlesX1L2, &w.MoneyParticlesX2L2},
                                              {&w.MoneyParticlesX1L3, &w.MoneyParticlesX2L3}};
-    lists[set][0]->assign(kTierCount, x1);
-    lists[set][1]->assign(kTierCount, x2);
+    lists[set][0]->assign(static_cast<size_t>(TierCount()), x1);
+    lists[set][1]->assign(static_cast<size_t>(TierCount()), x2);
   }
   // The collider reaches over the belt so that a passing product touches it.
   auto& c = o.AddComponent<engine::BoxCollider>();

@@ -2,6 +2,8 @@
 // between factories.
 #include "game/control/GameManager.h"
 
+#include <algorithm>
+
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/LevelSettings.h"
 #include "game/control/SavedReach.h"
@@ -21,8 +23,19 @@ constexpr double kLevelPriceDelay = 0.01;
 // The unlock prices are group 0's alone, whatever the current factory or the scene authored.
 void CopyUnlockPrices(const std::vector<EconomySettings*>& groups, std::vector<double>& newMapPrice) {
   if (groups.empty() || !groups[0]) return;
+  // One a factory: a group that prices more factories than the scene authored adds them.
   const std::vector<double>& prices = groups[0]->newMapPrice;
+  if (prices.size() > newMapPrice.size()) newMapPrice.resize(prices.size(), 0);
   for (size_t i = 0; i < newMapPrice.size() && i < prices.size(); ++i) newMapPrice[i] = prices[i];
+}
+
+// A factory added in content names its economy group in its template: a group that the scene does
+// not list joins the list, so that its remote values are applied like the others'.
+void AddTemplateGroups(LevelSettings& level, std::vector<EconomySettings*>& groups) {
+  for (int place = 0; place < static_cast<int>(level.LevelOrder.size()); ++place) {
+    auto* group = const_cast<EconomySettings*>(saved_reach::FloorAt(level, place).group);
+    if (group && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+  }
 }
 
 // The template of factory `index`. When the remote level values name one that cannot be built,
@@ -98,8 +111,9 @@ void GameManager::Start() {
   }
   // A failed load still calls back, so the factory opens with the authored values.
   Velmora::GameOps::RemoteConfig::Load(*levelSettings, [this] { LoadGame(); });
-  for (size_t i = 0; i < 4 && i < economySettings.size(); ++i)
-    if (economySettings[i]) Velmora::GameOps::RemoteConfig::Load(*economySettings[i]);
+  AddTemplateGroups(*levelSettings, economySettings);
+  for (EconomySettings* group : economySettings)
+    if (group) Velmora::GameOps::RemoteConfig::Load(*group);
   // Group 0 now holds its remote values: the lock and the switch use them from the first frame on,
   // not the scene's own prices until LevelPriceDelay has run.
   CopyUnlockPrices(economySettings, newMapPrice);
@@ -123,7 +137,7 @@ void GameManager::LoadGame() {
   }
   if (!_currentFactory) engine::Log::Error("Factory template " + path + " has no FactoryManager; the floor stays empty");
   LoadFactory();
-  MoneyPer = saved_reach::ProvenIncome(*levelSettings, LastFactory(), FactoryValue, MoneyPer.size());
+  MoneyPer = saved_reach::ProvenIncome(*levelSettings, LastFactory(), FactoryValue, static_cast<size_t>(factories));
   for (int place = 0; place < factories; ++place)
     floorNumbers_.push_back(saved_reach::FloorAt(*levelSettings, place).number);
   // The factory reads the same key when it loads and reports a bad value there.

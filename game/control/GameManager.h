@@ -92,7 +92,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
 
   // scene and run state
   LevelSettings* levelSettings = nullptr;             // factory order and vibration switch
-  std::vector<EconomySettings*> economySettings;      // the four groups; [0] gives unlock prices
+  std::vector<EconomySettings*> economySettings;      // one group per factory; [0] gives unlock prices
   bool V_2 = false;                                   // no behaviour
   std::vector<engine::Vec3> PosCam, PosCam2, RotCam;  // no behaviour
   engine::Camera* _mainCam = nullptr;                 // no behaviour
@@ -141,7 +141,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Button* PreviousMapButton = nullptr;
   std::vector<double> newMapPrice;                    // element i: price from factory i to i + 1
   engine::Text* _mapMoneyText = nullptr;
-  std::vector<double> MoneyPer = std::vector<double>(4, 0);  // saved income of each factory
+  std::vector<double> MoneyPer;  // saved income of each factory, by factory number
   // The ad canvas (_ADSCanvas): shown at creation, hidden just before a factory switch. Renamed
   // because a name of an underscore and a capital letter is reserved in C++.
   engine::GameObject* adsCanvas = nullptr;
@@ -209,7 +209,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
   // what the per-frame texts show now
   ShownValue moneyShown_, incomeShown_, lockShown_;
-  ShownValue rowShown_[4];
+  std::vector<ShownValue> rowShown_;                  // one per income row
   engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
   int lastFactory_ = 0;                               // "LastFactory", valid once known
   // The factory number of the floor at each place of the level order: its income figure's index.

@@ -141,6 +141,7 @@ engine::Image* GameManager::RowImage(size_t row, engine::GameObject* parent) {
 
 void GameManager::UpdateIncomeRows(int lastFactory) {
   if (!tapController_) tapController_.Reset(engine::FindObjectOfType<TapController>());
+  rowShown_.resize(MoneyPerText.size());
   for (int i = 0; i <= lastFactory && i < static_cast<int>(MoneyPerText.size()); ++i) {
     engine::Text* row = MoneyPerText[static_cast<size_t>(i)];
     if (!row) continue;
@@ -156,7 +157,8 @@ void GameManager::UpdateIncomeRows(int lastFactory) {
       if (image) image->color = colorWhite;
       const int number = FloorNumberAt(i);
       const double figure = number >= 0 && static_cast<size_t>(number) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(number)] : 0;
-      if (i >= 4 || rowShown_[i].Changed(figure)) ButtonPerText(figure, row);
+      if (static_cast<size_t>(i) >= rowShown_.size() || rowShown_[static_cast<size_t>(i)].Changed(figure))
+        ButtonPerText(figure, row);
     }
   }
 }

@@ -168,7 +168,9 @@ void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
   };
   const Vec2 step = stepOf(p, {0, -46});
   const Vec2 wideStep = p.contains("landscape") ? stepOf(p.at("landscape"), step) : step;
-  for (int i = 0; i < 4; ++i) {
+  // One row per factory of the level order.
+  const int factories = static_cast<int>(gm_->levelSettings->LevelOrder.size());
+  for (int i = 0; i < factories; ++i) {
     engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
     engine::RectTransform& r = Rect(row);
     r.offset += step * static_cast<float>(i);

@@ -27,6 +27,7 @@ void EconomyManager::SelectAndCopy() {
   upVar2 = g.upVar2;
   // The holder's arrays keep their template lengths; a shorter group leaves the rest alone.
   for (size_t i = 0; i < payment.size() && i < g.payment.size(); ++i) payment[i] = g.payment[i];
+  if (newMapPrice.size() < g.newMapPrice.size()) newMapPrice.resize(g.newMapPrice.size(), 0);
   for (size_t i = 0; i < newMapPrice.size() && i < g.newMapPrice.size(); ++i) newMapPrice[i] = g.newMapPrice[i];
   paymentMultiplier = g.paymentMultiplier;
   opClickCapacity = g.opClickCapacity;

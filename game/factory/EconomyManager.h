@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/line/LineContext.h"
+#include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class EconomySettings;
@@ -42,7 +43,7 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
   int opVar2 = 0;
   int upVar1 = 0;
   int upVar2 = 0;
-  std::vector<int> payment = std::vector<int>(6, 0);  // keeps the template's length
+  std::vector<int> payment = std::vector<int>(static_cast<size_t>(TierCount()), 0);  // one a tier
   double paymentMultiplier = 1;
   int opClickCapacity = 0;
   int upClickCapacity = 0;
@@ -55,9 +56,9 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
   double yuzdeOp = 0;
   double yuzdeMerge = 0;
   double yuzdeStand = 0;
-  std::vector<double> newMapPrice = std::vector<double>(4, 0);  // keeps the template's length
+  std::vector<double> newMapPrice;  // one a factory: grows to the group's length when it copies
   int economyValue = 0;  // no behaviour
-  std::vector<::EconomySettings*> EconomySettings;  // the four groups, index = factory number
+  std::vector<::EconomySettings*> EconomySettings;  // one group a factory, index = factory number
   // The floor's own number: whatever place the level order gives the floor, its saved keys and its
   // prices come from this one group, so that a reordered level order keeps every floor's ledger.
   int floorGroup = -1;

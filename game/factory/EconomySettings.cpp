@@ -14,7 +14,15 @@ constexpr double kMaxPayment = 1e9;           // pay of one processing
 constexpr double kMaxPaymentMultiplier = 100;
 constexpr double kMaxClickCapacity = 10000;
 constexpr double kMaxGrowth = 10;             // a price grows by at most ten times itself per purchase
-constexpr size_t kFactories = 4;              // newMapPrice: one entry per factory
+
+// One pay figure for each tier of the tier table.
+bool OnePerTier(const engine::Json& payment, std::string& why) {
+  const size_t tiers = static_cast<size_t>(TierCount());
+  if (payment.size() == tiers) return true;
+  const std::string elements = std::to_string(payment.size()) + (payment.size() == 1 ? " element" : " elements");
+  why = "has " + elements + " where " + std::to_string(tiers) + ", one a tier of the tier table, are accepted";
+  return false;
+}
 }  // namespace
 
 const engine::FieldTable& EconomySettings::Fields() const {
@@ -28,7 +36,7 @@ const engine::FieldTable& EconomySettings::Fields() const {
       Field("opVar2", &E::opVar2).Range(0, kMaxFormulaTerm),
       Field("upVar1", &E::upVar1).Range(0, kMaxFormulaTerm),
       Field("upVar2", &E::upVar2).Range(0, kMaxFormulaTerm),
-      Field("payment", &E::payment).Range(0, kMaxPayment).Length(static_cast<size_t>(kTierCount)),  // one a tier
+      Field("payment", &E::payment).Range(0, kMaxPayment).Length(1, kMaxTiers).Checked(OnePerTier),
       Field("paymentMultiplier", &E::paymentMultiplier).Range(0, kMaxPaymentMultiplier),
       Field("opClickCapacity", &E::opClickCapacity).Range(0, kMaxClickCapacity),
       Field("upClickCapacity", &E::upClickCapacity).Range(0, kMaxClickCapacity),
@@ -43,7 +51,8 @@ const engine::FieldTable& EconomySettings::Fields() const {
       Field("yuzdeOp", &E::yuzdeOp).Range(0, kMaxGrowth),
       Field("yuzdeMerge", &E::yuzdeMerge).Range(0, kMaxGrowth),
       Field("yuzdeStand", &E::yuzdeStand).Range(0, kMaxGrowth),
-      Field("newMapPrice", &E::newMapPrice).Range(0, kMaxPrice).Length(kFactories),
+      // one a factory
+      Field("newMapPrice", &E::newMapPrice).Range(0, kMaxPrice).Length(1, static_cast<size_t>(kMaxFactories)),
       // the keys the factory's save was written under: a remote value would lose or mix up saves
       Field("_keyMoneyPer", &E::_keyMoneyPer).NotRemote(),
       Field("_keyCurrentOpPrice", &E::_keyCurrentOpPrice).NotRemote(),

@@ -1,11 +1,16 @@
 // One factory's economy as a remotely tunable group: first prices, price formulas, earnings,
-// speeds, unlock prices and the storage keys of its prices and income. Four assets share the class.
+// speeds, unlock prices and the storage keys of its prices and income. One asset per factory
+// shares the class.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "framework/remoteconfig/VariableGroup.h"
+
+// The most factories the content may list: a level order, a list of unlock prices and the
+// simulator's report hold at most this many.
+inline constexpr int kMaxFactories = 16;
 
 class EconomySettings : public Velmora::GameOps::VariableGroup {
  public:
@@ -21,7 +26,7 @@ class EconomySettings : public Velmora::GameOps::VariableGroup {
   int upVar1 = 0;  // base of the merge price step
   int upVar2 = 0;  // growth of the merge price step
   // product earnings
-  std::vector<int> payment;       // pay per processing, by tier (0 Operator .. 5 Termal)
+  std::vector<int> payment;       // pay per processing, one a tier of the tier table, Operator first
   double paymentMultiplier = 1;   // multiplier on product earnings
   // click capacities of the alternate factory
   int opClickCapacity = 0;

@@ -37,8 +37,7 @@ void FactoryManager::Start() {
   _mainCam = engine::Camera::main();
   Load();
   if (gameManager) {
-    const std::vector<double>& saved = gameManager->SavedIncome();
-    for (size_t i = 0; i < MoneyPer.size() && i < saved.size(); ++i) MoneyPer[i] = saved[i];
+    MoneyPer = gameManager->SavedIncome();
   }
   StartRoutine(Spawning());
   if (engine::PlayerPrefs::GetInt("LastFactory") == kLastFactoryWithoutTutorial && tutorial)
@@ -54,7 +53,7 @@ int64_t FactoryManager::IncomeEstimate() const {
   if (!economy) return 0;
   const FloorTiers tiers(*this);
   int64_t sum = 0;
-  for (Tier t : kTiers) {
+  for (Tier t : WorkerTiers()) {
     const size_t k = static_cast<size_t>(PayIndex(t));
     if (k < economy->payment.size()) sum += static_cast<int64_t>(tiers.List(t).size()) * economy->payment[k];
   }
@@ -270,7 +269,7 @@ FloorSnapshot FactoryManager::Snapshot() const {
   s.money = money;
   s.moneyPer = moneyPer;
   s.prices = {_currentOpPrice, _currentUpPrice, _currentStandPrice};
-  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = FloorTiers(*this).Count(t);
+  for (Tier t : WorkerTiers()) s.workers.push_back(FloorTiers(*this).Count(t));
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;

@@ -146,7 +146,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   std::string _keyX;
   std::string _keyMoneyPer;
   EconomyManager* economy = nullptr;
-  std::vector<double> MoneyPer = std::vector<double>(4, 0);  // income per second of each factory
+  std::vector<double> MoneyPer;       // income per second of each factory, by factory number
   int factoryNum = 0;                 // which factory (0 to 3) this template is
   FloorHost* gameManager = nullptr;   // the game controller
   double yuzdeOp = 0;                 // price growth per purchase on factories 1 to 3

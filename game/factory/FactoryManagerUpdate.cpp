@@ -73,7 +73,7 @@ engine::Routine FactoryManager::MoneyEnter() {
   for (;;) {
     co_await engine::WaitSeconds(kIdleIncomePeriod);
     // The figures are by factory number; this floor's own one is its live income, not idle income.
-    for (int k = 0; k < 4 && k < static_cast<int>(MoneyPer.size()); ++k)
+    for (int k = 0; k < static_cast<int>(MoneyPer.size()); ++k)
       if (k != factoryNum) {
         money = AddMoney(money, MoneyPer[static_cast<size_t>(k)]);
         RunTally::Earned(MoneyPer[static_cast<size_t>(k)], RunTally::Source::Idle);

@@ -30,7 +30,7 @@ void SetButton(engine::Button* button, bool on) {
 int WeightedWorkerCount(const FactoryManagerV2& f) {
   const FloorTiers tiers(f);
   size_t sum = 0, weight = 1;
-  for (Tier t : kTiers) {
+  for (Tier t : WorkerTiers()) {
     sum += weight * tiers.List(t).size();
     weight *= 5;
   }
@@ -106,7 +106,8 @@ void FactoryManagerV2::RefreshButtons() {
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
   const FloorTiers tiers(*this);
-  const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return tiers.Count(t) >= 3; });
+  const bool three =
+      std::any_of(WorkerTiers().begin(), WorkerTiers().end(), [&](Tier t) { return tiers.Count(t) >= 3; });
   SetButton(w.UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
   SetButton(w.AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
   SetButton(w.AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
@@ -167,7 +168,7 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
   s.moneyPer = moneyPer;
   s.prices = {static_cast<double>(_currentOpPrice), static_cast<double>(_currentUpPrice),
               static_cast<double>(_currentStandPrice)};
-  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = Of(t).count;
+  for (Tier t : WorkerTiers()) s.workers.push_back(Of(t).count);
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;

@@ -15,11 +15,11 @@
 
 namespace floor_merges {
 
-// The lowest tier with three workers to merge, or None; Termals never merge.
+// The lowest tier with three workers to merge, or None; the top tier never merges.
 template <class Floor>
 Tier MergeableTier(const Floor& f) {
   const FloorTiers tiers(f);
-  for (Tier tier : kTiers)
+  for (Tier tier : WorkerTiers())
     if (Merges(tier) && tiers.Count(tier) >= 3) return tier;
   return Tier::None;
 }
@@ -34,21 +34,27 @@ void SelectForMerge(const std::vector<SlotManager*>& list, Slots& current) {
 }
 
 // Picks the three workers of a merging tier (the floor's Hierarchy* step) and returns the
-// animation that merges them into the next tier (its Adding* step).
+// animation that merges them into the next tier (its Adding* step). Tiers past the six the
+// floors name have no steps of their own: they pick and merge the same way, by the table's row.
 template <class Floor>
 engine::Routine PickAndMerge(Floor& f, Tier tier) {
   struct Steps {
     void (Floor::*pick)();
     engine::Routine (Floor::*merge)(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
   };
-  // By source tier, Operator first; the top tier has none.
-  static constexpr std::array<Steps, kTierCount - 1> kSteps{{{&Floor::HierarchyOp, &Floor::AddingMachine},
-                                                             {&Floor::HierarchyOpMac, &Floor::AddingLaser},
-                                                             {&Floor::HierarchyOpLaser, &Floor::AddingHexa},
-                                                             {&Floor::HierarchyOpHexa, &Floor::AddingPress},
-                                                             {&Floor::HierarchyOpPress, &Floor::AddingTermal}}};
+  // By source tier, Operator first, up to Press.
+  static constexpr std::array<Steps, 5> kSteps{{{&Floor::HierarchyOp, &Floor::AddingMachine},
+                                                {&Floor::HierarchyOpMac, &Floor::AddingLaser},
+                                                {&Floor::HierarchyOpLaser, &Floor::AddingHexa},
+                                                {&Floor::HierarchyOpHexa, &Floor::AddingPress},
+                                                {&Floor::HierarchyOpPress, &Floor::AddingTermal}}};
   assert(Merges(tier) && "pick a tier with MergeableTier: only a merging tier has a merge animation");
-  const Steps& steps = kSteps[static_cast<size_t>(PayIndex(tier))];
+  const size_t row = static_cast<size_t>(PayIndex(tier));
+  if (row >= kSteps.size()) {
+    SelectForMerge(FloorTiers(f).List(tier), f.CurrentSlot);
+    return f.AddingMerged(tier, f.CurrentSlot[2], f.CurrentSlot[1], f.CurrentSlot[0]);
+  }
+  const Steps& steps = kSteps[row];
   (f.*steps.pick)();
   return (f.*steps.merge)(f.CurrentSlot[2], f.CurrentSlot[1], f.CurrentSlot[0]);
 }

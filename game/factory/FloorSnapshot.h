@@ -3,8 +3,8 @@
 // fresh when asked.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "game/line/Tier.h"
 
@@ -27,7 +27,7 @@ struct FloorSnapshot {
   int64_t moneyPer = 0;          // the floor's moneyPer: the income estimate (the alternate floor's
                                  // is its workers weighted by powers of 5)
   Prices prices;                 // of the next worker, merge and stand
-  std::array<int, kTierCount> workers{};  // per tier, Operator first
+  std::vector<int> workers;      // per tier of the tier table, Operator first
   int stands = 0;                // index of the last built stand
   Tally paid;                    // bought with money
   Tally granted;                 // given free: rewarded offers, unpaid placements

@@ -17,7 +17,7 @@ struct TierWorkers {
 
 class FloorWorkerLists {
  public:
-  std::array<TierWorkers, kTierCount> tierWorkers;
+  std::array<TierWorkers, kMaxTiers> tierWorkers;  // rows past the tier table's count stay empty
 
   // By the tier table's row: Operator first.
   TierWorkers& Of(Tier tier) { return tierWorkers[Row(tier)]; }

@@ -39,7 +39,8 @@ void OperatorController::SwitchParticle() {
   const int factory = host ? host->FactoryIndex() : -1;
   const std::vector<engine::GameObject*>* single = nullptr;
   const std::vector<engine::GameObject*>* doubled = nullptr;
-  switch (factory) {
+  // Four looks of money effect; factories past the fourth take them again in turn.
+  switch (factory < 0 ? factory : factory % 4) {
     case 0: single = &MoneyParticlesX1L0, doubled = &MoneyParticlesX2L0; break;
     case 1: single = &MoneyParticlesX1L2, doubled = &MoneyParticlesX2L2; break;
     case 2: single = &MoneyParticlesX1L1, doubled = &MoneyParticlesX2L1; break;

@@ -98,7 +98,7 @@ void ProductController::Process(Tier tier, engine::Collider& worker) {
     op->Product();
   }
   // Taps make the first five tiers fast from a tap speed of 1; Termal needs it above 1.
-  const bool tapFast = tier != kTopTier ? f.tapSpeed >= 1 : f.tapSpeed > 1;
+  const bool tapFast = tier != TopTier() ? f.tapSpeed >= 1 : f.tapSpeed > 1;
   const int form = InfoOf(tier).productForm;
   // The fast lift while taps are fast or the speed boost runs.
   if (currentForm >= form)

@@ -33,7 +33,7 @@ class ProductController : public engine::ComponentOf<ProductController> {
   float speedDown = 0;                       // normal travel speed
   bool falling = false;                      // dropped into a box; never clears
   engine::TrailRenderer* _trail = nullptr;   // motion trail
-  std::vector<int> Payment = std::vector<int>(6, 0);  // pay per tier, overwritten at start
+  std::vector<int> Payment = std::vector<int>(static_cast<size_t>(TierCount()), 0);  // pay per tier, set at start
   double PaymentMultp = 1;                   // economy multiplier x double-pay multiplier
   double currentPayment = 0;                 // pay of the last processing
   bool upgrading = false;                    // a processing runs; workers are ignored meanwhile

@@ -36,7 +36,7 @@ void SlotManager::BindTierObjects(const LineFloor& factory) {
   const engine::Transform& t = transform();
   // The Operator is the first child; the higher tiers follow in tier order from the factory's first.
   const int first = FirstHigherTierChild(factory.FactoryNum());
-  for (size_t k = 0; k < workers.size(); ++k)
+  for (size_t k = 0; k < static_cast<size_t>(TierCount()); ++k)
     workers[k] = WorkerAt(t, k == 0 ? 0 : first + static_cast<int>(k) - 1);
 }
 

@@ -31,9 +31,9 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
 
   engine::Transform* slotTransform = nullptr;  // own transform, taken on waking
   bool empty = false;                          // no behaviour
-  // The slot's worker object of each tier, in the tier table's order; Operator() … OpTermal() name
-  // them one by one.
-  std::array<OperatorController*, kTierCount> workers{};
+  // The slot's worker object of each tier, in the tier table's order (room for the most tiers a
+  // table may list; rows past the table's count stay empty); Operator() names the first.
+  std::array<OperatorController*, kMaxTiers> workers{};
   OperatorController*& Operator() { return workers[0]; }
   OperatorController* Operator() const { return workers[0]; }
   int hierarchy = 0;                           // index in the factory's Slot array; orders merges

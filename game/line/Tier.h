@@ -1,143 +1,103 @@
-// The six worker tiers in one table: the code a slot saves, the index into the economy's pay
-// arrays, the product form a worker lifts a product to, the tag and names of the worker objects,
-// their colour and the shape and size of their model. Code that tells tiers apart reads this table
-// instead of numbering them itself.
+// The worker tiers in one table: the code a slot saves, the index into the economy's pay arrays,
+// the product form a worker lifts a product to, the tag and names of the worker objects, their
+// colour and the shape and size of their model. The rows are content (content/tiers.json): a new
+// tier is a new row there and a pay figure in each economy group. Code that tells tiers apart
+// reads this table instead of numbering them itself.
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <span>
+#include <string>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Render.h"
+#include "platform/engine/SettingsAsset.h"
 #include "platform/engine/Tag.h"
 
-// The worker tiers in ascending order; None stands for an empty slot.
-enum class Tier { None, Operator, Machine, Laser, Hexa, Press, Termal };
+// The worker tiers in ascending order; None stands for an empty slot. The six the game started
+// with have names here because the rules name them (the merge routines, the first worker); the
+// content may list more, Tier(7) and on, up to kMaxTiers.
+enum class Tier : int { None, Operator, Machine, Laser, Hexa, Press, Termal };
+
+// The most worker tiers a table may list: fixed-size arrays per tier hold this many. A table with
+// more rows keeps its first kMaxTiers and says so in the log.
+inline constexpr int kMaxTiers = 12;
 
 struct TierInfo {
-  Tier tier;
-  int slotCode;            // a slot's saved `type`: 0 empty, 1..6 the tiers
-  int payIndex;            // index into the economy's `payment` and a product's `Payment`; -1 for None
-  int productForm;         // the product form a worker of the tier lifts a product to (0: unprocessed)
-  const char* tag;         // tag of the tier's worker objects in the templates ("" for None)
-  const char* name;        // the tier's own name, as the reports print it
-  const char* slotObject;  // the slot's field and the template object holding the tier's worker
-  engine::Color color;     // the look of the tier's workers and of the product form they make
-  engine::MeshRenderer::Shape shape;  // the model of the tier's workers and of its product form
-  float width, height, depth;         // the worker model's size
+  Tier tier = Tier::None;
+  int slotCode = 0;                 // a slot's saved `type`: 0 empty, 1.. the tiers in order
+  int payIndex = -1;                // index into the economy's `payment` and a product's `Payment`; -1 for None
+  int productForm = 0;              // the product form a worker of the tier lifts a product to (0: unprocessed)
+  std::string tag;                  // tag of the tier's worker objects in the templates ("" for None)
+  std::string name;                 // the tier's own name, as the reports print it
+  std::string slotObject;           // the slot's field and the template object holding the tier's worker
+  engine::Tag tagId;                // tag, interned once: comparing tags is comparing integers
+  engine::Color color{1, 1, 1, 1};  // the look of the tier's workers and of the product form they make
+  engine::MeshRenderer::Shape shape = engine::MeshRenderer::Shape::Box;  // the model of workers and form
+  float width = 0, height = 0, depth = 0;                                // the worker model's size
 };
 
-// Row i describes Tier(i). The slot codes are saved progress and the pay indexes index authored
-// arrays: neither may ever be renumbered.
-inline constexpr std::array<TierInfo, 7> kTierTable{{
-    {Tier::None, 0, -1, 0, "", "None", "", {1, 1, 1, 1},
-     engine::MeshRenderer::Shape::Box, 0, 0, 0},  // no worker, so no look of its own
-    {Tier::Operator, 1, 0, 1, "Operator", "Operator", "Operator", {0.2f, 0.45f, 0.95f, 1},
-     engine::MeshRenderer::Shape::Cylinder, 0.6f, 1.2f, 0.6f},
-    {Tier::Machine, 2, 1, 2, "Op1", "Machine", "OpMachine", {0.55f, 0.58f, 0.62f, 1},
-     engine::MeshRenderer::Shape::Box, 0.9f, 1.0f, 0.9f},
-    {Tier::Laser, 3, 2, 3, "Op2", "Laser", "OpLaser", {0.95f, 0.2f, 0.2f, 1},
-     engine::MeshRenderer::Shape::Cone, 0.8f, 1.4f, 0.8f},
-    {Tier::Hexa, 4, 3, 4, "Op3", "Hexa", "OpHexa", {0.6f, 0.3f, 0.85f, 1},
-     engine::MeshRenderer::Shape::Cylinder, 1.0f, 0.8f, 1.0f},
-    {Tier::Press, 5, 4, 5, "Op4", "Press", "OpPress", {0.98f, 0.6f, 0.1f, 1},
-     engine::MeshRenderer::Shape::Box, 1.1f, 1.3f, 1.0f},
-    {Tier::Termal, 6, 5, 6, "Op5", "Termal", "OpTermal", {0.75f, 0.1f, 0.1f, 1},
-     engine::MeshRenderer::Shape::Sphere, 1.1f, 1.1f, 1.1f},
-}};
+// The table the game plays: read from the content folder the first time it is asked for.
+class TierTable {
+ public:
+  // The rows of the content's tiers.json: {"tiers": [{"name", "tag", "slotObject", "color": [r, g, b],
+  // "shape": "Box"|"Cylinder"|"Cone"|"Sphere", "size": [w, h, d]}, ...]}, Operator first. The slot
+  // code, pay index and product form follow from a row's place, so saved codes never move. Bad
+  // content gets one log line and the six tiers the game shipped with, so every save still loads.
+  static TierTable FromJson(const engine::Json& content);
+  static TierTable Shipped();
+  // The process's table, loaded from the content folder on first use.
+  static const TierTable& Current();
+  // Forgets the loaded table: the next Current() reads the content folder again (a new folder,
+  // tests). Tables handed out earlier stay valid.
+  static void Reload();
 
-inline constexpr int kTierCount = static_cast<int>(kTierTable.size()) - 1;  // worker tiers, None not counted
-inline constexpr Tier kTopTier = Tier::Termal;                               // the tier that never merges
+  int count() const { return count_; }
+  const TierInfo& Row(Tier tier) const;
+  std::span<const Tier> tiers() const { return {tiers_.data(), static_cast<size_t>(count_)}; }
+  Tier top() const { return tiers_[static_cast<size_t>(count_ - 1)]; }
 
-// The six worker tiers, Operator first.
-inline constexpr std::array<Tier, kTierCount> kTiers = [] {
-  std::array<Tier, kTierCount> tiers{};
-  for (size_t i = 0; i < tiers.size(); ++i) tiers[i] = kTierTable[i + 1].tier;
-  return tiers;
-}();
+ private:
+  // Row 0 is None, row i the tier of slot code i.
+  std::array<TierInfo, kMaxTiers + 1> rows_{};
+  std::array<Tier, kMaxTiers> tiers_{};
+  int count_ = 0;
+};
+
+// The worker tiers of the table played, Operator first.
+inline std::span<const Tier> WorkerTiers() { return TierTable::Current().tiers(); }
+inline int TierCount() { return TierTable::Current().count(); }
+// The tier that never merges: the table's last.
+inline Tier TopTier() { return TierTable::Current().top(); }
 
 // The table's row of a tier.
-constexpr const TierInfo& InfoOf(Tier tier) {
-  assert(static_cast<size_t>(tier) < kTierTable.size() && "a Tier made by a cast: convert codes with TierFromSlotCode");
-  return kTierTable[static_cast<size_t>(tier)];
-}
+inline const TierInfo& InfoOf(Tier tier) { return TierTable::Current().Row(tier); }
 
-// The code a slot saves for the tier: 0 for None, 1 Operator .. 6 Termal.
-constexpr int SlotCode(Tier tier) { return InfoOf(tier).slotCode; }
+// The code a slot saves for the tier: 0 for None, 1 Operator, 2 Machine and on in table order.
+constexpr int SlotCode(Tier tier) { return static_cast<int>(tier); }
 
-// The tier's index into the pay arrays: 0 Operator .. 5 Termal; -1 for None, which earns nothing.
-constexpr int PayIndex(Tier tier) { return InfoOf(tier).payIndex; }
+// The tier's index into the pay arrays: 0 Operator, 1 Machine and on; -1 for None, which earns nothing.
+constexpr int PayIndex(Tier tier) { return static_cast<int>(tier) - 1; }
 
 // The tier a saved slot code stands for: None for 0, nothing for a code that no tier has.
-constexpr std::optional<Tier> TierFromSlotCode(int code) {
-  for (const TierInfo& row : kTierTable)
-    if (row.slotCode == code) return row.tier;
-  return std::nullopt;
+inline std::optional<Tier> TierFromSlotCode(int code) {
+  if (code < 0 || code > TierCount()) return std::nullopt;
+  return static_cast<Tier>(code);
 }
 
-// The worker tier at a pay index (0 Operator .. 5 Termal), nothing outside.
-constexpr std::optional<Tier> TierFromPayIndex(int index) {
-  for (Tier tier : kTiers)
-    if (PayIndex(tier) == index) return tier;
-  return std::nullopt;
+// The worker tier at a pay index (0 Operator, 1 Machine and on), nothing outside.
+inline std::optional<Tier> TierFromPayIndex(int index) {
+  if (index < 0 || index >= TierCount()) return std::nullopt;
+  return static_cast<Tier>(index + 1);
 }
 
 // Three workers of the tier merge into one of the next tier: every worker tier but the top one.
-constexpr bool Merges(Tier tier) { return tier != Tier::None && tier != kTopTier; }
+inline bool Merges(Tier tier) { return tier != Tier::None && tier != TopTier(); }
 
 // The tier that three workers of a merging tier become (None for a tier that does not merge).
-constexpr Tier NextTier(Tier tier) {
-  assert(Merges(tier) && "only a merging tier has a next tier: check Merges(tier) first");
-  return Merges(tier) ? kTierTable[static_cast<size_t>(tier) + 1].tier : Tier::None;
-}
+Tier NextTier(Tier tier);
 
 // The worker tier whose objects carry the tag; None for any other tag.
 Tier TierOfTag(engine::Tag tag);
-
-namespace tier_table_checks {
-constexpr bool RowsFollowTheEnum() {
-  for (size_t i = 0; i < kTierTable.size(); ++i)
-    if (kTierTable[i].tier != static_cast<Tier>(i)) return false;
-  return true;
-}
-constexpr bool SlotCodesAreTheSavedOnes() {
-  for (size_t i = 0; i < kTierTable.size(); ++i)
-    if (kTierTable[i].slotCode != static_cast<int>(i)) return false;
-  return true;
-}
-constexpr bool PayIndexesFollowTheCodes() {
-  for (const TierInfo& row : kTierTable)
-    if (row.payIndex != row.slotCode - 1) return false;
-  return true;
-}
-constexpr bool FormsFollowTheCodes() {
-  for (const TierInfo& row : kTierTable)
-    if (row.productForm != row.slotCode) return false;
-  return true;
-}
-constexpr bool TagsAreDistinct() {
-  for (Tier a : kTiers) {
-    if (std::string_view(InfoOf(a).tag).empty()) return false;
-    for (Tier b : kTiers)
-      if (a != b && std::string_view(InfoOf(a).tag) == InfoOf(b).tag) return false;
-  }
-  return true;
-}
-}  // namespace tier_table_checks
-
-static_assert(tier_table_checks::RowsFollowTheEnum(),
-              "kTierTable: row i must describe Tier(i); keep the rows in the order of the enum");
-static_assert(tier_table_checks::SlotCodesAreTheSavedOnes(),
-              "kTierTable: slot codes are saved progress: None is 0 and the tiers 1..6 in order; a new tier "
-              "goes at the end with the next code, never renumber");
-static_assert(tier_table_checks::PayIndexesFollowTheCodes(),
-              "kTierTable: the economy's payment arrays list Operator first, so payIndex must be slotCode - 1");
-static_assert(tier_table_checks::FormsFollowTheCodes(),
-              "kTierTable: products carry the unprocessed form 0 and then one form per tier, so productForm "
-              "must be the tier's slot code");
-static_assert(tier_table_checks::TagsAreDistinct(),
-              "kTierTable: every worker tier needs a tag of its own, or a product cannot tell who processed it");
-static_assert(kTierTable.back().tier == kTopTier, "kTopTier must be the last row: the top tier is the one that never merges");

@@ -88,8 +88,8 @@ inline int StandOfSlotKey(const std::string& key) { return std::atoi(key.c_str()
 // The workers of each tier on factory f's saved floor. Its first slot holds an Operator until a
 // save says otherwise.
 // By pay index.
-inline std::array<double, kTierCount> WorkersByTier(const Saved& saved, const std::string& f) {
-  std::array<double, kTierCount> workers{};
+inline std::array<double, kMaxTiers> WorkersByTier(const Saved& saved, const std::string& f) {
+  std::array<double, kMaxTiers> workers{};
   workers[static_cast<size_t>(PayIndex(Tier::Operator))] = saved.count("S0_0_" + f) ? 0.0 : 1.0;
   for (const auto& [key, value] : saved) {
     const std::optional<Tier> tier = TierFromSlotCode(static_cast<int>(Number(saved, key)));
@@ -243,9 +243,9 @@ inline std::string LedgerFaults(const Saved& saved, const PriceRules& r) {
   const Purchases p = PaymentsOf(saved, r, faults);
   // Every bought worker adds one Operator's worth; a merge turns three workers of a tier into one
   // of the next, so it keeps the worth (a worker of pay index k is 3^k Operators) and takes two workers.
-  const std::array<double, kTierCount> tiers = WorkersByTier(saved, r.suffix);
+  const std::array<double, kMaxTiers> tiers = WorkersByTier(saved, r.suffix);
   double worth = 0, workers = 0;
-  for (Tier t : kTiers) {
+  for (Tier t : WorkerTiers()) {
     const size_t k = static_cast<size_t>(PayIndex(t));
     worth += tiers[k] * std::pow(3.0, static_cast<double>(k));
     workers += tiers[k];
@@ -343,8 +343,8 @@ inline std::string RestoreFaults(const Saved& saved, const nlohmann::json& resto
   const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
   for (const auto& [name, key] : prices)
     if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);
-  const std::array<double, kTierCount> workers = WorkersByTier(saved, f);
-  for (Tier t : kTiers) {
+  const std::array<double, kMaxTiers> workers = WorkersByTier(saved, f);
+  for (Tier t : WorkerTiers()) {
     const size_t k = static_cast<size_t>(PayIndex(t));
     expect(("workers of tier " + std::to_string(SlotCode(t))).c_str(), workers[k], restored["workers"][k]);
   }

@@ -144,7 +144,7 @@ struct MainSceneFixture : ::testing::Test {
   // Empties every slot list and count, leaving the factory with no worker at all.
   void ClearWorkers() {
     const FloorTiers tiers(factory());
-    for (Tier tier : kTiers) {
+    for (Tier tier : WorkerTiers()) {
       for (SlotManager* s : tiers.List(tier)) {
         s->type = SlotCode(Tier::None);
         s->TierObject(tier)->gameObject().SetActive(false);

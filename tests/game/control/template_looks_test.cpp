@@ -111,7 +111,7 @@ TEST_F(TemplateLooks, EveryWorkersModelIsItsTiersTurnedTowardsTheBelt) {
     const FactoryManager& factory = Copy(level);
     int flipped = 0, models = 0;
     for (const SlotManager* slot : factory.Slot)
-      for (Tier tier : kTiers) {
+      for (Tier tier : WorkerTiers()) {
         const OperatorController* worker = slot->TierObject(tier);
         ASSERT_NE(worker, nullptr) << level << " " << InfoOf(tier).name;
         for (const engine::GameObject* model : {worker->OpObj, worker->OpObj1}) {

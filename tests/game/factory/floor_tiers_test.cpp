@@ -62,7 +62,7 @@ TYPED_TEST(FloorTierView, EachTierReadsAndWritesTheFloorsOwnListAndCount) {
 TYPED_TEST(FloorTierView, TheLowestTierWithThreeWorkersMergesAndThreeTermalsDoNot) {
   struct Case {
     const char* name;
-    int counts[kTierCount];  // Operator .. Termal
+    int counts[kMaxTiers];  // Operator .. Termal
     Tier merges;
   };
   const Case cases[] = {
@@ -76,7 +76,7 @@ TYPED_TEST(FloorTierView, TheLowestTierWithThreeWorkersMergesAndThreeTermalsDoNo
   for (const Case& c : cases) {
     TypeParam floor;
     const FloorTiers tiers(floor);
-    for (Tier t : kTiers) tiers.Count(t) = c.counts[PayIndex(t)];
+    for (Tier t : WorkerTiers()) tiers.Count(t) = c.counts[PayIndex(t)];
     EXPECT_EQ(floor_merges::MergeableTier(floor), c.merges) << c.name;
   }
 }

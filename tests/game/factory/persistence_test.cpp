@@ -178,7 +178,7 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   SeedInt("S0_1_0", 9);
   Boot();
   EXPECT_EQ(factory().OpCount(), 1);
-  for (Tier t : kTiers)
+  for (Tier t : WorkerTiers())
     for (SlotManager* s : FloorTiers(factory()).List(t)) EXPECT_NE(s, factory().Slot[1]);
 }
 

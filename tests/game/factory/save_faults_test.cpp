@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 struct Floor {
   int factory = 0;
   int stands = 0;
-  std::array<std::vector<int>, kTierCount> tiers;  // by pay index: the slots of each tier, in list order
+  std::array<std::vector<int>, kMaxTiers> tiers;  // by pay index: the slots of each tier, in list order
   std::vector<int> empty;                 // the free slots, in order
   double money = 0, op = 0, up = 0, stand = 0;
   int n = 0, n1 = 0, boxCapacity = 0, x = 0;
@@ -52,7 +52,7 @@ Floor FloorOf(const GameManager& gm, FactoryManager& f) {
   Floor out;
   out.factory = gm.FactoryValue;
   out.stands = f.StandValue;
-  for (Tier t : kTiers)
+  for (Tier t : WorkerTiers())
     for (const SlotManager* s : FloorTiers(f).List(t)) out.tiers[static_cast<size_t>(PayIndex(t))].push_back(s->hierarchy);
   for (const SlotManager* s : f.EmptySlot) out.empty.push_back(s->hierarchy);
   out.money = f.money;

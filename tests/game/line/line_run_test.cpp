@@ -68,7 +68,8 @@ TEST_F(LineRun, OnAFullyBuiltLineAProductPassesTheWorkersOfEveryStandAndEndsInTh
   ClearWorkers();
   const int stands = static_cast<int>(factory().Stand.size());
   // One worker on the first slot of every stand, one tier higher per stand.
-  for (int s = 0; s < stands; ++s) Place(kTiers[static_cast<size_t>(s)], {factory().SlotValue[static_cast<size_t>(s)]});
+  for (int s = 0; s < stands; ++s)
+    Place(WorkerTiers()[static_cast<size_t>(s)], {factory().SlotValue[static_cast<size_t>(s)]});
   Seconds(1);
   ProductController* p = NextProduct();
   ASSERT_NE(p, nullptr);
