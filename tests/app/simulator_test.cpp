@@ -2,6 +2,7 @@
 // determinism and its chart files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -290,4 +291,54 @@ TEST(Simulator, SeveralRunsReportMedianAndSpread) {
     EXPECT_LE((*figure)["median"].get<double>(), (*figure)["max"].get<double>());
     EXPECT_EQ((*figure)["reached"], 3);
   }
+}
+
+// A content folder with a fifth factory and a seventh tier (tests/content/five-factories): the
+// report has a row for each factory and tier, the curves a column and the chart a line for each
+// factory, and greedy play reaches all of them; the game's own summary counts the seventh tier.
+TEST(Simulator, ReportsAsManyFactoriesAndTiersAsTheContentHas) {
+  const auto dir = TestDir();
+  std::filesystem::create_directories(dir);
+  const std::string content =
+      "--content " +
+      (std::filesystem::path(FACTORY_CONTENT_DIR) / ".." / "tests" / "content" / "five-factories").string();
+  const std::string play = content + " --minutes 90 --bot greedy";
+  const auto csv = dir / "five.csv", svg = dir / "five.svg";
+  const auto r = Report(play + " --csv " + csv.string() + " --svg " + svg.string());
+
+  std::vector<std::string> unlocked, tiers;
+  for (const auto& [name, spread] : r["unlockMinutes"].items()) {
+    unlocked.push_back(name);
+    EXPECT_TRUE(spread["median"].is_number()) << name << " not reached in 90 minutes";
+  }
+  EXPECT_EQ(unlocked, (std::vector<std::string>{"factory2", "factory3", "factory4", "factory5"}));
+  for (const auto& [name, spread] : r["firstTierMinutes"].items()) tiers.push_back(name);
+  EXPECT_EQ(tiers, (std::vector<std::string>{"Operator", "Machine", "Laser", "Hexa", "Press", "Termal", "Forge"}));
+  EXPECT_TRUE(r["firstTierMinutes"]["Forge"]["median"].is_number()) << "no worker of the seventh tier";
+
+  const std::string table = RunSim(play);
+  EXPECT_NE(table.find("factory 5 unlocked"), std::string::npos) << table;
+  EXPECT_NE(table.find("first Forge"), std::string::npos) << table;
+
+  std::ifstream curves(csv);
+  std::string header, row;
+  std::getline(curves, header);
+  std::getline(curves, row);
+  EXPECT_EQ(header.substr(header.find("factory1_income")),
+            "factory1_income,factory2_income,factory3_income,factory4_income,factory5_income");
+  EXPECT_EQ(std::count(row.begin(), row.end(), ','), std::count(header.begin(), header.end(), ',')) << row;
+  std::ifstream chart(svg);
+  const std::string drawn((std::istreambuf_iterator<char>(chart)), std::istreambuf_iterator<char>());
+  EXPECT_NE(drawn.find(">factory 5</text>"), std::string::npos);
+
+  const testsupport::CommandOutput game =
+      testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --seconds 8 --data " +
+                              (dir / "five-data").string() + " " + content + " 2>/dev/null");
+  std::istringstream lines(game.text);
+  std::string last;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) last = line;
+  const auto summary = engine::Json::parse(last, nullptr, false);
+  ASSERT_FALSE(summary.is_discarded()) << game.text;
+  EXPECT_EQ(summary["workers"].size(), 7u) << "one count a tier of the content";
 }
