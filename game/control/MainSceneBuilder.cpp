@@ -166,17 +166,31 @@ void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
     if (step.is_array() && step.size() == 2) return Vec2(step[0].get<float>(), step[1].get<float>());
     return fallback;
   };
-  const Vec2 step = stepOf(p, {0, -46});
-  const Vec2 wideStep = p.contains("landscape") ? stepOf(p.at("landscape"), step) : step;
-  // One row per factory of the level order.
+  // One row per factory of the level order. A placement may say how many rows its span fits
+  // ("fits"): more rows share that span, their step and their length along it shrinking alike.
   const int factories = static_cast<int>(gm_->levelSettings->LevelOrder.size());
+  auto shrink = [factories](const engine::Json& j) {
+    const int fits = j.value("fits", 0);
+    return fits >= 2 && factories > fits ? static_cast<float>(fits - 1) / static_cast<float>(factories - 1) : 1.0f;
+  };
+  auto along = [](Vec2 size, Vec2 step, float k) {
+    return Vec2(step.x != 0 ? size.x * k : size.x, step.y != 0 ? size.y * k : size.y);
+  };
+  const Vec2 authoredStep = stepOf(p, {0, -46});
+  const engine::Json* wide = p.contains("landscape") ? &p.at("landscape") : nullptr;
+  const float k = shrink(p), wideK = wide ? shrink(*wide) : k;
+  const Vec2 step = authoredStep * k;
+  const Vec2 wideStep = (wide ? stepOf(*wide, authoredStep) : authoredStep) * wideK;
   for (int i = 0; i < factories; ++i) {
     engine::Image& row = Panel("IncomeRow" + std::to_string(i), &canvas, "IncomeRow");
     engine::RectTransform& r = Rect(row);
+    r.size = along(r.size, step, k);
+    r.landscape.size = along(r.landscape.size, wideStep, wideK);
     r.offset += step * static_cast<float>(i);
     r.landscape.offset += wideStep * static_cast<float>(i);
     engine::Text& text = Label("Income", &row.transform(), "", "$0/sec");
-    text.fontSize = p.value("fontSize", 33);
+    // A shorter row, a smaller figure.
+    text.fontSize = static_cast<int>(std::lround(p.value("fontSize", 33) * std::min(k, wideK)));
     text.color = {0.1f, 0.1f, 0.12f, 1};
     row.gameObject().SetActive(false);
     gm_->MoneyPerText.push_back(&text);

@@ -3,6 +3,7 @@
 // row of the tier table and a pay figure in each group) is played, saved and restored by the same
 // code as the shipped four and six.
 #include <string>
+#include <vector>
 
 #include "tests/game/MainSceneFixture.h"
 
@@ -57,6 +58,21 @@ TEST_F(FiveFactoriesSevenTiers, TheGameTakesItsCountsFromTheContent) {
   ASSERT_NE(slot.TierObject(kForge), nullptr);
   EXPECT_EQ(slot.TierObject(kForge)->gameObject().name(), "OpForge");
   EXPECT_EQ(TierOfTag(slot.TierObject(kForge)->gameObject().tag()), kForge);
+}
+
+// The scene's four income rows fill a span across the top of an upright screen: five share it.
+TEST_F(FiveFactoriesSevenTiers, FiveIncomeRowsShareTheSpanOfTheFourTheSceneFits) {
+  Boot();
+  std::vector<engine::Placement> rows;
+  for (engine::Text* text : gm().MoneyPerText)
+    rows.push_back(text->transform().parent()->gameObject().GetComponent<engine::RectTransform>()->portrait());
+  ASSERT_EQ(rows.size(), 5u);
+  const engine::Json authored = engine::Resources::ReadJson("scenes/MainScene.json")["widgets"]["IncomeRow"];
+  const float first = authored["offset"][0], step = authored["step"][0];
+  for (size_t i = 0; i + 1 < rows.size(); ++i)
+    EXPECT_LE(rows[i].offset.x + rows[i].size.x / 2, rows[i + 1].offset.x - rows[i + 1].size.x / 2) << "rows overlap";
+  EXPECT_FLOAT_EQ(rows.front().offset.x, first);
+  EXPECT_FLOAT_EQ(rows.back().offset.x, first + 3 * step) << "the fifth row stands where the fourth did";
 }
 
 TEST_F(FiveFactoriesSevenTiers, TheFifthFactoryMergesThreeTermalsIntoAForgeThatEarnsAndIsRestored) {
