@@ -132,7 +132,7 @@ std::string SummaryLine(engine::World& world) {
   line["moneyPer"] = floor->moneyPer;
   // The stands the player sees: the save keeps the index of the last one built.
   line["stands"] = floor->stands + 1;
-  line["workers"] = floor->workers;
+  line["workers"] = floor->workers.list();
   line["prices"] = {{"worker", floor->prices.worker}, {"merge", floor->prices.merge}, {"stand", floor->prices.stand}};
   line["spawned"] = RunTally::spawned();
   line["boxes"] = RunTally::boxes();

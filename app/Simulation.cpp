@@ -74,8 +74,10 @@ class Observer {
       stand_ = f->stands;
       run_.stands.emplace_back("f" + std::to_string(factory + 1) + "s" + std::to_string(stand_ + 1), minute);
     }
-    for (size_t k = 0; k < f->workers.size() && k < run_.firstTier.size(); ++k)
+    for (size_t k = firstTiersSeen_; k < f->workers.size() && k < run_.firstTier.size(); ++k)
       if (f->workers[k] > 0 && !run_.firstTier[k]) run_.firstTier[k] = minute;
+    // The tiers below the first one not seen yet need no more looks.
+    while (firstTiersSeen_ < run_.firstTier.size() && run_.firstTier[firstTiersSeen_]) ++firstTiersSeen_;
   }
 
   void Sample(double minute, engine::World& world) {
@@ -102,6 +104,7 @@ class Observer {
   int load_ = -1;               // the scene load that made the floor watched
   FloorSnapshot::Tally paid_;  // its paid purchases seen so far
   int stand_ = 0;
+  size_t firstTiersSeen_ = 0;  // the tiers from Operator on whose first worker has stood
   double lastPurchase_ = 0;
   double earnedAtLastSample_ = 0;
 };

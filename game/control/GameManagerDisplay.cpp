@@ -141,7 +141,7 @@ engine::Image* GameManager::RowImage(size_t row, engine::GameObject* parent) {
 
 void GameManager::UpdateIncomeRows(int lastFactory) {
   if (!tapController_) tapController_.Reset(engine::FindObjectOfType<TapController>());
-  rowShown_.resize(MoneyPerText.size());
+  if (rowShown_.size() != MoneyPerText.size()) rowShown_.resize(MoneyPerText.size());
   for (int i = 0; i <= lastFactory && i < static_cast<int>(MoneyPerText.size()); ++i) {
     engine::Text* row = MoneyPerText[static_cast<size_t>(i)];
     if (!row) continue;

@@ -51,12 +51,11 @@ void FactoryManager::Start() {
 
 int64_t FactoryManager::IncomeEstimate() const {
   if (!economy) return 0;
-  const FloorTiers tiers(*this);
+  // By pay index, which is the tier's row of the worker lists.
+  const std::vector<int>& pay = economy->payment;
+  const size_t rows = std::min(static_cast<size_t>(TierCount()), pay.size());
   int64_t sum = 0;
-  for (Tier t : WorkerTiers()) {
-    const size_t k = static_cast<size_t>(PayIndex(t));
-    if (k < economy->payment.size()) sum += static_cast<int64_t>(tiers.List(t).size()) * economy->payment[k];
-  }
+  for (size_t k = 0; k < rows; ++k) sum += static_cast<int64_t>(tierWorkers[k].slots.size()) * pay[k];
   return sum;
 }
 
@@ -269,7 +268,8 @@ FloorSnapshot FactoryManager::Snapshot() const {
   s.money = money;
   s.moneyPer = moneyPer;
   s.prices = {_currentOpPrice, _currentUpPrice, _currentStandPrice};
-  for (Tier t : WorkerTiers()) s.workers.push_back(FloorTiers(*this).Count(t));
+  const size_t tiers = static_cast<size_t>(TierCount());
+  for (size_t k = 0; k < tiers; ++k) s.workers.push_back(tierWorkers[k].count);
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;

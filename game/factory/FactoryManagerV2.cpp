@@ -168,7 +168,8 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
   s.moneyPer = moneyPer;
   s.prices = {static_cast<double>(_currentOpPrice), static_cast<double>(_currentUpPrice),
               static_cast<double>(_currentStandPrice)};
-  for (Tier t : WorkerTiers()) s.workers.push_back(Of(t).count);
+  const size_t tiers = static_cast<size_t>(TierCount());
+  for (size_t k = 0; k < tiers; ++k) s.workers.push_back(tierWorkers[k].count);
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;

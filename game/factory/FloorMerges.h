@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cassert>
 #include <vector>
 
@@ -19,8 +20,9 @@ namespace floor_merges {
 template <class Floor>
 Tier MergeableTier(const Floor& f) {
   const FloorTiers tiers(f);
-  for (Tier tier : WorkerTiers())
-    if (Merges(tier) && tiers.Count(tier) >= 3) return tier;
+  const std::span<const Tier> all = WorkerTiers();
+  for (size_t i = 0; i + 1 < all.size(); ++i)  // the last is the top tier
+    if (tiers.Count(all[i]) >= 3) return all[i];
   return Tier::None;
 }
 

@@ -2,7 +2,6 @@
 // content cannot be played, and telling a worker's tier from its object's tag.
 #include "game/line/Tier.h"
 
-#include <atomic>
 #include <cassert>
 #include <memory>
 #include <mutex>
@@ -105,7 +104,6 @@ std::optional<std::vector<TierInfo>> RowsFrom(const engine::Json& rows, std::str
 
 struct Loaded {
   std::mutex mutex;
-  std::atomic<const TierTable*> current{nullptr};
   std::vector<std::unique_ptr<TierTable>> kept;  // every table handed out stays valid
 };
 Loaded& State() {
@@ -163,20 +161,18 @@ TierTable TierTable::Shipped() {
   return table;
 }
 
-const TierTable& TierTable::Current() {
+const TierTable& TierTable::LoadCurrent() {
   Loaded& s = State();
-  if (const TierTable* t = s.current.load(std::memory_order_acquire)) return *t;
   const std::lock_guard<std::mutex> lock(s.mutex);
-  if (const TierTable* t = s.current.load(std::memory_order_relaxed)) return *t;
+  if (const TierTable* t = current_.load(std::memory_order_relaxed)) return *t;
   s.kept.push_back(std::make_unique<TierTable>(ReadContent()));
-  s.current.store(s.kept.back().get(), std::memory_order_release);
+  current_.store(s.kept.back().get(), std::memory_order_release);
   return *s.kept.back();
 }
 
 void TierTable::Reload() {
-  Loaded& s = State();
-  const std::lock_guard<std::mutex> lock(s.mutex);
-  s.current.store(nullptr, std::memory_order_release);
+  const std::lock_guard<std::mutex> lock(State().mutex);
+  current_.store(nullptr, std::memory_order_release);
 }
 
 const TierInfo& TierTable::Row(Tier tier) const {

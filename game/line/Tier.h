@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -49,7 +50,10 @@ class TierTable {
   static TierTable FromJson(const engine::Json& content);
   static TierTable Shipped();
   // The process's table, loaded from the content folder on first use.
-  static const TierTable& Current();
+  static const TierTable& Current() {
+    if (const TierTable* t = current_.load(std::memory_order_acquire)) return *t;
+    return LoadCurrent();
+  }
   // Forgets the loaded table: the next Current() reads the content folder again (a new folder,
   // tests). Tables handed out earlier stay valid.
   static void Reload();
@@ -60,6 +64,9 @@ class TierTable {
   Tier top() const { return tiers_[static_cast<size_t>(count_ - 1)]; }
 
  private:
+  static const TierTable& LoadCurrent();
+  inline static std::atomic<const TierTable*> current_{nullptr};  // null until loaded, or after Reload
+
   // Row 0 is None, row i the tier of slot code i.
   std::array<TierInfo, kMaxTiers + 1> rows_{};
   std::array<Tier, kMaxTiers> tiers_{};

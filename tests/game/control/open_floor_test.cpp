@@ -26,7 +26,7 @@ TEST_F(OpenFloorOnMain, IsTheCurrentFactoryWithTheControllersFactoryNumber) {
   EXPECT_EQ(s->money, factory().money);
   EXPECT_EQ(s->moneyPer, factory().moneyPer);
   EXPECT_EQ(s->prices, (FloorSnapshot::Prices{factory()._currentOpPrice, 77, factory()._currentStandPrice}));
-  EXPECT_EQ(s->workers, (std::vector<int>{3, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(s->workers.list(), (std::vector<int>{3, 1, 0, 0, 0, 0}));
   EXPECT_EQ(s->stands, factory().StandValue);
 }
 
@@ -46,7 +46,7 @@ TEST_F(OpenFloorOnAlter, IsTheAlternateFloorWithItsOwnMoneyPricesAndWorkers) {
   EXPECT_EQ(s->kind, FloorSnapshot::Kind::Alternate);
   EXPECT_EQ(s->money, 321);
   EXPECT_EQ(s->prices, (FloorSnapshot::Prices{12, 34, 5600}));
-  EXPECT_EQ(s->workers, (std::vector<int>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s->workers.list(), (std::vector<int>{1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(s->stands, floor().StandValue);
 }
 
