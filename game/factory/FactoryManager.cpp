@@ -62,27 +62,8 @@ int64_t FactoryManager::IncomeEstimate() const {
 }
 
 void FactoryManager::Load() {
-  if (economy) {
-    const EconomyManager& e = *economy;
-    _keyMoneyPer = e._keyMoneyPer;
-    _keyCurrentOpPrice = e._keyCurrentOpPrice;
-    _keyCurrentUpPrice = e._keyCurrentUpPrice;
-    _keyCurrentStandPrice = e._keyCurrentStandPrice;
-    opPriceVar = e.opPriceVar;
-    upgradePriceVar = e.upgradeVar;
-    standPriceVar = e.standPriceVar;
-    opVar1 = e.opVar1;
-    opVar2 = e.opVar2;
-    upVar1 = e.upVar1;
-    upVar2 = e.upVar2;
-    opClickCapacity = e.opClickCapacity;
-    upClickCapacity = e.upClickCapacity;
-    productSpeed = productSpeedDown = e.productSpeedDown;
-    // The growth rules rebuild the saved prices below.
-    yuzdeOp = e.yuzdeOp;
-    yuzdeMerge = e.yuzdeMerge;
-    yuzdeStand = e.yuzdeStand;
-  }
+  // Prices, growth rules and price keys are read from the economy where they live (Settings()).
+  if (economy) productSpeed = productSpeedDown = economy->productSpeedDown;
   progress = progress2 = false;
   if (HasSavedGame()) {
     const FoundPrices prices = SavedPrices();
@@ -115,7 +96,8 @@ FactoryManager::FoundPrices FactoryManager::SavedPrices() const {
     if (e.readable && std::isfinite(e.value) && e.value > 0 && e.value <= kMoneyMax) return e.value;
     return std::nullopt;
   };
-  return {found(_keyCurrentOpPrice), found(_keyCurrentUpPrice), found(_keyCurrentStandPrice)};
+  const EconomyValues& e = Settings();
+  return {found(e._keyCurrentOpPrice), found(e._keyCurrentUpPrice), found(e._keyCurrentStandPrice)};
 }
 
 PriceLadder FactoryManager::LoadedLadder() const {
@@ -217,9 +199,9 @@ void FactoryManager::RestoreSlots() {
 
 void FactoryManager::StartFresh() {
   money = kFreshMoney;
-  _currentOpPrice = opPriceVar;
-  _currentUpPrice = upgradePriceVar;
-  _currentStandPrice = standPriceVar;
+  _currentOpPrice = Settings().opPriceVar;
+  _currentUpPrice = Settings().upgradeVar;
+  _currentStandPrice = Settings().standPriceVar;
   for (size_t s : {size_t{1}, size_t{2}})
     if (s < Slot.size() && Slot[s]) EmptySlot.push_back(Slot[s]);
   boxCapacity = kFreshBoxCapacity;
@@ -230,14 +212,15 @@ void FactoryManager::StartFresh() {
 
 void FactoryManager::Save() {
   using engine::PlayerPrefs;
+  const EconomyValues& e = Settings();
   PlayerPrefs::SetFloat(_keyMoney, money);
   PlayerPrefs::SetInt(_keyN, n);
   PlayerPrefs::SetInt(_keyN1, n1);
-  PlayerPrefs::SetFloat(_keyCurrentOpPrice, _currentOpPrice);
-  PlayerPrefs::SetFloat(_keyCurrentUpPrice, _currentUpPrice);
-  PlayerPrefs::SetFloat(_keyCurrentStandPrice, _currentStandPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentOpPrice, _currentOpPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentUpPrice, _currentUpPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentStandPrice, _currentStandPrice);
   PlayerPrefs::SetInt(_keyStandValue, StandValue);
-  PlayerPrefs::SetFloat(_keyMoneyPer, static_cast<double>(moneyPer));
+  PlayerPrefs::SetFloat(e._keyMoneyPer, static_cast<double>(moneyPer));
   PlayerPrefs::SetInt(_keyBoxCapacity, boxCapacity);
   // The wallet itself, not the gliding display copy: a save right after a purchase must not
   // restore money that was already spent.
@@ -256,6 +239,12 @@ LineFloor::State FactoryManager::LineState() {
 }
 
 const LineEconomy* FactoryManager::Economy() const { return economy; }
+
+const EconomyValues& FactoryManager::Settings() const {
+  // A floor without a holder reads the values of a group left empty.
+  static const EconomyValues kNone;
+  return economy ? *economy : kNone;
+}
 
 void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
   OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());

@@ -18,6 +18,7 @@
 #include "platform/engine.h"
 
 class EconomyManager;
+struct EconomyValues;
 class FloorHost;
 class SlotManager;
 class StandManager;
@@ -65,6 +66,9 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   State LineState() override;
   int FactoryNum() const override { return factoryNum; }
   const LineEconomy* Economy() const override;
+  // The floor's economy values where they live: its holder's copy of the selected group (first
+  // prices, price rules, price keys); empty values while it has no holder.
+  const EconomyValues& Settings() const;
   engine::Camera* MainCamera() const override { return _mainCam; }
   void SlotFoundEmpty(SlotManager& slot) override;
   engine::Component& FloorComponent() override { return *this; }
@@ -101,19 +105,12 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   int n1 = 0;                         // paid merges (first-factory formula)
   int nVar = 0, z = 0, nVar1 = 0;     // not used
   int z1 = 0;                         // addend of the first-factory merge formula
-  double opPriceVar = 0;              // copies of the economy's base prices
-  double standPriceVar = 0;
-  double upgradePriceVar = 0;
-  int opVar1 = 0, opVar2 = 0;         // first-factory worker formula
-  int upVar1 = 0, upVar2 = 0;         // first-factory merge formula
   int standVar1 = 0, standVar2 = 0;   // not used
   double _currentOpPrice = 0;
   double _currentUpPrice = 0;
   double _currentStandPrice = 0;
   bool progress = false;              // a purchase animation runs
   bool progress2 = false;             // a merge animation runs
-  int opClickCapacity = 0;            // alternate floor only
-  int upClickCapacity = 0;
   // handed over by the game controller
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
@@ -138,20 +135,13 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   std::string _keyMoney;
   std::string _keyN;
   std::string _keyN1;
-  std::string _keyCurrentOpPrice;
-  std::string _keyCurrentUpPrice;
-  std::string _keyCurrentStandPrice;
   std::string _keyStandValue;
   std::string _keyBoxCapacity;
   std::string _keyX;
-  std::string _keyMoneyPer;
   EconomyManager* economy = nullptr;
   std::vector<double> MoneyPer = std::vector<double>(4, 0);  // income per second of each factory
   int factoryNum = 0;                 // which factory (0 to 3) this template is
   FloorHost* gameManager = nullptr;   // the game controller
-  double yuzdeOp = 0;                 // price growth per purchase on factories 1 to 3
-  double yuzdeMerge = 0;
-  double yuzdeStand = 0;
   int fontValue = 0;                  // background shown for this factory
 
  private:

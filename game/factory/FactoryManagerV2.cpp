@@ -60,23 +60,15 @@ void FactoryManagerV2::Start() {
   }
   for (size_t i = 0; i < Slot.size(); ++i)
     if (Slot[i]) Slot[i]->hierarchy = static_cast<int>(i);
-  if (economy) {
+  // The price coefficients and the queue capacities are read from the economy where they live.
+  if (economy)
     economy->SelectAndCopy();
-    opVar1 = economy->opVar1;
-    opVar2 = economy->opVar2;
-    upVar1 = economy->upVar1;
-    upVar2 = economy->upVar2;
-  } else {
+  else
     engine::Log::Warn("Alternate floor has no economy; its price coefficients and queues stay at 0");
-  }
   money = kFreshMoney;
   _currentOpPrice = opPriceVar;
   _currentUpPrice = upgradePriceVar;
   _currentStandPrice = standPriceVar;
-  if (economy) {
-    opClickCapacity = economy->opClickCapacity;
-    upClickCapacity = economy->upClickCapacity;
-  }
   progress = progress2 = false;
 }
 
@@ -115,10 +107,10 @@ void FactoryManagerV2::RefreshButtons() {
 // ---- purchases ----------------------------------------------------------------------------
 
 void FactoryManagerV2::AddOperator() {
-  if (progressCount >= opClickCapacity || money < static_cast<float>(_currentOpPrice)) return;
+  if (progressCount >= Settings().opClickCapacity || money < static_cast<float>(_currentOpPrice)) return;
   progressCount += 1;
   money -= static_cast<float>(_currentOpPrice);
-  _currentOpPrice += opVar1 + n * opVar2;
+  _currentOpPrice += Settings().opVar1 + n * Settings().opVar2;
   ++paid_.workers;
 }
 
@@ -129,7 +121,7 @@ void FactoryManagerV2::AddOperator2() {
 }
 
 void FactoryManagerV2::Upgrade() {
-  if (UpgradeCount >= upClickCapacity || !(money > static_cast<float>(_currentUpPrice))) return;
+  if (UpgradeCount >= Settings().upClickCapacity || !(money > static_cast<float>(_currentUpPrice))) return;
   UpgradeCount += 1;
 }
 
@@ -137,7 +129,7 @@ void FactoryManagerV2::Upgrade2() {
   const Tier tier = floor_merges::MergeableTier(*this);
   if (tier == Tier::None) return;
   money -= static_cast<float>(_currentUpPrice);
-  _currentUpPrice += upVar1 + n * upVar2;
+  _currentUpPrice += Settings().upVar1 + n * Settings().upVar2;
   ++paid_.merges;
   StartRoutine(floor_merges::PickAndMerge(*this, tier));
 }
@@ -157,6 +149,11 @@ void FactoryManagerV2::AddStand() {
   for (size_t i = first; i < first + k && i < Slot.size(); ++i) EmptySlot.push_back(Slot[i]);
   if (const auto* p = At(PosCam2, StandValue); p && _mainCam) tween::Move(_mainCam->transform(), *p, kCameraMove);
   StartRoutine(AddingStand());
+}
+
+const EconomyValues& FactoryManagerV2::Settings() const {
+  static const EconomyValues kNone;
+  return economy ? *economy : kNone;
 }
 
 FloorSnapshot FactoryManagerV2::Snapshot() const {

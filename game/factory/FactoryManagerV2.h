@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 
 class EconomyManager;
+struct EconomyValues;
 class FactoryManager;
 class OperatorController;
 class SlotManager;
@@ -32,8 +33,10 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
   FloorSnapshot Snapshot() const;
 
-  // The scene's economy holder the capacities and coefficients are copied from.
+  // The scene's economy holder: the price coefficients (opVar1, opVar2, upVar1, upVar2) and the
+  // queue capacities (opClickCapacity, upClickCapacity) are read from it.
   EconomyManager* economy = nullptr;
+  const EconomyValues& Settings() const;  // empty values while there is no holder
   // The switched-off template floor the line's parts work against: products pay into it, taps
   // land on it, and belts and products read its tap speed, which this floor lets relax every
   // frame. Its speeds never become this floor's: taps do not change this floor's spawning.
@@ -65,15 +68,12 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   int opPriceVar = 0;
   int standPriceVar = 0;
   int upgradePriceVar = 0;
-  int opVar1 = 0, opVar2 = 0, upVar1 = 0, upVar2 = 0;
   int standVar1 = 0, standVar2 = 0;   // not read
   int _currentOpPrice = 0;
   int _currentUpPrice = 0;
   int _currentStandPrice = 2000;
   bool progress = false;              // a worker or stand animation runs
   bool progress2 = false;             // a merge animation runs
-  int opClickCapacity = 0;
-  int upClickCapacity = 0;
   int progressCount = 0;              // paid workers waiting to be placed
   int UpgradeCount = 0;               // merge requests waiting to be carried out
   engine::GameObject* Box = nullptr;  // not read
