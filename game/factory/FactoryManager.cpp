@@ -8,7 +8,6 @@
 
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FloorHost.h"
-#include "game/factory/FloorTiers.h"
 #include "game/factory/MoneyText.h"
 #include "game/factory/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
@@ -26,8 +25,6 @@ const char* const kFallbackUpKeys[] = {"CUP_0", "CUP_1", "CUP_2"};
 const char* const kFallbackStandKeys[] = {"CSP_0", "CSP_1", "CSP_2"};
 
 }  // namespace
-
-FactoryManager::FactoryManager() : CurrentSlot(3, nullptr) {}
 
 void FactoryManager::Awake() { gameManager = FloorHost::Current(); }
 
@@ -52,11 +49,10 @@ void FactoryManager::Start() {
 
 int64_t FactoryManager::IncomeEstimate() const {
   if (!economy) return 0;
-  const FloorTiers tiers(*this);
   int64_t sum = 0;
   for (Tier t : kTiers) {
     const size_t k = static_cast<size_t>(PayIndex(t));
-    if (k < economy->payment.size()) sum += static_cast<int64_t>(tiers.List(t).size()) * economy->payment[k];
+    if (k < economy->payment.size()) sum += static_cast<int64_t>(Of(t).slots.size()) * economy->payment[k];
   }
   return sum;
 }
@@ -172,20 +168,19 @@ void FactoryManager::RestoreStands() {
 }
 
 void FactoryManager::RestoreSlots() {
-  const FloorTiers tiers(*this);
   for (size_t s = 1; s < Slot.size(); ++s) {
     SlotManager* slot = Slot[s];
     if (!slot) continue;
     const bool built = slot->transform().parent() && slot->transform().parent()->gameObject().activeInHierarchy();
     const std::optional<Tier> tier = TierFromSlotCode(slot->type);
     if (tier && *tier != Tier::None) {
-      std::vector<SlotManager*>& list = tiers.List(*tier);
+      std::vector<SlotManager*>& list = Of(*tier).slots;
       list.push_back(slot);
       if (OperatorController* worker = slot->TierObject(*tier)) {
         worker->transform().SetLocalScale(engine::Vec3(1));
         worker->gameObject().SetActive(true);
       }
-      tiers.Count(*tier) = static_cast<int>(list.size());
+      Of(*tier).count = static_cast<int>(list.size());
     } else if (tier == Tier::None && built) {
       OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), slot), OpActiveSlot().end());
       EmptySlot.push_back(slot);
@@ -259,7 +254,7 @@ FloorSnapshot FactoryManager::Snapshot() const {
   s.money = money;
   s.moneyPer = moneyPer;
   s.prices = {_currentOpPrice, _currentUpPrice, _currentStandPrice};
-  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = FloorTiers(*this).Count(t);
+  for (Tier t : kTiers) s.workers[static_cast<size_t>(PayIndex(t))] = Of(t).count;
   s.stands = StandValue;
   s.paid = paid_;
   s.granted = granted_;
@@ -267,11 +262,7 @@ FloorSnapshot FactoryManager::Snapshot() const {
 }
 
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
-  map(Stand);
-  map(Slot);
-  map(CurrentSlot);
-  map(EmptySlot);
-  for (TierWorkers& t : tierWorkers) map(t.slots);
+  VisitCoreRefs(map);
   map(_enter);
   map(_product);
   map(spawnParticle);

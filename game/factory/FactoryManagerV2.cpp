@@ -7,13 +7,12 @@
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorHost.h"
-#include "game/factory/FloorTiers.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
 
 namespace {
-constexpr float kFreshMoney = 20;     // every start is a fresh floor with this much money
+constexpr double kFreshMoney = 20;    // every start is a fresh floor with this much money
 constexpr int kStandPriceAddend = 4000;  // next stand = 2 x price + this
 constexpr float kZoomRate = 2;
 constexpr float kCameraMove = 0.4f;
@@ -28,10 +27,9 @@ void SetButton(engine::Button* button, bool on) {
 // Workers weighted by powers of 5 up the tiers (not by the economy's pay): 1 for an Operator to
 // 3125 for a Termal.
 int WeightedWorkerCount(const FactoryManagerV2& f) {
-  const FloorTiers tiers(f);
   size_t sum = 0, weight = 1;
   for (Tier t : kTiers) {
-    sum += weight * tiers.List(t).size();
+    sum += weight * f.Of(t).slots.size();
     weight *= 5;
   }
   return static_cast<int>(sum);
@@ -42,8 +40,6 @@ const T* At(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
 }
 }  // namespace
-
-FactoryManagerV2::FactoryManagerV2() : CurrentSlot(3, nullptr) {}
 
 void FactoryManagerV2::Start() {
   if (_mainCam) {
@@ -97,19 +93,18 @@ void FactoryManagerV2::RefreshButtons() {
   const FloorHost* gm = FloorHost::Current();
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
-  const FloorTiers tiers(*this);
-  const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return tiers.Count(t) >= 3; });
-  SetButton(w.UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
-  SetButton(w.AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
-  SetButton(w.AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
+  const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return Of(t).count >= 3; });
+  SetButton(w.UpgradeButton, three && money >= static_cast<double>(_currentUpPrice));
+  SetButton(w.AddOpButton, !(money < static_cast<double>(_currentOpPrice) || EmptySlot.empty()));
+  SetButton(w.AddStandButton, !(money < static_cast<double>(_currentStandPrice)));
 }
 
 // ---- purchases ----------------------------------------------------------------------------
 
 void FactoryManagerV2::AddOperator() {
-  if (progressCount >= Settings().opClickCapacity || money < static_cast<float>(_currentOpPrice)) return;
+  if (progressCount >= Settings().opClickCapacity || money < static_cast<double>(_currentOpPrice)) return;
   progressCount += 1;
-  money -= static_cast<float>(_currentOpPrice);
+  money -= static_cast<double>(_currentOpPrice);
   _currentOpPrice += Settings().opVar1 + n * Settings().opVar2;
   ++paid_.workers;
 }
@@ -121,24 +116,24 @@ void FactoryManagerV2::AddOperator2() {
 }
 
 void FactoryManagerV2::Upgrade() {
-  if (UpgradeCount >= Settings().upClickCapacity || !(money > static_cast<float>(_currentUpPrice))) return;
+  if (UpgradeCount >= Settings().upClickCapacity || !(money > static_cast<double>(_currentUpPrice))) return;
   UpgradeCount += 1;
 }
 
 void FactoryManagerV2::Upgrade2() {
-  const Tier tier = floor_merges::MergeableTier(*this);
+  const Tier tier = MergeableTier();
   if (tier == Tier::None) return;
-  money -= static_cast<float>(_currentUpPrice);
+  money -= static_cast<double>(_currentUpPrice);
   _currentUpPrice += Settings().upVar1 + n * Settings().upVar2;
   ++paid_.merges;
-  StartRoutine(floor_merges::PickAndMerge(*this, tier));
+  StartRoutine(AddingMerged(tier));
 }
 
 void FactoryManagerV2::AddStand() {
-  if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<float>(_currentStandPrice)) return;
+  if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<double>(_currentStandPrice)) return;
   const int price = _currentStandPrice;
   _currentStandPrice = 2 * price + kStandPriceAddend;
-  money -= static_cast<float>(price);
+  money -= static_cast<double>(price);
   ++paid_.stands;
   if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
   StandValue += 1;
@@ -171,31 +166,15 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
   return s;
 }
 
-// ---- merge selection ----------------------------------------------------------------------
-
-void FactoryManagerV2::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
-void FactoryManagerV2::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
-void FactoryManagerV2::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
-void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
-void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
-
-void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
-  floor_merges::SelectForMerge(list, CurrentSlot);
-}
-
 void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_mainCam);
-  map(Stand);
+  VisitCoreRefs(map);
   map(Operator);
   map(OpMachine);
   map(OpLaser);
   map(OpHexa);
   map(OpPress);
   map(OpTermal);
-  map(Slot);
-  map(CurrentSlot);
-  map(EmptySlot);
-  for (TierWorkers& t : tierWorkers) map(t.slots);
   map(_enter);
   map(_product);
   map(Box);

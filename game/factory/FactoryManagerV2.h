@@ -4,9 +4,8 @@
 
 #include <vector>
 
-#include "game/factory/FloorMerges.h"
+#include "game/factory/FloorCore.h"
 #include "game/factory/FloorSnapshot.h"
-#include "game/factory/TierWorkers.h"
 #include "platform/engine.h"
 
 class EconomyManager;
@@ -16,10 +15,8 @@ class OperatorController;
 class SlotManager;
 class StandManager;
 
-class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public FloorWorkerLists {
+class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public FloorCore {
  public:
-  FactoryManagerV2();
-
   void Start() override;   // camera, spawning, first stand's slots, prices and capacities
   void Update() override;  // zoom, speeds, buttons, then the queued purchases
 
@@ -49,19 +46,14 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   std::vector<engine::Vec3> RotCam;   // camera Euler angles (degrees) per StandValue, used at start
   engine::Camera* _mainCam = nullptr;
   std::vector<float> _camSize;        // orthographic size per StandValue
-  std::vector<StandManager*> Stand;   // in build order
   std::vector<OperatorController*> Operator, OpMachine, OpLaser, OpHexa, OpPress, OpTermal;  // not read
-  std::vector<SlotManager*> Slot;     // the 28 slots; entries 0-2 become the first stand's at start
-  std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
-  std::vector<SlotManager*> EmptySlot;
-  int StandValue = 0;                 // index of the last built stand
-  std::vector<int> SlotValue;         // index in Slot of each stand's first slot
+  // Stand, Slot (entries 0-2 become the first stand's at start), CurrentSlot, EmptySlot,
+  // StandValue, SlotValue, the tier lists and the money: FloorCore
   float tapSpeed = 0;                 // tap boost level; taps never raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;
   float productSpeed = 2;             // seconds between two spawns
   float productSpeedDown = 2;         // resting spawn interval
-  float money = 0;
   int moneyPast = 0;                  // not read
   int moneyPer = 0;                   // weighted worker count; not read
   int n = 0;                          // +1 per placed worker and per completed merge
@@ -82,21 +74,8 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   FloorSnapshot::Tally paid_, granted_;  // purchases made since this floor started
   void RefreshButtons();
   void RelaxLineTaps(float dt);
-  void HierarchyOp();
-  void HierarchyOpMac();
-  void HierarchyOpLaser();
-  void HierarchyOpHexa();
-  void HierarchyOpPress();
-  void SelectForMerge(const std::vector<SlotManager*>& list);
-  template <class Floor>
-  friend engine::Routine floor_merges::PickAndMerge(Floor& f, Tier tier);
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
-  engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingLaser(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  engine::Routine AddingMerged(Tier source);  // the tier's three workers into one of the next
   engine::Routine Spawning();
 };

@@ -7,7 +7,7 @@
 
 void FloorEarnings::Update() {
   if (!source || !target || source->money == 0) return;
-  target->money = static_cast<float>(AddMoney(target->money, static_cast<float>(source->money)));
+  target->money = AddMoney(target->money, source->money);
   source->money = 0;
 }
 

@@ -85,5 +85,15 @@ TEST_F(AlterPriceGrowth, AWorkerNeedsTheWholePriceAndAMergeRequestMoreThanIt) {
   EXPECT_FLOAT_EQ(f.money, 0);
 }
 
+TEST_F(AlterPriceGrowth, TheWalletKeepsEveryUnitOfAFortuneAsTheMainFloorsDoes) {
+  Boot();
+  FactoryManagerV2& f = floor();
+  // 2^24 + 1: the first whole amount single precision cannot hold.
+  f.money = 16777217;
+  f._currentOpPrice = 2;
+  f.AddOperator();
+  EXPECT_EQ(f.money, 16777215) << "the wallet rounded the amount away";
+}
+
 }  // namespace
 }  // namespace gametest

@@ -179,7 +179,7 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   Boot();
   EXPECT_EQ(factory().OpCount(), 1);
   for (Tier t : kTiers)
-    for (SlotManager* s : FloorTiers(factory()).List(t)) EXPECT_NE(s, factory().Slot[1]);
+    for (SlotManager* s : factory().Of(t).slots) EXPECT_NE(s, factory().Slot[1]);
 }
 
 }  // namespace

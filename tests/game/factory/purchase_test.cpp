@@ -289,7 +289,7 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
   for (SlotManager* s : f.Slot) {
     if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
     int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
-    for (Tier t : kTiers) lists += static_cast<int>(std::count(FloorTiers(f).List(t).begin(), FloorTiers(f).List(t).end(), s));
+    for (Tier t : kTiers) lists += static_cast<int>(std::count(f.Of(t).slots.begin(), f.Of(t).slots.end(), s));
     EXPECT_EQ(lists, 1) << s->gameObject().name();
   }
 }

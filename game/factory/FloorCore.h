@@ -1,0 +1,59 @@
+// What both factory floors are made of (FactoryManager, the main floor, and FactoryManagerV2, the
+// alternate one): the stands and their slots, the workers by tier, the wallet, the purchases that
+// wait for the running one, and the merge bookkeeping. Each floor adds its own price rule
+// (PriceLadder on the main floor, AlternatePrices on the alternate one), its timings and what it
+// keeps between runs.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "game/factory/TierWorkers.h"
+#include "game/line/Tier.h"
+#include "platform/engine.h"
+
+class SlotManager;
+class StandManager;
+
+class FloorCore : public FloorWorkerLists {
+ public:
+  FloorCore();
+
+  // stands and slots
+  std::vector<StandManager*> Stand;       // in build order
+  std::vector<SlotManager*> Slot;         // the 28 slots; index = hierarchy
+  std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
+  std::vector<SlotManager*> EmptySlot;    // free slots on built stands; a new worker takes entry 0
+  int StandValue = 0;                     // index of the last built stand
+  std::vector<int> SlotValue;             // per stand: index in Slot of its first slot
+  // the wallet (double precision: pay must not round away at billions)
+  double money = 0;
+
+  // The lowest tier with three workers to merge, or None; Termals never merge.
+  Tier MergeableTier() const;
+  // CurrentSlot = the tier's three longest-standing workers, highest hierarchy first (nullptr
+  // where the tier has fewer).
+  void SelectForMerge(Tier tier);
+  // Records a finished merge of the source tier: the two workers that walked over go back to their
+  // places, their slots are free again (slot0 first), the merged worker joins the next tier on
+  // slot2, and the counts follow.
+  void RecordMerge(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+
+  // A purchase animation runs or is queued behind the running one.
+  bool purchaseBusy() const { return purchaseRunning_; }
+
+ protected:
+  // Runs the purchase now, or after the running one and those queued before it: purchases share
+  // EmptySlot[0], CurrentSlot and the floor's flags, so they go one at a time.
+  void RunOrQueue(std::function<void()> purchase);
+  void PurchaseStarted(bool running) { purchaseRunning_ = running; }
+  // The running purchase is over: the queued ones run, in order, until one starts an animation.
+  void PurchaseEnded();
+
+  void VisitCoreRefs(engine::CloneMap& map);
+
+ private:
+  bool purchaseRunning_ = false;                       // a purchase animation is under way
+  std::deque<std::function<void()>> queuedPurchases_;  // started while one ran
+};
