@@ -9,7 +9,6 @@
 #include "game/factory/AlterFloorLabels.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
-#include "game/factory/FloorEarnings.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 
@@ -58,7 +57,7 @@ void AlterSceneBuilder::BuildCamera() {
 
 void AlterSceneBuilder::BuildController() {
   // The controller has no level group, so it opens no factory; it holds the buttons the floor
-  // refreshes and the current factory the line pays into.
+  // refreshes and names the floor the line runs on.
   GameObject& controller = engine::CreateObject("GameManager");
   gm_ = &controller.AddComponent<GameManager>();
   gm_->_mainCam = camera_;
@@ -125,15 +124,11 @@ void AlterSceneBuilder::BuildFloor() {
   GameObject* templ = engine::Resources::Load(path);
   if (!templ) throw engine::ContentError("content file " + std::string(kSceneFile) + " names a missing level " + path);
   GameObject& made = engine::World::Current().Instantiate(*templ, Vec3(0), engine::Quat(1, 0, 0, 0));
-  // The template's own floor stays switched off: it would load and save the main game's
-  // progress. Its slots still find it, and the line reads its economy and speeds and pays into it.
+  // The template's own floor would load and save the main game's progress: the alternate floor
+  // takes over its layout and goes in its place. The slots woke with it, in the template's
+  // factory, and keep the tier objects they bound then.
   FactoryManager* line = made.GetComponent<FactoryManager>();
   line->SetEnabled(false);
-  // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
-  // nothing: the keys it would write are the main floor's.
-  line->boxCapacity = data_.at("lineBoxCapacity").get<int>();
-  line->storesBox = false;
-  gm_->_currentFactory = line;
   // The template opens with one Operator; this floor starts with its three first slots free.
   if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator()) {
     first->type = SlotCode(Tier::None);
@@ -152,7 +147,12 @@ void AlterSceneBuilder::BuildFloor() {
   floor._enter = line->_enter;
   floor._product = line->_product;
   floor.economy = line->economy;
-  floor.line = line;
+  floor.factoryNum = line->factoryNum;
+  // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
+  // nothing: the keys it would write are the main floor's.
+  floor.boxCapacity = data_.at("lineBoxCapacity").get<int>();
+  gm_->lineFloor = &floor;
+  engine::World::Current().Destroy(*line);
   ReadFloorValues(floor);
   auto& labels = made.AddComponent<AlterFloorLabels>();
   labels.floor = &floor;
@@ -160,9 +160,6 @@ void AlterSceneBuilder::BuildFloor() {
   labels.opPrice = opPrice_;
   labels.upPrice = upPrice_;
   labels.standPrice = standPrice_;
-  auto& earnings = made.AddComponent<FloorEarnings>();
-  earnings.source = line;
-  earnings.target = &floor;
   WireButtons(floor);
 }
 

@@ -241,12 +241,6 @@ const EconomyValues& FactoryManager::Settings() const {
   return economy ? *economy : kNone;
 }
 
-void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
-  OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());
-  EmptySlot.push_back(&slot);
-  --OpCount();
-}
-
 FloorSnapshot FactoryManager::Snapshot() const {
   FloorSnapshot s;
   s.kind = FloorSnapshot::Kind::Main;

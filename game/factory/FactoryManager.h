@@ -22,7 +22,7 @@ class SlotManager;
 class StandManager;
 class TutorialManager;
 
-class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFloor, public FloorCore {
+class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorCore {
  public:
   // lifecycle
   void Awake() override;   // gameManager = the running controller (GameManager::Instance())
@@ -64,7 +64,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   // prices, price rules, price keys); empty values while it has no holder.
   const EconomyValues& Settings() const;
   engine::Camera* MainCamera() const override { return _mainCam; }
-  void SlotFoundEmpty(SlotManager& slot) override;
   engine::Component& FloorComponent() override { return *this; }
   // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
   void ShowWorkerPay(engine::Vec3 at, double pay) override;
@@ -107,12 +106,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   engine::ParticleSystem* spawnParticle = nullptr;
   bool inflateMoney = false;          // the money icon pulse runs
   engine::Animator* _enterAnim = nullptr;
-  // box state (the box components change it)
-  int boxCapacity = 0;
-  int x = 0;                          // growth step of the box capacity
-  int boxMultp = 0;
-  float productBoxCount = 0;
-  bool storesBox = true;              // false on a line whose floor keeps nothing between runs
+  // the box state (boxCapacity, x, boxMultp, productBoxCount, storesBox): FloorCore
   // false only while the purchase is possible but the money is short
   bool canBuyOp = true;
   bool canBuyStand = true;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/factory/EconomyManager.h"
-#include "game/factory/FactoryManager.h"
+#include "game/factory/FloorFeedback.h"
 #include "game/factory/FloorHost.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -13,7 +13,6 @@
 
 namespace {
 constexpr double kFreshMoney = 20;    // every start is a fresh floor with this much money
-constexpr int kStandPriceAddend = 4000;  // next stand = 2 x price + this
 constexpr float kZoomRate = 2;
 constexpr float kCameraMove = 0.4f;
 constexpr size_t kFirstSlots = 3;
@@ -72,21 +71,14 @@ void FactoryManagerV2::Update() {
   const float dt = engine::Time::deltaTime();
   if (const auto* s = At(_camSize, StandValue); s && _mainCam)
     _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, *s, dt * kZoomRate);
-  // Taps never reach this floor: its own tap speed and spawn interval only relax.
+  // Taps raise the tap speed the line reads; it relaxes at this floor's rate (dt, not the main
+  // floor's dt x 0.6). Taps never shorten the spawn interval, which only relaxes.
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
-  RelaxLineTaps(dt);
   moneyPer = WeightedWorkerCount(*this);
   RefreshButtons();
   if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
   if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
-}
-
-void FactoryManagerV2::RelaxLineTaps(float dt) {
-  // Taps land on the switched-off template floor, whose tap speed the belts and products read;
-  // with its own update off, this floor lets it relax at its own rate. The spawn interval a tap
-  // writes there is read by nothing: this floor spawns on its own interval.
-  if (line) line->tapSpeed = engine::Lerp(line->tapSpeed, 0.0f, dt);
 }
 
 void FactoryManagerV2::RefreshButtons() {
@@ -105,7 +97,7 @@ void FactoryManagerV2::AddOperator() {
   if (progressCount >= Settings().opClickCapacity || money < static_cast<double>(_currentOpPrice)) return;
   progressCount += 1;
   money -= static_cast<double>(_currentOpPrice);
-  _currentOpPrice += Settings().opVar1 + n * Settings().opVar2;
+  _currentOpPrice = Prices().NextOp(_currentOpPrice, n);
   ++paid_.workers;
 }
 
@@ -124,7 +116,7 @@ void FactoryManagerV2::Upgrade2() {
   const Tier tier = MergeableTier();
   if (tier == Tier::None) return;
   money -= static_cast<double>(_currentUpPrice);
-  _currentUpPrice += Settings().upVar1 + n * Settings().upVar2;
+  _currentUpPrice = Prices().NextUp(_currentUpPrice, n);
   ++paid_.merges;
   StartRoutine(AddingMerged(tier));
 }
@@ -132,7 +124,7 @@ void FactoryManagerV2::Upgrade2() {
 void FactoryManagerV2::AddStand() {
   if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<double>(_currentStandPrice)) return;
   const int price = _currentStandPrice;
-  _currentStandPrice = 2 * price + kStandPriceAddend;
+  _currentStandPrice = AlternatePrices::NextStand(price);
   money -= static_cast<double>(price);
   ++paid_.stands;
   if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
@@ -150,6 +142,27 @@ const EconomyValues& FactoryManagerV2::Settings() const {
   static const EconomyValues kNone;
   return economy ? *economy : kNone;
 }
+
+AlternatePrices FactoryManagerV2::Prices() const {
+  const EconomyValues& e = Settings();
+  return {.opVar1 = e.opVar1, .opVar2 = e.opVar2, .upVar1 = e.upVar1, .upVar2 = e.upVar2};
+}
+
+LineFloor::State FactoryManagerV2::LineState() {
+  return {.tapSpeed = tapSpeed,
+          .productSpeed = tappedSpawnInterval_,
+          .money = money,
+          .productBoxCount = productBoxCount,
+          .boxCapacity = boxCapacity,
+          .x = x,
+          .boxMultp = boxMultp,
+          .storesBox = storesBox};
+}
+
+const LineEconomy* FactoryManagerV2::Economy() const { return economy; }
+
+void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(at, pay); }
+void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(at, pay, nullptr); }
 
 FloorSnapshot FactoryManagerV2::Snapshot() const {
   FloorSnapshot s;
@@ -179,5 +192,4 @@ void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_product);
   map(Box);
   map(economy);
-  map(line);
 }

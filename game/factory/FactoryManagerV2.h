@@ -1,22 +1,26 @@
 // The alternate factory floor: a fresh floor every start, integer prices grown by one shared
-// counter, and worker and merge purchases queued and carried out one animation at a time.
+// counter (AlternatePrices), and worker and merge purchases queued and carried out one animation
+// at a time. It is the floor its line runs on: products and boxes pay into its money, and taps
+// raise its tap speed, which the belts and products read.
 #pragma once
 
 #include <vector>
 
+#include "game/factory/AlternatePrices.h"
 #include "game/factory/FloorCore.h"
 #include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
 class EconomyManager;
 struct EconomyValues;
-class FactoryManager;
 class OperatorController;
 class SlotManager;
 class StandManager;
 
 class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public FloorCore {
  public:
+  FactoryManagerV2() { storesBox = false; }  // nothing of this floor is kept between runs
+
   void Start() override;   // camera, spawning, first stand's slots, prices and capacities
   void Update() override;  // zoom, speeds, buttons, then the queued purchases
 
@@ -34,10 +38,17 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   // queue capacities (opClickCapacity, upClickCapacity) are read from it.
   EconomyManager* economy = nullptr;
   const EconomyValues& Settings() const;  // empty values while there is no holder
-  // The switched-off template floor the line's parts work against: products pay into it, taps
-  // land on it, and belts and products read its tap speed, which this floor lets relax every
-  // frame. Its speeds never become this floor's: taps do not change this floor's spawning.
-  FactoryManager* line = nullptr;
+  AlternatePrices Prices() const;  // the price rule, with the economy's coefficients
+
+  // the floor as its line sees it
+  State LineState() override;
+  int FactoryNum() const override { return factoryNum; }
+  const LineEconomy* Economy() const override;
+  engine::Camera* MainCamera() const override { return _mainCam; }
+  void MoneyInflate() override {}  // no money icon on this floor
+  engine::Component& FloorComponent() override { return *this; }
+  void ShowWorkerPay(engine::Vec3 at, double pay) override;
+  void ShowBoxPay(engine::Vec3 at, double pay) override;
 
   void VisitRefs(engine::CloneMap& map) override;
 
@@ -49,7 +60,7 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   std::vector<OperatorController*> Operator, OpMachine, OpLaser, OpHexa, OpPress, OpTermal;  // not read
   // Stand, Slot (entries 0-2 become the first stand's at start), CurrentSlot, EmptySlot,
   // StandValue, SlotValue, the tier lists and the money: FloorCore
-  float tapSpeed = 0;                 // tap boost level; taps never raise it, the update lets it decay
+  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;
   float productSpeed = 2;             // seconds between two spawns
@@ -69,11 +80,14 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   int progressCount = 0;              // paid workers waiting to be placed
   int UpgradeCount = 0;               // merge requests waiting to be carried out
   engine::GameObject* Box = nullptr;  // not read
+  int factoryNum = 0;                 // which factory (0 to 3) the template is: its workers' models
 
  private:
   FloorSnapshot::Tally paid_, granted_;  // purchases made since this floor started
+  // The spawn interval a tap writes for the line: this floor spawns on its own interval, so taps
+  // do not make it spawn more often.
+  float tappedSpawnInterval_ = 2;
   void RefreshButtons();
-  void RelaxLineTaps(float dt);
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
   engine::Routine AddingMerged(Tier source);  // the tier's three workers into one of the next

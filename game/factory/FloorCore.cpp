@@ -35,6 +35,12 @@ void FloorCore::RecordMerge(Tier source, SlotManager* slot0, SlotManager* slot1,
   Of(target).count += 1;
 }
 
+void FloorCore::SlotFoundEmpty(SlotManager& slot) {
+  OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());
+  EmptySlot.push_back(&slot);
+  --OpCount();
+}
+
 void FloorCore::RunOrQueue(std::function<void()> purchase) {
   if (purchaseRunning_) {
     queuedPurchases_.push_back(std::move(purchase));

@@ -1,8 +1,8 @@
 // What both factory floors are made of (FactoryManager, the main floor, and FactoryManagerV2, the
-// alternate one): the stands and their slots, the workers by tier, the wallet, the purchases that
-// wait for the running one, and the merge bookkeeping. Each floor adds its own price rule
-// (PriceLadder on the main floor, AlternatePrices on the alternate one), its timings and what it
-// keeps between runs.
+// alternate one): the stands and their slots, the workers by tier, the wallet, the box the line
+// fills, the purchases that wait for the running one, and the merge bookkeeping. Each floor is the
+// floor its line runs on (LineFloor) and adds its own price rule (PriceLadder on the main floor,
+// AlternatePrices on the alternate one), its timings and what it keeps between runs.
 #pragma once
 
 #include <deque>
@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "game/factory/TierWorkers.h"
+#include "game/line/LineContext.h"
 #include "game/line/Tier.h"
 #include "platform/engine.h"
 
 class SlotManager;
 class StandManager;
 
-class FloorCore : public FloorWorkerLists {
+class FloorCore : public LineFloor, public FloorWorkerLists {
  public:
   FloorCore();
 
@@ -29,6 +30,15 @@ class FloorCore : public FloorWorkerLists {
   std::vector<int> SlotValue;             // per stand: index in Slot of its first slot
   // the wallet (double precision: pay must not round away at billions)
   double money = 0;
+  // the box at the end of the line (the box components change it)
+  int boxCapacity = 0;
+  int x = 0;                // growth step of the box capacity
+  int boxMultp = 0;
+  float productBoxCount = 0;
+  bool storesBox = true;    // false on a floor whose box keeps nothing between runs
+
+  // A slot of the template's Operators that an earlier run emptied: it counts as free.
+  void SlotFoundEmpty(SlotManager& slot) override;
 
   // The lowest tier with three workers to merge, or None; Termals never merge.
   Tier MergeableTier() const;
