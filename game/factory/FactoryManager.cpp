@@ -233,13 +233,6 @@ LineFloor::State FactoryManager::LineState() {
           .storesBox = storesBox};
 }
 
-const LineEconomy* FactoryManager::Economy() const { return economy; }
-
-const EconomyValues& FactoryManager::Settings() const {
-  // A floor without a holder reads the values of a group left empty.
-  static const EconomyValues kNone;
-  return economy ? *economy : kNone;
-}
 
 FloorSnapshot FactoryManager::Snapshot() const {
   FloorSnapshot s;
@@ -261,5 +254,4 @@ void FactoryManager::VisitRefs(engine::CloneMap& map) {
   map(_product);
   map(spawnParticle);
   map(_enterAnim);
-  map(economy);
 }

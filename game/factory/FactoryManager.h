@@ -15,8 +15,6 @@
 #include "game/line/LineContext.h"
 #include "platform/engine.h"
 
-class EconomyManager;
-struct EconomyValues;
 class FloorHost;
 class SlotManager;
 class StandManager;
@@ -59,10 +57,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   // the floor as its line sees it
   State LineState() override;
   int FactoryNum() const override { return factoryNum; }
-  const LineEconomy* Economy() const override;
-  // The floor's economy values where they live: its holder's copy of the selected group (first
-  // prices, price rules, price keys); empty values while it has no holder.
-  const EconomyValues& Settings() const;
   engine::Camera* MainCamera() const override { return _mainCam; }
   engine::Component& FloorComponent() override { return *this; }
   // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
@@ -106,7 +100,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   engine::ParticleSystem* spawnParticle = nullptr;
   bool inflateMoney = false;          // the money icon pulse runs
   engine::Animator* _enterAnim = nullptr;
-  // the box state (boxCapacity, x, boxMultp, productBoxCount, storesBox): FloorCore
+  // the box state (boxCapacity, x, boxMultp, productBoxCount, storesBox) and the economy holder
+  // (economy, read through Settings()): FloorCore
   // false only while the purchase is possible but the money is short
   bool canBuyOp = true;
   bool canBuyStand = true;
@@ -118,7 +113,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   std::string _keyStandValue;
   std::string _keyBoxCapacity;
   std::string _keyX;
-  EconomyManager* economy = nullptr;
   std::vector<double> MoneyPer = std::vector<double>(4, 0);  // income per second of each factory
   int factoryNum = 0;                 // which factory (0 to 3) this template is
   FloorHost* gameManager = nullptr;   // the game controller

@@ -138,11 +138,6 @@ void FactoryManagerV2::AddStand() {
   StartRoutine(AddingStand());
 }
 
-const EconomyValues& FactoryManagerV2::Settings() const {
-  static const EconomyValues kNone;
-  return economy ? *economy : kNone;
-}
-
 AlternatePrices FactoryManagerV2::Prices() const {
   const EconomyValues& e = Settings();
   return {.opVar1 = e.opVar1, .opVar2 = e.opVar2, .upVar1 = e.upVar1, .upVar2 = e.upVar2};
@@ -158,8 +153,6 @@ LineFloor::State FactoryManagerV2::LineState() {
           .boxMultp = boxMultp,
           .storesBox = storesBox};
 }
-
-const LineEconomy* FactoryManagerV2::Economy() const { return economy; }
 
 void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(at, pay); }
 void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(at, pay, nullptr); }
@@ -191,5 +184,4 @@ void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_enter);
   map(_product);
   map(Box);
-  map(economy);
 }

@@ -11,8 +11,6 @@
 #include "game/factory/FloorSnapshot.h"
 #include "platform/engine.h"
 
-class EconomyManager;
-struct EconomyValues;
 class OperatorController;
 class SlotManager;
 class StandManager;
@@ -34,16 +32,13 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
   FloorSnapshot Snapshot() const;
 
-  // The scene's economy holder: the price coefficients (opVar1, opVar2, upVar1, upVar2) and the
-  // queue capacities (opClickCapacity, upClickCapacity) are read from it.
-  EconomyManager* economy = nullptr;
-  const EconomyValues& Settings() const;  // empty values while there is no holder
+  // The scene's economy holder is FloorCore's economy: the price coefficients (opVar1, opVar2,
+  // upVar1, upVar2) and the queue capacities (opClickCapacity, upClickCapacity) are read from it.
   AlternatePrices Prices() const;  // the price rule, with the economy's coefficients
 
   // the floor as its line sees it
   State LineState() override;
   int FactoryNum() const override { return factoryNum; }
-  const LineEconomy* Economy() const override;
   engine::Camera* MainCamera() const override { return _mainCam; }
   void MoneyInflate() override {}  // no money icon on this floor
   engine::Component& FloorComponent() override { return *this; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/factory/EconomyManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
@@ -35,6 +36,13 @@ void FloorCore::RecordMerge(Tier source, SlotManager* slot0, SlotManager* slot1,
   Of(target).count += 1;
 }
 
+const EconomyValues& FloorCore::Settings() const {
+  static const EconomyValues kNone;
+  return economy ? *economy : kNone;
+}
+
+const LineEconomy* FloorCore::Economy() const { return economy; }
+
 void FloorCore::SlotFoundEmpty(SlotManager& slot) {
   OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());
   EmptySlot.push_back(&slot);
@@ -64,4 +72,5 @@ void FloorCore::VisitCoreRefs(engine::CloneMap& map) {
   map(CurrentSlot);
   map(EmptySlot);
   for (TierWorkers& t : tierWorkers) map(t.slots);
+  map(economy);
 }

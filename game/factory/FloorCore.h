@@ -14,6 +14,8 @@
 #include "game/line/Tier.h"
 #include "platform/engine.h"
 
+class EconomyManager;
+struct EconomyValues;
 class SlotManager;
 class StandManager;
 
@@ -37,6 +39,13 @@ class FloorCore : public LineFloor, public FloorWorkerLists {
   float productBoxCount = 0;
   bool storesBox = true;    // false on a floor whose box keeps nothing between runs
 
+  // the floor's economy holder
+  EconomyManager* economy = nullptr;
+
+  // The floor's economy values where they live: its holder's copy of the selected group (first
+  // prices, price rules, price keys, queue capacities); empty values while it has no holder.
+  const EconomyValues& Settings() const;
+  const LineEconomy* Economy() const override;
   // A slot of the template's Operators that an earlier run emptied: it counts as free.
   void SlotFoundEmpty(SlotManager& slot) override;
 
