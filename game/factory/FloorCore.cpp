@@ -19,7 +19,8 @@ Tier FloorCore::MergeableTier() const {
 void FloorCore::SelectForMerge(Tier tier) {
   const std::vector<SlotManager*>& list = Of(tier).slots;
   std::vector<SlotManager*> three(list.begin(), list.begin() + std::min<size_t>(3, list.size()));
-  std::sort(three.begin(), three.end(), [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
+  std::sort(three.begin(), three.end(),
+            [](const SlotManager* a, const SlotManager* b) { return a->hierarchy > b->hierarchy; });
   for (size_t i = 0; i < 3; ++i) CurrentSlot[i] = i < three.size() ? three[i] : nullptr;
 }
 

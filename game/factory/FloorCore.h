@@ -34,10 +34,10 @@ class FloorCore : public LineFloor, public FloorWorkerLists {
   double money = 0;
   // the box at the end of the line (the box components change it)
   int boxCapacity = 0;
-  int x = 0;                // growth step of the box capacity
+  int x = 0;  // growth step of the box capacity
   int boxMultp = 0;
   float productBoxCount = 0;
-  bool storesBox = true;    // false on a floor whose box keeps nothing between runs
+  bool storesBox = true;  // false on a floor whose box keeps nothing between runs
 
   // the floor's economy holder
   EconomyManager* economy = nullptr;
