@@ -125,34 +125,35 @@ void AlterSceneBuilder::BuildFloor() {
   if (!templ) throw engine::ContentError("content file " + std::string(kSceneFile) + " names a missing level " + path);
   GameObject& made = engine::World::Current().Instantiate(*templ, Vec3(0), engine::Quat(1, 0, 0, 0));
   // The template's own floor would load and save the main game's progress: the alternate floor
-  // takes over its layout and goes in its place. The slots woke with it, in the template's
-  // factory, and keep the tier objects they bound then.
-  FactoryManager* line = made.GetComponent<FactoryManager>();
-  line->SetEnabled(false);
+  // takes over its layout and goes in its place (switched off until it goes at the end of the
+  // frame, so that it never starts). The slots woke with it, in the template's factory, and keep
+  // the tier objects they bound then.
+  FactoryManager* templateFloor = made.GetComponent<FactoryManager>();
+  templateFloor->SetEnabled(false);
   // The template opens with one Operator; this floor starts with its three first slots free.
-  if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator()) {
+  if (SlotManager* first = templateFloor->Slot.empty() ? nullptr : templateFloor->Slot[0]; first && first->Operator()) {
     first->type = SlotCode(Tier::None);
     first->Operator()->gameObject().SetActive(false);
     first->Operator()->transform().SetLocalScale(Vec3(0));
   }
   auto& floor = made.AddComponent<FactoryManagerV2>();
   floor._mainCam = camera_;
-  floor.PosCam = line->PosCam;
-  floor.PosCam2 = line->PosCam2;
-  floor.RotCam = std::vector<Vec3>(line->PosCam2.size(), Vec3From(data_.at("camera").at("rotation")));
-  floor._camSize = line->_camSize;
-  floor.Stand = line->Stand;
-  floor.Slot = line->Slot;
-  floor.SlotValue = line->SlotValue;
-  floor._enter = line->_enter;
-  floor._product = line->_product;
-  floor.economy = line->economy;
-  floor.factoryNum = line->factoryNum;
+  floor.PosCam = templateFloor->PosCam;
+  floor.PosCam2 = templateFloor->PosCam2;
+  floor.RotCam = std::vector<Vec3>(templateFloor->PosCam2.size(), Vec3From(data_.at("camera").at("rotation")));
+  floor._camSize = templateFloor->_camSize;
+  floor.Stand = templateFloor->Stand;
+  floor.Slot = templateFloor->Slot;
+  floor.SlotValue = templateFloor->SlotValue;
+  floor._enter = templateFloor->_enter;
+  floor._product = templateFloor->_product;
+  floor.economy = templateFloor->economy;
+  floor.factoryNum = templateFloor->factoryNum;
   // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
   // nothing: the keys it would write are the main floor's.
   floor.boxCapacity = data_.at("lineBoxCapacity").get<int>();
   gm_->lineFloor = &floor;
-  engine::World::Current().Destroy(*line);
+  engine::World::Current().Destroy(*templateFloor);
   ReadFloorValues(floor);
   auto& labels = made.AddComponent<AlterFloorLabels>();
   labels.floor = &floor;
