@@ -1,8 +1,22 @@
 // Selection of the current factory's economy group and the copy of its values into the holder.
 #include "game/factory/EconomyManager.h"
 
-#include "game/factory/EconomySettings.h"
 #include "game/factory/FloorHost.h"
+
+namespace {
+// Gives copied the length of held, with held's values past the end of copied.
+template <class T>
+void KeepLength(std::vector<T>& copied, const std::vector<T>& held) {
+  for (size_t i = copied.size(); i < held.size(); ++i) copied.push_back(held[i]);
+  copied.resize(held.size());
+}
+}  // namespace
+
+// The template's lengths: one pay a tier, one unlock price a factory.
+EconomyManager::EconomyManager() {
+  payment.assign(6, 0);
+  newMapPrice.assign(4, 0);
+}
 
 void EconomyManager::Start() { SelectAndCopy(); }
 
@@ -17,33 +31,12 @@ void EconomyManager::SelectAndCopy() {
   }
   copied_ = true;
   economySettings = EconomySettings[factory];
-  const ::EconomySettings& g = *economySettings;
-  opPriceVar = g.opPriceVar;
-  upgradeVar = g.upgradeVar;
-  standPriceVar = g.standPriceVar;
-  opVar1 = g.opVar1;
-  opVar2 = g.opVar2;
-  upVar1 = g.upVar1;
-  upVar2 = g.upVar2;
   // The holder's arrays keep their template lengths; a shorter group leaves the rest alone.
-  for (size_t i = 0; i < payment.size() && i < g.payment.size(); ++i) payment[i] = g.payment[i];
-  for (size_t i = 0; i < newMapPrice.size() && i < g.newMapPrice.size(); ++i) newMapPrice[i] = g.newMapPrice[i];
-  paymentMultiplier = g.paymentMultiplier;
-  opClickCapacity = g.opClickCapacity;
-  upClickCapacity = g.upClickCapacity;
-  speedDown = g.speedDown;
-  speedUp = g.speedUp;
-  turnTime = g.turnTime;
-  productSpeed = g.productSpeed;
-  productSpeedUp = g.productSpeedUp;
-  productSpeedDown = g.productSpeedDown;
-  yuzdeOp = g.yuzdeOp;
-  yuzdeMerge = g.yuzdeMerge;
-  yuzdeStand = g.yuzdeStand;
-  _keyMoneyPer = g._keyMoneyPer;
-  _keyCurrentOpPrice = g._keyCurrentOpPrice;
-  _keyCurrentUpPrice = g._keyCurrentUpPrice;
-  _keyCurrentStandPrice = g._keyCurrentStandPrice;
+  const std::vector<int> templatePayment = payment;
+  const std::vector<double> templateMapPrice = newMapPrice;
+  static_cast<EconomyValues&>(*this) = *economySettings;
+  KeepLength(payment, templatePayment);
+  KeepLength(newMapPrice, templateMapPrice);
 }
 
 void EconomyManager::Recopy() {

@@ -5,6 +5,9 @@
 // what a designer would tune, and a speed or an interval stays where the line still works.
 #include "game/factory/EconomySettings.h"
 
+#include <string>
+#include <utility>
+
 #include "game/line/Tier.h"
 
 namespace {
@@ -15,11 +18,16 @@ constexpr double kMaxPaymentMultiplier = 100;
 constexpr double kMaxClickCapacity = 10000;
 constexpr double kMaxGrowth = 10;             // a price grows by at most ten times itself per purchase
 constexpr size_t kFactories = 4;              // newMapPrice: one entry per factory
+
+// A field of the values, as a field of the group that holds them.
+template <class T>
+engine::FieldInfo Field(std::string name, T EconomyValues::*member) {
+  return engine::Field(std::move(name), static_cast<T EconomySettings::*>(member));
+}
 }  // namespace
 
 const engine::FieldTable& EconomySettings::Fields() const {
-  using E = EconomySettings;
-  using engine::Field;
+  using E = EconomyValues;
   static const engine::FieldTable table({
       Field("opPriceVar", &E::opPriceVar).Range(0, kMaxPrice),
       Field("upgradeVar", &E::upgradeVar).Range(0, kMaxPrice),

@@ -7,10 +7,11 @@
 
 #include "framework/remoteconfig/VariableGroup.h"
 
-class EconomySettings : public Velmora::GameOps::VariableGroup {
- public:
-  const engine::FieldTable& Fields() const override;
-
+// The values of one economy group, as the game reads them: the group holds them, the factory's
+// economy holder keeps its copy of the selected group's, and the floor, its line and its price
+// rules read them from there. A new tunable is one field here, its line in the group's field table
+// and its value in the four groups' content.
+struct EconomyValues {
   // starting values (money amounts are held in double precision)
   double opPriceVar = 0;     // first worker price when none is saved
   double upgradeVar = 0;     // first merge price when none is saved
@@ -45,4 +46,9 @@ class EconomySettings : public Velmora::GameOps::VariableGroup {
   std::string _keyCurrentOpPrice;
   std::string _keyCurrentUpPrice;
   std::string _keyCurrentStandPrice;
+};
+
+class EconomySettings : public Velmora::GameOps::VariableGroup, public EconomyValues {
+ public:
+  const engine::FieldTable& Fields() const override;
 };

@@ -38,37 +38,23 @@ void SetButton(engine::Button* button, bool on, bool imageOn) {
 
 // ---- the six operations -------------------------------------------------------------------
 
-void FactoryManager::AddOperator() { RunOrQueue([this] { DoAddOperator(true); }); }
-void FactoryManager::AddFreeOperator() { RunOrQueue([this] { DoAddOperator(false); }); }
-void FactoryManager::AddStand() { RunOrQueue([this] { DoAddStand(true); }); }
-void FactoryManager::AddFreeStand() { RunOrQueue([this] { DoAddStand(false); }); }
-void FactoryManager::Upgrade() { RunOrQueue([this] { DoUpgrade(true); }); }
-void FactoryManager::UpgradeFree() { RunOrQueue([this] { DoUpgrade(false); }); }
+void FactoryManager::AddOperator() { Buy([this] { DoAddOperator(true); }); }
+void FactoryManager::AddFreeOperator() { Buy([this] { DoAddOperator(false); }); }
+void FactoryManager::AddStand() { Buy([this] { DoAddStand(true); }); }
+void FactoryManager::AddFreeStand() { Buy([this] { DoAddStand(false); }); }
+void FactoryManager::Upgrade() { Buy([this] { DoUpgrade(true); }); }
+void FactoryManager::UpgradeFree() { Buy([this] { DoUpgrade(false); }); }
 
-void FactoryManager::RunOrQueue(std::function<void()> purchase) {
+void FactoryManager::Buy(std::function<void()> purchase) {
   // A floor that cannot run the animation would take the payment and place nothing.
   if (!gameObject().activeInHierarchy()) return;
-  // Purchases share EmptySlot[0], CurrentSlot, the flags and the time scale: one at a time.
-  if (purchaseRunning_) {
-    queuedPurchases_.push_back(std::move(purchase));
-    return;
-  }
-  purchase();
+  RunOrQueue(std::move(purchase));
 }
 
 void FactoryManager::StartPurchase(engine::Routine routine) {
-  purchaseRunning_ = true;
+  PurchaseStarted(true);
   const engine::RoutineHandle h = StartRoutine(std::move(routine));
-  if (!h && purchaseRunning_) purchaseRunning_ = false;
-}
-
-void FactoryManager::PurchaseEnded() {
-  purchaseRunning_ = false;
-  while (!purchaseRunning_ && !queuedPurchases_.empty()) {
-    auto next = std::move(queuedPurchases_.front());
-    queuedPurchases_.pop_front();
-    next();
-  }
+  if (!h && purchaseBusy()) PurchaseStarted(false);
 }
 
 bool FactoryManager::TutorialShown() const { return tutorial && tutorial->gameObject().activeInHierarchy(); }
@@ -149,7 +135,7 @@ void FactoryManager::BuildNextStand() {
 }
 
 void FactoryManager::DoUpgrade(bool paid) {
-  const Tier tier = floor_merges::MergeableTier(*this);
+  const Tier tier = MergeableTier();
   if (tier == Tier::None) return;
   if (paid && !(money > _currentUpPrice)) return;
   if (tier == Tier::Operator && TutorialShown()) {
@@ -162,7 +148,7 @@ void FactoryManager::DoUpgrade(bool paid) {
     n1 = AddCount(n1, 1);
   }
   ++(paid ? paid_ : granted_).merges;
-  StartPurchase(floor_merges::PickAndMerge(*this, tier));
+  StartPurchase(AddingMerged(tier));
   SavePurchase(paid, kGrantedMergesKey);
 }
 
@@ -206,7 +192,7 @@ void FactoryManager::ButtonOpen() {
 
 void FactoryManager::RefreshButtons() {
   const FloorHost::PurchaseWidgets w = WidgetsOf(gameManager);
-  const bool mergePossible = floor_merges::MergeableTier(*this) != Tier::None;
+  const bool mergePossible = MergeableTier() != Tier::None;
   if (w.UpTextObj) w.UpTextObj->SetActive(mergePossible);
   if (w.UpBack) w.UpBack->SetEnabled(mergePossible);
   if (!mergePossible) {
@@ -243,27 +229,14 @@ void FactoryManager::RefreshButtons() {
   }
 }
 
-// ---- merge selection ----------------------------------------------------------------------
-
-void FactoryManager::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
-void FactoryManager::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
-void FactoryManager::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
-void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
-void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
-
-void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
-  floor_merges::SelectForMerge(list, CurrentSlot);
-}
-
 // ---- purchase animations ------------------------------------------------------------------
 
-engine::Routine FactoryManager::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Operator, s0, s1, s2); }
-engine::Routine FactoryManager::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Machine, s0, s1, s2); }
-engine::Routine FactoryManager::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Laser, s0, s1, s2); }
-engine::Routine FactoryManager::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Hexa, s0, s1, s2); }
-engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
-
-engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+engine::Routine FactoryManager::AddingMerged(Tier source) {
+  // Runs as it is started, in the purchase's frame: the pick and the new codes go into its commit.
+  SelectForMerge(source);
+  SlotManager* const slot0 = CurrentSlot[2];
+  SlotManager* const slot1 = CurrentSlot[1];
+  SlotManager* const slot2 = CurrentSlot[0];
   const Tier target = NextTier(source);
   progress = progress2 = true;
   ButtonClose();
@@ -282,7 +255,7 @@ engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, Sl
   });
 
   if (OperatorController* merged = slot2->TierObject(target)) floor_feedback::ShowPurchased(merged->gameObject());
-  floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
+  RecordMerge(source, slot0, slot1, slot2);
   progress = progress2 = false;
   Save();
   ButtonOpen();

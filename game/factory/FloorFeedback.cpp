@@ -16,23 +16,27 @@ constexpr float kPurchaseSquashLife = 0.35f;
 engine::Effects& Effects() { return engine::World::Current().effects(); }
 }  // namespace
 
-void FactoryManager::ShowWorkerPay(engine::Vec3 at, double pay) {
+void FactoryManager::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(at, pay); }
+
+void FactoryManager::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(at, pay, moneyImage); }
+
+namespace floor_feedback {
+
+void ShowWorkerPay(engine::Vec3 at, double pay) {
   engine::Effects& fx = Effects();
   if (!fx.shown() || pay <= 0) return;
-  fx.FloatLabel("+" + PriceLabel(pay), at + engine::Vec3(0, kPayLabelHeight, 0), kPayColour, kPayLabelLife);
+  fx.FloatLabel("+" + FactoryManager::PriceLabel(pay), at + engine::Vec3(0, kPayLabelHeight, 0), kPayColour, kPayLabelLife);
 }
 
-void FactoryManager::ShowBoxPay(engine::Vec3 at, double pay) {
+void ShowBoxPay(engine::Vec3 at, double pay, engine::Transform* moneyImage) {
   if (pay <= 0) return;
   // Heard whether anybody draws the coins or not, so that a run's sound file has it too.
   if (moneyImage) sounds::Play(sounds::kCoin, kCoinFlightLife);
   engine::Effects& fx = Effects();
   if (!fx.shown()) return;
   if (moneyImage) fx.FlyTo(at, moneyImage->gameObject(), "coin", kBoxCoins, kCoinFlightLife);
-  fx.FloatLabel("+" + PriceLabel(pay), at + engine::Vec3(0, kBoxPayLabelHeight, 0), kPayColour, kCoinFlightLife);
+  fx.FloatLabel("+" + FactoryManager::PriceLabel(pay), at + engine::Vec3(0, kBoxPayLabelHeight, 0), kPayColour, kCoinFlightLife);
 }
-
-namespace floor_feedback {
 
 void ShowPurchased(engine::GameObject& bought) { Effects().SquashObject(bought, kPurchaseSquashLife); }
 
