@@ -25,6 +25,14 @@ void SetButton(engine::Button* button, bool on) {
   if (button->image) button->image->SetEnabled(on);
 }
 
+void SetState(engine::Button* button, engine::ButtonState state) {
+  if (button) button->SetState(state);
+}
+
+engine::ButtonState Affordable(bool affordable) {
+  return affordable ? engine::ButtonState::Ready : engine::ButtonState::Locked;
+}
+
 // Workers weighted by powers of 5 up the tiers (not by the economy's pay): 1 for an Operator to
 // 3125 for a Termal.
 int WeightedWorkerCount(const FactoryManagerV2& f) {
@@ -107,9 +115,15 @@ void FactoryManagerV2::RefreshButtons() {
   const FloorHost::PurchaseWidgets w = gm->Widgets();
   const FloorTiers tiers(*this);
   const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return tiers.Count(t) >= 3; });
-  SetButton(w.UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
-  SetButton(w.AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
-  SetButton(w.AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
+  const bool mergeAffordable = money >= static_cast<float>(_currentUpPrice);
+  const bool opAffordable = !(money < static_cast<float>(_currentOpPrice));
+  const bool standAffordable = !(money < static_cast<float>(_currentStandPrice));
+  SetButton(w.UpgradeButton, three && mergeAffordable);
+  SetButton(w.AddOpButton, opAffordable && !EmptySlot.empty());
+  SetButton(w.AddStandButton, standAffordable);
+  SetState(w.UpgradeButton, !three ? engine::ButtonState::Idle : Affordable(mergeAffordable));
+  SetState(w.AddOpButton, EmptySlot.empty() ? engine::ButtonState::Full : Affordable(opAffordable));
+  SetState(w.AddStandButton, Affordable(standAffordable));
 }
 
 // ---- purchases ----------------------------------------------------------------------------
