@@ -71,6 +71,9 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
   void ShowWorkerPay(engine::Vec3 at, double pay) override;
   void ShowBoxPay(engine::Vec3 at, double pay) override;
+  // The one "+$" label of the stand at that point of the line, gathering this pay (FloorFeedback.cpp).
+  void ShowStandPay(engine::Vec3 at, double pay);
+  const StandManager* StandAt(engine::Vec3 at) const;
 
   void VisitRefs(engine::CloneMap& map) override;
 
