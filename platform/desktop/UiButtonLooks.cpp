@@ -7,7 +7,6 @@
 
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/Ui.h"
 
 namespace desktop {
@@ -73,7 +72,7 @@ void UiRenderer::AddButtonState(const WidgetBox& box) {
   const UiRect& r = box.rect;
   engine::Color fill = look.fill, outline = look.outline;
   if (state == engine::ButtonState::Ready) {
-    const double since = engine::Time::realtimeSinceStartup() - box.button->readySince();
+    const double since = now_ - box.button->readySince();
     if (box.button->readySince() >= 0 && since >= 0 && since < kPulseSeconds) {
       // A ring swells out of the button and fades: the player's eye goes to what just opened.
       const float p = static_cast<float>(since) / kPulseSeconds;

@@ -118,6 +118,7 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
                       const engine::VideoPlayer* playing) {
   screenWidth_ = width;
   screenHeight_ = height;
+  now_ = world.time().realtime;
   layout_.Compute(world, width, height);
   vertices_.clear();
   batches_.clear();

@@ -111,6 +111,7 @@ class UiRenderer {
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
   std::vector<Drawn> drawn_;
   int screenWidth_ = 0, screenHeight_ = 0;
+  double now_ = 0;  // the world's real time this frame: a button's pulse is timed by it
   std::string title_;
   int drawCalls_ = 0;
 };
