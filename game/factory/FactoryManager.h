@@ -59,7 +59,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   int FactoryNum() const override { return factoryNum; }
   engine::Camera* MainCamera() const override { return _mainCam; }
   engine::Component& FloorComponent() override { return *this; }
-  // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
+  // a pay joins its stand's one "+$N"; coins from a paying box to the money icon (FloorFeedback.cpp)
   void ShowWorkerPay(engine::Vec3 at, double pay) override;
   void ShowBoxPay(engine::Vec3 at, double pay) override;
 

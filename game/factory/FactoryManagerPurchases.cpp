@@ -34,6 +34,11 @@ void SetButton(engine::Button* button, bool on, bool imageOn) {
   if (button->image) button->image->SetEnabled(imageOn);
 }
 
+// How the button reads to the player, beside whether it can be pressed.
+void SetState(engine::Button* button, engine::ButtonState state) {
+  if (button) button->SetState(state);
+}
+
 }  // namespace
 
 // ---- the six operations -------------------------------------------------------------------
@@ -197,34 +202,43 @@ void FactoryManager::RefreshButtons() {
   if (w.UpBack) w.UpBack->SetEnabled(mergePossible);
   if (!mergePossible) {
     SetButton(w.UpgradeButton, false, false);
+    SetState(w.UpgradeButton, engine::ButtonState::Idle);
     canBuyUp = true;
   } else if (money < _currentUpPrice) {
     SetButton(w.UpgradeButton, false, false);
+    SetState(w.UpgradeButton, engine::ButtonState::Locked);
     canBuyUp = false;
   } else {
     SetButton(w.UpgradeButton, true, true);
+    SetState(w.UpgradeButton, engine::ButtonState::Ready);
     canBuyUp = true;
     if (TutorialShown() && OpMacActiveSlot().empty()) tutorial->MergeImageOpen();
   }
   if (EmptySlot.empty()) {
     SetButton(w.AddOpButton, false, false);
+    SetState(w.AddOpButton, engine::ButtonState::Full);
     canBuyOp = true;
   } else if (money < _currentOpPrice) {
     SetButton(w.AddOpButton, false, false);
+    SetState(w.AddOpButton, engine::ButtonState::Locked);
     canBuyOp = false;
   } else {
     SetButton(w.AddOpButton, true, true);
+    SetState(w.AddOpButton, engine::ButtonState::Ready);
     canBuyOp = true;
     if (TutorialShown() && OpActiveSlot().size() < 3) tutorial->OpImageOpen();
   }
   if (StandValue >= static_cast<int>(Stand.size()) - 1) {
     SetButton(w.AddStandButton, false, false);
+    SetState(w.AddStandButton, engine::ButtonState::Full);
     canBuyStand = true;
   } else if (money < _currentStandPrice) {
     SetButton(w.AddStandButton, false, false);
+    SetState(w.AddStandButton, engine::ButtonState::Locked);
     canBuyStand = false;
   } else {
     SetButton(w.AddStandButton, true, true);
+    SetState(w.AddStandButton, engine::ButtonState::Ready);
     canBuyStand = true;
   }
 }

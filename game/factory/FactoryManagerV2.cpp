@@ -23,6 +23,14 @@ void SetButton(engine::Button* button, bool on) {
   if (button->image) button->image->SetEnabled(on);
 }
 
+void SetState(engine::Button* button, engine::ButtonState state) {
+  if (button) button->SetState(state);
+}
+
+engine::ButtonState Affordable(bool affordable) {
+  return affordable ? engine::ButtonState::Ready : engine::ButtonState::Locked;
+}
+
 // Workers weighted by powers of 5 up the tiers (not by the economy's pay): 1 for an Operator to
 // 3125 for a Termal.
 int WeightedWorkerCount(const FactoryManagerV2& f) {
@@ -86,9 +94,15 @@ void FactoryManagerV2::RefreshButtons() {
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
   const bool three = std::any_of(kTiers.begin(), kTiers.end(), [&](Tier t) { return Of(t).count >= 3; });
-  SetButton(w.UpgradeButton, three && money >= static_cast<double>(_currentUpPrice));
-  SetButton(w.AddOpButton, !(money < static_cast<double>(_currentOpPrice) || EmptySlot.empty()));
-  SetButton(w.AddStandButton, !(money < static_cast<double>(_currentStandPrice)));
+  const bool mergeAffordable = money >= static_cast<double>(_currentUpPrice);
+  const bool opAffordable = !(money < static_cast<double>(_currentOpPrice));
+  const bool standAffordable = !(money < static_cast<double>(_currentStandPrice));
+  SetButton(w.UpgradeButton, three && mergeAffordable);
+  SetButton(w.AddOpButton, opAffordable && !EmptySlot.empty());
+  SetButton(w.AddStandButton, standAffordable);
+  SetState(w.UpgradeButton, !three ? engine::ButtonState::Idle : Affordable(mergeAffordable));
+  SetState(w.AddOpButton, EmptySlot.empty() ? engine::ButtonState::Full : Affordable(opAffordable));
+  SetState(w.AddStandButton, Affordable(standAffordable));
 }
 
 // ---- purchases ----------------------------------------------------------------------------
@@ -154,8 +168,8 @@ LineFloor::State FactoryManagerV2::LineState() {
           .storesBox = storesBox};
 }
 
-void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(at, pay); }
-void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(at, pay, nullptr); }
+void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(*this, at, pay); }
+void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(*this, at, pay, nullptr); }
 
 FloorSnapshot FactoryManagerV2::Snapshot() const {
   FloorSnapshot s;
