@@ -25,6 +25,8 @@ void InsertionSort(std::vector<uint32_t>& order, KeyOf keyOf) {
     order[j] = s;
   }
 }
+// A corner's coordinate on axis k without glm's switch on the index.
+float On(const Vec3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 }  // namespace
 
 void Transform::NoteCollidersMoved() const {
@@ -181,7 +183,8 @@ void TriggerPass::TakeMoved() {
     Rigidbody* const oldBody = b.body;
     const bool oldTrigger = b.trigger;
     b.bounds = c->worldBounds();
-    b.body = c->attachedRigidbody();
+    // The cached body while its ancestry stands, without the call.
+    b.body = c->bodyStamp_ == c->gameObject().transform().ancestryStamp() ? c->body_ : c->attachedRigidbody();
     b.trigger = c->isTrigger;
     b.center = c->center;
     b.shape = ShapeOf(*c, b);
@@ -234,10 +237,10 @@ void TriggerPass::SortSets() {
     if (moving_[s]) continue;
     if (boxes_[s].sphere) {
       restingSpheres_.push_back(s);
-    } else if (b.min[axis_] == b.min[axis_] && b.max[axis_] == b.max[axis_]) {
+    } else if (On(b.min, axis_) == On(b.min, axis_) && On(b.max, axis_) == On(b.max, axis_)) {
       // A NaN end fails every comparison: such a box touches nothing and is left out.
-      lowers_.push_back({b.min[axis_], s});
-      uppers_.push_back({b.max[axis_], s});
+      lowers_.push_back({On(b.min, axis_), s});
+      uppers_.push_back({On(b.max, axis_), s});
     }
   }
   const auto byAt = [](const End& x, const End& y) { return x.at < y.at; };
@@ -253,7 +256,7 @@ void TriggerPass::ListMovers() {
   for (uint32_t s = 0; s < slots_.size(); ++s)
     if (moving_[s]) {
       movingSlots_.push_back(s);
-      movers_.push_back({0, 0, s});
+      movers_.push_back({0, 0, s, nullptr});
     }
   // The pairs of two movers as they stand, for the movers' sweep to end those that no longer touch.
   moverContacts_.clear();
@@ -290,8 +293,8 @@ void TriggerPass::Settle(uint32_t x, uint32_t y) {
 }
 
 void TriggerPass::OthersOf(const Bounds& b, float out[4]) const {
-  const int u = (axis_ + 1) % 3, v = (axis_ + 2) % 3;
-  out[0] = b.min[u], out[1] = b.max[u], out[2] = b.min[v], out[3] = b.max[v];
+  const int u = axis_ == 2 ? 0 : axis_ + 1, v = axis_ == 0 ? 2 : axis_ - 1;
+  out[0] = On(b.min, u), out[1] = On(b.max, u), out[2] = On(b.min, v), out[3] = On(b.max, v);
 }
 
 void TriggerPass::QueryResting(uint32_t m) {
@@ -299,7 +302,7 @@ void TriggerPass::QueryResting(uint32_t m) {
   for (uint32_t r : restingSpheres_) Settle(m, r);
   Place& p = places_[m];
   const Bounds& b = boxes_[m].bounds;
-  const float lo = b.min[axis_], hi = b.max[axis_];
+  const float lo = On(b.min, axis_), hi = On(b.max, axis_);
   p.belowLo = static_cast<uint32_t>(std::lower_bound(uppers_.begin(), uppers_.end(), lo,
                                                      [](const End& e, float x) { return e.at < x; }) - uppers_.begin());
   p.atOrBelowHi = static_cast<uint32_t>(std::upper_bound(lowers_.begin(), lowers_.end(), hi,
@@ -322,7 +325,7 @@ void TriggerPass::MoversWithResting() {
     }
     // Only a resting collider whose end this mover's end passed may have changed: its lower end
     // against their upper ends (lo <= r.hi), its upper end against their lower ends (hi >= r.lo).
-    const float lo = b.min[axis_], hi = b.max[axis_];
+    const float lo = On(b.min, axis_), hi = On(b.max, axis_);
     if (!(lo == lo && hi == hi)) {
       QueryResting(m);
       continue;
@@ -343,9 +346,10 @@ void TriggerPass::MoversWithResting() {
 
 void TriggerPass::MoversWithMovers() {
   for (Span& m : movers_) {
-    const Bounds& b = boxes_[m.slot].bounds;
-    m.lo = b.min[axis_];
-    m.hi = b.max[axis_];
+    const Box& b = boxes_[m.slot];
+    m.lo = On(b.bounds.min, axis_);
+    m.hi = On(b.bounds.max, axis_);
+    m.body = b.body;
   }
   // The order of the pass before is nearly sorted still.
   for (size_t i = 1; i < movers_.size(); ++i) {
@@ -359,6 +363,7 @@ void TriggerPass::MoversWithMovers() {
   const size_t n = movers_.size();
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n && movers_[j].lo <= movers_[i].hi; ++j) {
+      if (movers_[i].body == movers_[j].body) continue;  // one body's own colliders never touch
       const uint32_t x = movers_[i].slot, y = movers_[j].slot;
       if (!Touches(x, y)) continue;
       const Hit h{std::min(x, y), std::max(x, y)};

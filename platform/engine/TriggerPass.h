@@ -82,6 +82,7 @@ class TriggerPass {
   struct Span {
     float lo, hi;
     uint32_t slot;
+    Rigidbody* body;
   };
   // What a mover's pairs with the resting colliders were last settled against: how many resting
   // upper ends lie below its lower end and lower ends at or below its upper end, and its extent
