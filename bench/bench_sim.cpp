@@ -140,7 +140,8 @@ BENCHMARK(BM_TenHours)
 // each iteration: what the store's writes cost the frames. Budget: no more than 5% over.
 void BM_FirstHourOnDisk(benchmark::State& state) {
   engine::Log::SetQuiet(true);
-  const std::string dir = (std::filesystem::temp_directory_path() / ("bench-first-hour-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("bench-first-hour-" + std::to_string(getpid()))).string();
   SimOptions memory;
   memory.minutes = kMinutes;
   SimOptions disk = memory;

@@ -303,10 +303,12 @@ void TriggerPass::QueryResting(uint32_t m) {
   Place& p = places_[m];
   const Bounds& b = boxes_[m].bounds;
   const float lo = On(b.min, axis_), hi = On(b.max, axis_);
-  p.belowLo = static_cast<uint32_t>(std::lower_bound(uppers_.begin(), uppers_.end(), lo,
-                                                     [](const End& e, float x) { return e.at < x; }) - uppers_.begin());
-  p.atOrBelowHi = static_cast<uint32_t>(std::upper_bound(lowers_.begin(), lowers_.end(), hi,
-                                                         [](float x, const End& e) { return x < e.at; }) - lowers_.begin());
+  p.belowLo = static_cast<uint32_t>(
+      std::lower_bound(uppers_.begin(), uppers_.end(), lo, [](const End& e, float x) { return e.at < x; }) -
+      uppers_.begin());
+  p.atOrBelowHi = static_cast<uint32_t>(
+      std::upper_bound(lowers_.begin(), lowers_.end(), hi, [](float x, const End& e) { return x < e.at; }) -
+      lowers_.begin());
   OthersOf(b, p.others);
   // A sphere's pairs are exact tests that any move may change; a NaN end compares with nothing.
   p.settled = !boxes_[m].sphere && lo == lo && hi == hi;
@@ -375,8 +377,8 @@ void TriggerPass::MoversWithMovers() {
     }
   // Pairs of movers touching before and not found now have ended.
   for (const Hit& h : moverContacts_) {
-    const bool found = std::any_of(moverHits_.begin(), moverHits_.end(),
-                                   [&h](const Hit& x) { return x.a == h.a && x.b == h.b; });
+    const bool found =
+        std::any_of(moverHits_.begin(), moverHits_.end(), [&h](const Hit& x) { return x.a == h.a && x.b == h.b; });
     if (!found) {
       SetTouching(h, false);
       contactsEnded_ = true;

@@ -46,10 +46,10 @@ class TriggerPass {
   void MoveBodies(float dt);
   void Queue(Collider& c);  // c's box is taken again at the next pass
   void Unqueue(Collider& c);
-  void CheckShapes();       // queues the colliders whose shape or trigger flag changed
-  void TakeMoved();         // the boxes of the queued colliders
+  void CheckShapes();  // queues the colliders whose shape or trigger flag changed
+  void TakeMoved();    // the boxes of the queued colliders
   void SortByX();
-  void SortSets();          // the moving and the resting colliders, when either changed
+  void SortSets();  // the moving and the resting colliders, when either changed
   void ListMovers();
   void MoversWithResting();
   void QueryResting(uint32_t m);  // m against every resting collider, and its places among them
@@ -107,8 +107,8 @@ class TriggerPass {
   // Slots by min X, kept between frames by an insertion sort: of a new pair, the collider first in
   // this order is raised first, and a ray that enters two boxes at once takes the first.
   std::vector<uint32_t> byX_;
-  std::vector<uint32_t> rank_;  // by slot: its place in byX_
-  bool xChanged_ = true;        // a box's min X changed: byX_ sorts again
+  std::vector<uint32_t> rank_;      // by slot: its place in byX_
+  bool xChanged_ = true;            // a box's min X changed: byX_ sorts again
   std::vector<Rigidbody*> bodies_;  // enabled bodies on active objects
   std::vector<Collider*> queued_;   // colliders that moved, changed or came since the last pass
 
@@ -121,11 +121,11 @@ class TriggerPass {
   bool restingChanged_ = true;  // the resting set changed: their ends sort again
   bool moversChanged_ = true;   // only movers came or went
   int axis_ = 0;
-  std::vector<End> uppers_, lowers_;  // resting colliders' ends along axis_, sorted
+  std::vector<End> uppers_, lowers_;      // resting colliders' ends along axis_, sorted
   std::vector<uint32_t> restingSpheres_;  // tried with every mover in every pass
-  std::vector<Span> movers_;         // sorted by lo, in the order of the pass before
-  std::vector<Hit> moverContacts_;   // touching pairs of two movers as of the last pass
-  std::vector<Hit> moverHits_;       // this pass's
+  std::vector<Span> movers_;              // sorted by lo, in the order of the pass before
+  std::vector<Hit> moverContacts_;        // touching pairs of two movers as of the last pass
+  std::vector<Hit> moverHits_;            // this pass's
 
   std::vector<Hit> contacts_;  // the pairs touching
   // The same pairs as bits, row a, column b. Laid out again only when colliders come or go.
