@@ -1,6 +1,8 @@
 // Choosing the run's sound output from its options, and ending it with the run.
 #include "app/RunSound.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio.h"
 #include "platform/audio/AudioPump.h"
 #include "platform/audio/MixedAudio.h"
@@ -42,3 +44,13 @@ RunSound::~RunSound() {
 }
 
 bool RunSound::Finish(std::string* why) { return !installed_ || installed_->Finish(why); }
+
+std::string RunSound::StateJson() const {
+  nlohmann::json state = {{"playing", installed_ != nullptr}};
+  if (installed_) {
+    state["muted"] = installed_->mixer().muted();
+    state["listening"] = installed_->listening();
+    state["started"] = installed_->started();
+  }
+  return state.dump();
+}

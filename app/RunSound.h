@@ -35,6 +35,9 @@ class RunSound {
   // The run ends: the file takes the rest of the run's sound and is closed. False and why when
   // the file could not be written; true for a run without one.
   bool Finish(std::string* why);
+  // What a test of a page reads of its sound: {"playing": a service is installed, "muted",
+  // "listening", "started": sounds begun so far}.
+  std::string StateJson() const;
 
  private:
   audio::MixedAudio* installed_ = nullptr;  // the installed service, while this run has one

@@ -163,6 +163,7 @@ int main() try {
   // and where the last frame put the widgets and the tap area.
   web::AnswerPage("summaryNow", [&world] { return SummaryLine(world); });
   web::AnswerPage("layout", [] { return g_run->host->LayoutJson(); });
+  web::AnswerPage("sound", [] { return g_run->sound->StateJson(); });
   // The page learns what a hide saved, to compare with what a later visit finds.
   g_run->host->SetOnSuspend([&world] { web::TellPage("suspended", SummaryLine(world)); });
   web::RunOnAnimationFrames(Frame);

@@ -4,7 +4,8 @@
 // frames that write something commit, so only those are replayed. The game leaves a second
 // between two saves and never less than a frame; here the checkpointer gets that frame after
 // each commit (it rarely needs a tenth of it) and the rest of the second is a short pause.
-// Prints p50/p99/max of the commit, the number of commits over 1 ms, and the longest journal.
+// Prints p50/p99/max of the commit, the number of commits over 1 ms, and the longest journal; the
+// median against its budget.
 //
 // PREFS_BENCH_HOURS (default 10) sets the hours of play, PREFS_BENCH_FRAME_US (default 16667)
 // the time the checkpointer gets after a commit (0: none, commits then land on checkpoints far
@@ -101,6 +102,10 @@ void BM_CommitOverHoursOfPlay(benchmark::State& state) {
   state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
   state.counters["over_1ms"] = static_cast<double>(over);
   state.counters["journal_kb"] = static_cast<double>(largestJournal) / 1024;
+  // Store writes are to cost the frame nothing worth counting: the median commit, as the frame
+  // waits for it, within a microsecond.
+  state.counters["p50_budget_us"] = 1;
+  state.SetLabel(state.counters["p50_us"] <= 1 ? "p50 within budget" : "p50 over budget");
 }
 BENCHMARK(BM_CommitOverHoursOfPlay)->Iterations(1)->Unit(benchmark::kSecond);
 

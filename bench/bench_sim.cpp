@@ -1,7 +1,9 @@
 // Speed of the simulator, reported as a multiple of real time: one hour of play on the full line
-// (products, triggers, the bot) at the fixed 1/60 s step for each bot; an hour on a full factory
-// (the last factory with every stand built and all 28 slots holding a Termal), seeded through the
-// save; and a batch of runs spread over the cores against one run alone.
+// (products, triggers, the bot) at the fixed 1/60 s step for each bot, and ten hours of each
+// against their budget; an hour on a full factory (the last factory with every stand built and all
+// 28 slots holding a Termal), seeded through the save, its frame cost against its budget; a first
+// hour on a save folder against one in memory; and a batch of runs spread over the cores against
+// one run alone. A figure with a budget prints both, and its label says whether it is within.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,16 @@ namespace {
 constexpr double kMinutes = 60;
 
 double Speedup(const SimRun& run) { return run.minutes * 60 / run.wallSeconds; }
+
+// Prints the budget beside the figure it bounds and labels the run with the verdict. atMost: the
+// budget is a ceiling, else a floor.
+void Budget(benchmark::State& state, const std::string& figure, double budget, bool atMost,
+            const std::string& label = {}) {
+  const double value = state.counters[figure];
+  state.counters[figure + "_budget"] = budget;
+  const bool within = atMost ? value <= budget : value >= budget;
+  state.SetLabel((label.empty() ? "" : label + ": ") + figure + (within ? " within budget" : " over budget"));
+}
 
 // The run's own counters: speed, frame cost, and the cost per active object.
 // check: empty when the run played the case meant, else why not.
@@ -99,8 +111,52 @@ void BM_FullFactoryHour(benchmark::State& state) {
     return {};
   });
   std::filesystem::remove_all(dir);
+  // A quarter of the 3.9 us the frame cost on this machine at the start of this work.
+  Budget(state, "frame_us", 1.0, true);
 }
 BENCHMARK(BM_FullFactoryHour)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten hours of each bot on one core, against twice the speed each made here on this 15-core
+// machine, busy with other builds (taskset -c 4 bench_sim --benchmark_filter=TenHours): the frame
+// is to skip what did not change (resting colliders, unmoved transforms, unread HUD text, the
+// store's commits).
+void BM_TenHours(benchmark::State& state) {
+  SimOptions options;
+  options.minutes = 600;
+  options.style = static_cast<AutoPlayPolicy::Style>(state.range(0));
+  Measure(state, options);
+  constexpr double kBudget[] = {2 * 12675, 2 * 10651, 2 * 15372, 2 * 10157};  // greedy, tapper, idle, ads
+  Budget(state, "speedup_x_realtime", kBudget[state.range(0)], false, AutoPlayPolicy::NameOf(options.style));
+}
+BENCHMARK(BM_TenHours)
+    ->Arg(static_cast<int>(AutoPlayPolicy::Style::Greedy))
+    ->Arg(static_cast<int>(AutoPlayPolicy::Style::Tapper))
+    ->Arg(static_cast<int>(AutoPlayPolicy::Style::Idle))
+    ->Arg(static_cast<int>(AutoPlayPolicy::Style::Ads))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The first hour of greedy play on a new save folder against one in memory, one after the other in
+// each iteration: what the store's writes cost the frames. Budget: no more than 5% over.
+void BM_FirstHourOnDisk(benchmark::State& state) {
+  engine::Log::SetQuiet(true);
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("bench-first-hour-" + std::to_string(getpid()))).string();
+  SimOptions memory;
+  memory.minutes = kMinutes;
+  SimOptions disk = memory;
+  disk.game.dataDir = dir;
+  double onDisk = 0, inMemory = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir);
+    onDisk += RunSimulation(disk, 1, {}).wallSeconds;
+    inMemory += RunSimulation(memory, 1, {}).wallSeconds;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["disk_over_memory"] = onDisk / inMemory;
+  Budget(state, "disk_over_memory", 1.05, true);
+}
+BENCHMARK(BM_FirstHourOnDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // N runs of ten minutes over the cores. scaling: the batch's throughput over that of
 // min(N, cores) runs alone, at the speed of one run measured alone just before (1 = perfect).

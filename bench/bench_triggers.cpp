@@ -4,6 +4,7 @@
 // area, one large box over the whole line that every product touches for as long as it lives.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +50,7 @@ void BM_TriggerPassLine(benchmark::State& state) {
     moving.push_back(&p.transform());
   }
   float phase = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     phase += 0.05f;
     for (int i = 0; i < products; ++i) {
@@ -58,7 +60,16 @@ void BM_TriggerPassLine(benchmark::State& state) {
     }
     world.Step(kFrame);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["per_pass"] = PerUnit(static_cast<double>(state.iterations()));
+  // A quarter of what a pass (with the products' moves) took on this machine at the start of the
+  // work on the frame's speed, 0.52 and 1.3 us: the pass was half of a full factory's frame, which
+  // is to become four times faster.
+  const double perPassUs = seconds / static_cast<double>(state.iterations()) * 1e6;
+  const double budgetUs = stands <= 4 ? 0.13 : 0.33;
+  state.counters["per_pass_us"] = perPassUs;
+  state.counters["per_pass_budget_us"] = budgetUs;
+  state.SetLabel(perPassUs <= budgetUs ? "within budget" : "over budget");
   state.counters["colliders"] = static_cast<double>(world.triggers().colliderCount());
   state.counters["contacts"] = static_cast<double>(world.triggers().contactCount());
 }

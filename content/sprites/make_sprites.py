@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's small UI pictures (hand.png, coin.png, the mute button's sound.png and
-muted.png) and its icons from signed-distance shapes.
+muted.png, video.png on the buttons that play an ad) and its icons from signed-distance shapes.
 
 Run it from anywhere: python3 content/sprites/make_sprites.py. It uses only the standard
 library and writes 8-bit RGBA PNGs: the two pictures next to itself, the icon into
@@ -159,6 +159,13 @@ def muted(x, y):
     return layered([(speaker(x, y), (1.0, 1.0, 1.0)), (cross, (0.95, 0.30, 0.30))], 0.035)
 
 
+def video(x, y):
+    """The sign of a button that plays a video ad: a red screen with a white play triangle."""
+    screen = rounded_box(x, y, 0.5, 0.5, 0.42, 0.34, 0.1)
+    play = triangle(x, y, (0.40, 0.32), (0.40, 0.68), (0.68, 0.5))
+    return layered([(play, (1.0, 1.0, 1.0)), (screen, (0.93, 0.26, 0.26))], 0.05)
+
+
 def layered(shapes, edge):
     """shapes: (distance, colour) from the front back, each with an outline edge wide."""
     for d, colour in shapes:
@@ -231,6 +238,7 @@ if __name__ == "__main__":
     png(os.path.join(HERE, "coin.png"), 64, 64, render(64, coin))
     png(os.path.join(HERE, "sound.png"), 64, 64, render(64, sound))
     png(os.path.join(HERE, "muted.png"), 64, 64, render(64, muted))
+    png(os.path.join(HERE, "video.png"), 64, 64, render(64, video))
     os.makedirs(ICONS, exist_ok=True)
     png(os.path.join(ICONS, "factory-256.png"), 256, 256, render(256, icon(0.012)))
     png(os.path.join(ICONS, "factory-64.png"), 64, 64, render(64, icon(0.025)))

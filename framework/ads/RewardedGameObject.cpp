@@ -10,6 +10,8 @@ void RewardedGameObject::Start() {
   // Listed last to first: two placements on one button run the later-listed one first.
   for (size_t i = placements.size(); i-- > 0;) {
     if (!placements[i].showButton) continue;
+    // A press plays a video: the button shows the player so before they press it.
+    placements[i].showButton->rewarded = true;
     engine::Ref<RewardedGameObject> self(this);
     placements[i].showButton->AddListener([self, i] {
       if (!self) return;  // the button outlived its holder

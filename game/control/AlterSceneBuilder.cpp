@@ -9,7 +9,6 @@
 #include "game/factory/AlterFloorLabels.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
-#include "game/factory/FloorEarnings.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 
@@ -58,7 +57,7 @@ void AlterSceneBuilder::BuildCamera() {
 
 void AlterSceneBuilder::BuildController() {
   // The controller has no level group, so it opens no factory; it holds the buttons the floor
-  // refreshes and the current factory the line pays into.
+  // refreshes and names the floor the line runs on.
   GameObject& controller = engine::CreateObject("GameManager");
   gm_ = &controller.AddComponent<GameManager>();
   gm_->_mainCam = camera_;
@@ -125,34 +124,36 @@ void AlterSceneBuilder::BuildFloor() {
   GameObject* templ = engine::Resources::Load(path);
   if (!templ) throw engine::ContentError("content file " + std::string(kSceneFile) + " names a missing level " + path);
   GameObject& made = engine::World::Current().Instantiate(*templ, Vec3(0), engine::Quat(1, 0, 0, 0));
-  // The template's own floor stays switched off: it would load and save the main game's
-  // progress. Its slots still find it, and the line reads its economy and speeds and pays into it.
-  FactoryManager* line = made.GetComponent<FactoryManager>();
-  line->SetEnabled(false);
-  // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
-  // nothing: the keys it would write are the main floor's.
-  line->boxCapacity = data_.at("lineBoxCapacity").get<int>();
-  line->storesBox = false;
-  gm_->_currentFactory = line;
+  // The template's own floor would load and save the main game's progress: the alternate floor
+  // takes over its layout and goes in its place (switched off until it goes at the end of the
+  // frame, so that it never starts). The slots woke with it, in the template's factory, and keep
+  // the tier objects they bound then.
+  FactoryManager* templateFloor = made.GetComponent<FactoryManager>();
+  templateFloor->SetEnabled(false);
   // The template opens with one Operator; this floor starts with its three first slots free.
-  if (SlotManager* first = line->Slot.empty() ? nullptr : line->Slot[0]; first && first->Operator()) {
+  if (SlotManager* first = templateFloor->Slot.empty() ? nullptr : templateFloor->Slot[0]; first && first->Operator()) {
     first->type = SlotCode(Tier::None);
     first->Operator()->gameObject().SetActive(false);
     first->Operator()->transform().SetLocalScale(Vec3(0));
   }
   auto& floor = made.AddComponent<FactoryManagerV2>();
   floor._mainCam = camera_;
-  floor.PosCam = line->PosCam;
-  floor.PosCam2 = line->PosCam2;
-  floor.RotCam = std::vector<Vec3>(line->PosCam2.size(), Vec3From(data_.at("camera").at("rotation")));
-  floor._camSize = line->_camSize;
-  floor.Stand = line->Stand;
-  floor.Slot = line->Slot;
-  floor.SlotValue = line->SlotValue;
-  floor._enter = line->_enter;
-  floor._product = line->_product;
-  floor.economy = line->economy;
-  floor.line = line;
+  floor.PosCam = templateFloor->PosCam;
+  floor.PosCam2 = templateFloor->PosCam2;
+  floor.RotCam = std::vector<Vec3>(templateFloor->PosCam2.size(), Vec3From(data_.at("camera").at("rotation")));
+  floor._camSize = templateFloor->_camSize;
+  floor.Stand = templateFloor->Stand;
+  floor.Slot = templateFloor->Slot;
+  floor.SlotValue = templateFloor->SlotValue;
+  floor._enter = templateFloor->_enter;
+  floor._product = templateFloor->_product;
+  floor.economy = templateFloor->economy;
+  floor.factoryNum = templateFloor->factoryNum;
+  // Its box fills, closes and pays as on the main floor, starting from a fresh box, but stores
+  // nothing: the keys it would write are the main floor's.
+  floor.boxCapacity = data_.at("lineBoxCapacity").get<int>();
+  gm_->lineFloor = &floor;
+  engine::World::Current().Destroy(*templateFloor);
   ReadFloorValues(floor);
   auto& labels = made.AddComponent<AlterFloorLabels>();
   labels.floor = &floor;
@@ -160,9 +161,6 @@ void AlterSceneBuilder::BuildFloor() {
   labels.opPrice = opPrice_;
   labels.upPrice = upPrice_;
   labels.standPrice = standPrice_;
-  auto& earnings = made.AddComponent<FloorEarnings>();
-  earnings.source = line;
-  earnings.target = &floor;
   WireButtons(floor);
 }
 

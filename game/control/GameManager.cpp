@@ -85,7 +85,10 @@ void GameManager::OnDestroy() {
   if (Instance() == this) SetInstance(nullptr);
 }
 
-LineFloor* GameManager::CurrentFloor() const { return _currentFactory; }
+LineFloor* GameManager::CurrentFloor() const {
+  if (_currentFactory) return _currentFactory;
+  return lineFloor;
+}
 
 FloorHost::PurchaseWidgets GameManager::Widgets() const {
   return {.AddOpButton = AddOpButton,

@@ -99,6 +99,9 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   std::vector<float> _camSize;                        // no behaviour
   std::vector<engine::GameObject*> FactoryObj;        // no behaviour
   FactoryManager* _currentFactory = nullptr;          // the factory made at start-up
+  // The floor the line runs on in a scene whose floor is not a factory of the controller's own
+  // (the alternate scene's); the current factory when there is one.
+  LineFloor* lineFloor = nullptr;
   int FactoryValue = 0;                               // current factory, 0 to 3 ("FactoryValue")
   float tapSpeed = 0;                                 // no behaviour
   engine::Button* AddStandButton = nullptr;

@@ -297,7 +297,11 @@ void MainSceneBuilder::BuildBoosts(Transform& canvas) {
   for (auto& [b, entry] : list) {
     const std::string widget = entry->at("timer").at("widget").get<std::string>();
     engine::Text& t = Label(widget, &canvas, widget, "");
+    // A running boost stands in for its hidden button: a badge of the button's colour with the
+    // seconds left and a dial that empties as they run out.
+    t.gameObject().AddComponent<engine::Image>().color = ColorFrom(Placement(widget).value("badge", engine::Json()), {0, 0, 0, 0});
     b._fillImage = &Panel("Fill", &t.transform(), "TimerFill");
+    b._fillImage->fillMethod = engine::Image::Fill::Radial;
     t.transform().SetLocalScale(Vec3(0));
     t.gameObject().SetActive(false);
     b.BustTimeText = &t;

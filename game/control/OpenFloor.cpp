@@ -8,8 +8,7 @@ std::optional<FloorSnapshot> OpenFloorSnapshot() {
   const GameManager* gm = GameManager::Instance();
   const FactoryManager* current = gm ? gm->_currentFactory : nullptr;
   if (current && current->enabled()) return current->Snapshot();
-  // The alternate scene's controller keeps the template's floor, switched off, as its current
-  // factory for the line to pay into; the floor that plays there is the alternate one.
+  // The alternate scene's controller opens no factory: the floor that plays there is the alternate one.
   if (const auto* alternate = engine::FindObjectOfType<FactoryManagerV2>(); alternate && alternate->enabled())
     return alternate->Snapshot();
   return std::nullopt;

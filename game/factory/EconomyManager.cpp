@@ -1,8 +1,26 @@
 // Selection of the current factory's economy group and the copy of its values into the holder.
 #include "game/factory/EconomyManager.h"
 
-#include "game/factory/EconomySettings.h"
 #include "game/factory/FloorHost.h"
+
+namespace {
+// Gives copied held's values past the end of copied: copied is at least as long as held.
+template <class T>
+void KeepTail(std::vector<T>& copied, const std::vector<T>& held) {
+  for (size_t i = copied.size(); i < held.size(); ++i) copied.push_back(held[i]);
+}
+
+// Gives copied the length of held, with held's values past the end of copied.
+template <class T>
+void KeepLength(std::vector<T>& copied, const std::vector<T>& held) {
+  KeepTail(copied, held);
+  copied.resize(held.size());
+}
+}  // namespace
+
+// The template's lengths: one pay a tier of the tier table; the unlock prices grow to the group's
+// length when it copies, one a factory.
+EconomyManager::EconomyManager() { payment.assign(static_cast<size_t>(TierCount()), 0); }
 
 void EconomyManager::Start() { SelectAndCopy(); }
 
@@ -17,34 +35,13 @@ void EconomyManager::SelectAndCopy() {
   }
   copied_ = true;
   economySettings = EconomySettings[factory];
-  const ::EconomySettings& g = *economySettings;
-  opPriceVar = g.opPriceVar;
-  upgradeVar = g.upgradeVar;
-  standPriceVar = g.standPriceVar;
-  opVar1 = g.opVar1;
-  opVar2 = g.opVar2;
-  upVar1 = g.upVar1;
-  upVar2 = g.upVar2;
-  // The holder's arrays keep their template lengths; a shorter group leaves the rest alone.
-  for (size_t i = 0; i < payment.size() && i < g.payment.size(); ++i) payment[i] = g.payment[i];
-  if (newMapPrice.size() < g.newMapPrice.size()) newMapPrice.resize(g.newMapPrice.size(), 0);
-  for (size_t i = 0; i < newMapPrice.size() && i < g.newMapPrice.size(); ++i) newMapPrice[i] = g.newMapPrice[i];
-  paymentMultiplier = g.paymentMultiplier;
-  opClickCapacity = g.opClickCapacity;
-  upClickCapacity = g.upClickCapacity;
-  speedDown = g.speedDown;
-  speedUp = g.speedUp;
-  turnTime = g.turnTime;
-  productSpeed = g.productSpeed;
-  productSpeedUp = g.productSpeedUp;
-  productSpeedDown = g.productSpeedDown;
-  yuzdeOp = g.yuzdeOp;
-  yuzdeMerge = g.yuzdeMerge;
-  yuzdeStand = g.yuzdeStand;
-  _keyMoneyPer = g._keyMoneyPer;
-  _keyCurrentOpPrice = g._keyCurrentOpPrice;
-  _keyCurrentUpPrice = g._keyCurrentUpPrice;
-  _keyCurrentStandPrice = g._keyCurrentStandPrice;
+  // The pay keeps the template's length, one a tier; the unlock prices take the group's length, or
+  // the template's where it is longer. A shorter group leaves the rest alone.
+  const std::vector<int> templatePayment = payment;
+  const std::vector<double> templateMapPrice = newMapPrice;
+  static_cast<EconomyValues&>(*this) = *economySettings;
+  KeepLength(payment, templatePayment);
+  KeepTail(newMapPrice, templateMapPrice);
 }
 
 void EconomyManager::Recopy() {

@@ -5,6 +5,9 @@
 // what a designer would tune, and a speed or an interval stays where the line still works.
 #include "game/factory/EconomySettings.h"
 
+#include <string>
+#include <utility>
+
 #include "game/line/Tier.h"
 
 namespace {
@@ -23,11 +26,16 @@ bool OnePerTier(const engine::Json& payment, std::string& why) {
   why = "has " + elements + " where " + std::to_string(tiers) + ", one a tier of the tier table, are accepted";
   return false;
 }
+
+// A field of the values, as a field of the group that holds them.
+template <class T>
+engine::FieldInfo Field(std::string name, T EconomyValues::*member) {
+  return engine::Field(std::move(name), static_cast<T EconomySettings::*>(member));
+}
 }  // namespace
 
 const engine::FieldTable& EconomySettings::Fields() const {
-  using E = EconomySettings;
-  using engine::Field;
+  using E = EconomyValues;
   static const engine::FieldTable table({
       Field("opPriceVar", &E::opPriceVar).Range(0, kMaxPrice),
       Field("upgradeVar", &E::upgradeVar).Range(0, kMaxPrice),

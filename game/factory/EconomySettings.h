@@ -12,10 +12,11 @@
 // simulator's report hold at most this many.
 inline constexpr int kMaxFactories = 16;
 
-class EconomySettings : public Velmora::GameOps::VariableGroup {
- public:
-  const engine::FieldTable& Fields() const override;
-
+// The values of one economy group, as the game reads them: the group holds them, the factory's
+// economy holder keeps its copy of the selected group's, and the floor, its line and its price
+// rules read them from there. A new tunable is one field here, its line in the group's field table
+// and its value in every group's content.
+struct EconomyValues {
   // starting values (money amounts are held in double precision)
   double opPriceVar = 0;     // first worker price when none is saved
   double upgradeVar = 0;     // first merge price when none is saved
@@ -50,4 +51,9 @@ class EconomySettings : public Velmora::GameOps::VariableGroup {
   std::string _keyCurrentOpPrice;
   std::string _keyCurrentUpPrice;
   std::string _keyCurrentStandPrice;
+};
+
+class EconomySettings : public Velmora::GameOps::VariableGroup, public EconomyValues {
+ public:
+  const engine::FieldTable& Fields() const override;
 };

@@ -8,7 +8,6 @@
 
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FloorHost.h"
-#include "game/factory/FloorTiers.h"
 #include "game/factory/MoneyText.h"
 #include "game/factory/SavedAmount.h"
 #include "game/guidance/TutorialManager.h"
@@ -26,8 +25,6 @@ const char* const kFallbackUpKeys[] = {"CUP_0", "CUP_1", "CUP_2"};
 const char* const kFallbackStandKeys[] = {"CSP_0", "CSP_1", "CSP_2"};
 
 }  // namespace
-
-FactoryManager::FactoryManager() : CurrentSlot(3, nullptr) {}
 
 void FactoryManager::Awake() { gameManager = FloorHost::Current(); }
 
@@ -60,27 +57,8 @@ int64_t FactoryManager::IncomeEstimate() const {
 }
 
 void FactoryManager::Load() {
-  if (economy) {
-    const EconomyManager& e = *economy;
-    _keyMoneyPer = e._keyMoneyPer;
-    _keyCurrentOpPrice = e._keyCurrentOpPrice;
-    _keyCurrentUpPrice = e._keyCurrentUpPrice;
-    _keyCurrentStandPrice = e._keyCurrentStandPrice;
-    opPriceVar = e.opPriceVar;
-    upgradePriceVar = e.upgradeVar;
-    standPriceVar = e.standPriceVar;
-    opVar1 = e.opVar1;
-    opVar2 = e.opVar2;
-    upVar1 = e.upVar1;
-    upVar2 = e.upVar2;
-    opClickCapacity = e.opClickCapacity;
-    upClickCapacity = e.upClickCapacity;
-    productSpeed = productSpeedDown = e.productSpeedDown;
-    // The growth rules rebuild the saved prices below.
-    yuzdeOp = e.yuzdeOp;
-    yuzdeMerge = e.yuzdeMerge;
-    yuzdeStand = e.yuzdeStand;
-  }
+  // Prices, growth rules and price keys are read from the economy where they live (Settings()).
+  if (economy) productSpeed = productSpeedDown = economy->productSpeedDown;
   progress = progress2 = false;
   if (HasSavedGame()) {
     const FoundPrices prices = SavedPrices();
@@ -113,7 +91,8 @@ FactoryManager::FoundPrices FactoryManager::SavedPrices() const {
     if (e.readable && std::isfinite(e.value) && e.value > 0 && e.value <= kMoneyMax) return e.value;
     return std::nullopt;
   };
-  return {found(_keyCurrentOpPrice), found(_keyCurrentUpPrice), found(_keyCurrentStandPrice)};
+  const EconomyValues& e = Settings();
+  return {found(e._keyCurrentOpPrice), found(e._keyCurrentUpPrice), found(e._keyCurrentStandPrice)};
 }
 
 PriceLadder FactoryManager::LoadedLadder() const {
@@ -188,20 +167,19 @@ void FactoryManager::RestoreStands() {
 }
 
 void FactoryManager::RestoreSlots() {
-  const FloorTiers tiers(*this);
   for (size_t s = 1; s < Slot.size(); ++s) {
     SlotManager* slot = Slot[s];
     if (!slot) continue;
     const bool built = slot->transform().parent() && slot->transform().parent()->gameObject().activeInHierarchy();
     const std::optional<Tier> tier = TierFromSlotCode(slot->type);
     if (tier && *tier != Tier::None) {
-      std::vector<SlotManager*>& list = tiers.List(*tier);
+      std::vector<SlotManager*>& list = Of(*tier).slots;
       list.push_back(slot);
       if (OperatorController* worker = slot->TierObject(*tier)) {
         worker->transform().SetLocalScale(engine::Vec3(1));
         worker->gameObject().SetActive(true);
       }
-      tiers.Count(*tier) = static_cast<int>(list.size());
+      Of(*tier).count = static_cast<int>(list.size());
     } else if (tier == Tier::None && built) {
       OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), slot), OpActiveSlot().end());
       EmptySlot.push_back(slot);
@@ -215,9 +193,9 @@ void FactoryManager::RestoreSlots() {
 
 void FactoryManager::StartFresh() {
   money = kFreshMoney;
-  _currentOpPrice = opPriceVar;
-  _currentUpPrice = upgradePriceVar;
-  _currentStandPrice = standPriceVar;
+  _currentOpPrice = Settings().opPriceVar;
+  _currentUpPrice = Settings().upgradeVar;
+  _currentStandPrice = Settings().standPriceVar;
   for (size_t s : {size_t{1}, size_t{2}})
     if (s < Slot.size() && Slot[s]) EmptySlot.push_back(Slot[s]);
   boxCapacity = kFreshBoxCapacity;
@@ -228,14 +206,15 @@ void FactoryManager::StartFresh() {
 
 void FactoryManager::Save() {
   using engine::PlayerPrefs;
+  const EconomyValues& e = Settings();
   PlayerPrefs::SetFloat(_keyMoney, money);
   PlayerPrefs::SetInt(_keyN, n);
   PlayerPrefs::SetInt(_keyN1, n1);
-  PlayerPrefs::SetFloat(_keyCurrentOpPrice, _currentOpPrice);
-  PlayerPrefs::SetFloat(_keyCurrentUpPrice, _currentUpPrice);
-  PlayerPrefs::SetFloat(_keyCurrentStandPrice, _currentStandPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentOpPrice, _currentOpPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentUpPrice, _currentUpPrice);
+  PlayerPrefs::SetFloat(e._keyCurrentStandPrice, _currentStandPrice);
   PlayerPrefs::SetInt(_keyStandValue, StandValue);
-  PlayerPrefs::SetFloat(_keyMoneyPer, static_cast<double>(moneyPer));
+  PlayerPrefs::SetFloat(e._keyMoneyPer, static_cast<double>(moneyPer));
   PlayerPrefs::SetInt(_keyBoxCapacity, boxCapacity);
   // The wallet itself, not the gliding display copy: a save right after a purchase must not
   // restore money that was already spent.
@@ -253,13 +232,6 @@ LineFloor::State FactoryManager::LineState() {
           .storesBox = storesBox};
 }
 
-const LineEconomy* FactoryManager::Economy() const { return economy; }
-
-void FactoryManager::SlotFoundEmpty(SlotManager& slot) {
-  OpActiveSlot().erase(std::remove(OpActiveSlot().begin(), OpActiveSlot().end(), &slot), OpActiveSlot().end());
-  EmptySlot.push_back(&slot);
-  --OpCount();
-}
 
 FloorSnapshot FactoryManager::Snapshot() const {
   FloorSnapshot s;
@@ -277,14 +249,9 @@ FloorSnapshot FactoryManager::Snapshot() const {
 }
 
 void FactoryManager::VisitRefs(engine::CloneMap& map) {
-  map(Stand);
-  map(Slot);
-  map(CurrentSlot);
-  map(EmptySlot);
-  for (TierWorkers& t : tierWorkers) map(t.slots);
+  VisitCoreRefs(map);
   map(_enter);
   map(_product);
   map(spawnParticle);
   map(_enterAnim);
-  map(economy);
 }

@@ -3,30 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/factory/FloorMerges.h"
+#include "game/factory/FloorCore.h"
 #include "game/factory/FloorSnapshot.h"
 #include "game/factory/PriceLadder.h"
 #include "game/factory/ShownValue.h"
-#include "game/factory/TierWorkers.h"
 #include "game/line/LineContext.h"
 #include "platform/engine.h"
 
-class EconomyManager;
 class FloorHost;
 class SlotManager;
 class StandManager;
 class TutorialManager;
 
-class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFloor, public FloorWorkerLists {
+class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorCore {
  public:
-  FactoryManager();
-
   // lifecycle
   void Awake() override;   // gameManager = the running controller (GameManager::Instance())
   void Start() override;   // Load, income copy, routines, slot numbering, income estimate
@@ -56,19 +51,15 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   // debug: adds 1,000,000
   void MoneyUp();
 
-  // A purchase animation runs or is queued behind the running one.
-  bool purchaseBusy() const { return purchaseRunning_; }
   // Money, prices, workers, stands and this floor's purchases, for readers outside the game.
   FloorSnapshot Snapshot() const;
 
   // the floor as its line sees it
   State LineState() override;
   int FactoryNum() const override { return factoryNum; }
-  const LineEconomy* Economy() const override;
   engine::Camera* MainCamera() const override { return _mainCam; }
-  void SlotFoundEmpty(SlotManager& slot) override;
   engine::Component& FloorComponent() override { return *this; }
-  // "+$N" over a paid worker; coins from a paying box to the money icon (FloorFeedback.cpp)
+  // a pay joins its stand's one "+$N"; coins from a paying box to the money icon (FloorFeedback.cpp)
   void ShowWorkerPay(engine::Vec3 at, double pay) override;
   void ShowBoxPay(engine::Vec3 at, double pay) override;
 
@@ -80,40 +71,25 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   std::vector<engine::Vec3> RotCam;   // not read
   engine::Camera* _mainCam = nullptr;  // the scene's main camera, taken at start
   std::vector<float> _camSize;        // orthographic size per StandValue
-  // stands and slots
-  std::vector<StandManager*> Stand;   // in build order
-  std::vector<SlotManager*> Slot;     // the 28 slots; index = hierarchy
-  std::vector<SlotManager*> CurrentSlot;  // the three slots of the next merge
-  std::vector<SlotManager*> EmptySlot;    // free slots on built stands; a new worker takes entry 0
-  // the tier lists and counts: tierWorkers (FloorWorkerLists), also by Tier through FloorTiers
-  int StandValue = 0;                 // index of the last built stand
-  std::vector<int> SlotValue;         // per stand: index in Slot of its first slot
+  // stands, slots, workers by tier (tierWorkers) and the wallet (money): FloorCore
   // line speed
   float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
   engine::Transform* _enter = nullptr;   // where products appear
   engine::GameObject* _product = nullptr;  // product template cloned at each spawn
   float productSpeed = 2;             // seconds between two spawned products
   float productSpeedDown = 2;         // resting interval productSpeed eases back to
-  // money and prices (double precision: pay must not round away at billions)
-  double money = 0;                   // the one wallet of the game
+  // prices; money, the one wallet of the game, is FloorCore's
   int64_t moneyPer = 0;               // income estimate: workers of each tier x pay of the tier
   int n = 0;                          // worker purchases (first-factory formula)
   int n1 = 0;                         // paid merges (first-factory formula)
   int nVar = 0, z = 0, nVar1 = 0;     // not used
   int z1 = 0;                         // addend of the first-factory merge formula
-  double opPriceVar = 0;              // copies of the economy's base prices
-  double standPriceVar = 0;
-  double upgradePriceVar = 0;
-  int opVar1 = 0, opVar2 = 0;         // first-factory worker formula
-  int upVar1 = 0, upVar2 = 0;         // first-factory merge formula
   int standVar1 = 0, standVar2 = 0;   // not used
   double _currentOpPrice = 0;
   double _currentUpPrice = 0;
   double _currentStandPrice = 0;
   bool progress = false;              // a purchase animation runs
   bool progress2 = false;             // a merge animation runs
-  int opClickCapacity = 0;            // alternate floor only
-  int upClickCapacity = 0;
   // handed over by the game controller
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
@@ -124,12 +100,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   engine::ParticleSystem* spawnParticle = nullptr;
   bool inflateMoney = false;          // the money icon pulse runs
   engine::Animator* _enterAnim = nullptr;
-  // box state (the box components change it)
-  int boxCapacity = 0;
-  int x = 0;                          // growth step of the box capacity
-  int boxMultp = 0;
-  float productBoxCount = 0;
-  bool storesBox = true;              // false on a line whose floor keeps nothing between runs
+  // the box state (boxCapacity, x, boxMultp, productBoxCount, storesBox) and the economy holder
+  // (economy, read through Settings()): FloorCore
   // false only while the purchase is possible but the money is short
   bool canBuyOp = true;
   bool canBuyStand = true;
@@ -138,20 +110,12 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   std::string _keyMoney;
   std::string _keyN;
   std::string _keyN1;
-  std::string _keyCurrentOpPrice;
-  std::string _keyCurrentUpPrice;
-  std::string _keyCurrentStandPrice;
   std::string _keyStandValue;
   std::string _keyBoxCapacity;
   std::string _keyX;
-  std::string _keyMoneyPer;
-  EconomyManager* economy = nullptr;
   std::vector<double> MoneyPer;       // income per second of each factory, by factory number
   int factoryNum = 0;                 // which factory (0 to 3) this template is
   FloorHost* gameManager = nullptr;   // the game controller
-  double yuzdeOp = 0;                 // price growth per purchase on factories 1 to 3
-  double yuzdeMerge = 0;
-  double yuzdeStand = 0;
   int fontValue = 0;                  // background shown for this factory
 
  private:
@@ -185,9 +149,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   void StartFresh();
   int64_t IncomeEstimate() const;
   // purchases
-  void RunOrQueue(std::function<void()> purchase);
+  void Buy(std::function<void()> purchase);  // RunOrQueue while the floor can run the animation
   void StartPurchase(engine::Routine routine);
-  void PurchaseEnded();
   void SavePurchase(bool paid, const char* grantKey);
   void DoAddOperator(bool paid);
   void DoAddStand(bool paid);
@@ -203,31 +166,17 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public LineFl
   void RefreshButtons();
   void RefreshLabels();
   bool TutorialShown() const;
-  // merge selection, by tier
-  void HierarchyOp();
-  void HierarchyOpMac();
-  void HierarchyOpLaser();
-  void HierarchyOpHexa();
-  void HierarchyOpPress();
-  void SelectForMerge(const std::vector<SlotManager*>& list);
-  template <class Floor>
-  friend engine::Routine floor_merges::PickAndMerge(Floor& f, Tier tier);
   // purchase animations
   engine::Routine AddingOperator();
   engine::Routine AddingStand();
-  engine::Routine AddingMachine(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingLaser(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingHexa(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingPress(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingTermal(SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
-  engine::Routine AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2);
+  // Merges three workers of the source tier (its three longest-standing, the merged one on the
+  // highest slot) into one of the next tier.
+  engine::Routine AddingMerged(Tier source);
   // running on their own
   engine::Routine Spawning();
   engine::Routine MoneyEnter();
   engine::Routine MoneyInflating();
 
   ShownValue opLabel_, upLabel_, standLabel_;       // what the price labels show now
-  bool purchaseRunning_ = false;                    // a purchase animation is under way
   FloorSnapshot::Tally paid_, granted_;            // purchases made since this floor started
-  std::deque<std::function<void()>> queuedPurchases_;  // started while one ran; run in order after it
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FloorHost.h"
 #include "game/factory/MoneyText.h"
@@ -72,18 +73,19 @@ double Settled(const std::string& key, std::optional<double> saved, double rebui
 }  // namespace
 
 PriceLadder FactoryManager::Ladder() const {
+  const EconomyValues& e = Settings();
   return {.firstFactoryRules = factoryNum < 1 || factoryNum > 3,
-          .opBase = opPriceVar,
-          .upBase = upgradePriceVar,
-          .standBase = standPriceVar,
-          .opVar1 = opVar1,
-          .opVar2 = opVar2,
-          .upVar1 = upVar1,
-          .upVar2 = upVar2,
+          .opBase = e.opPriceVar,
+          .upBase = e.upgradeVar,
+          .standBase = e.standPriceVar,
+          .opVar1 = e.opVar1,
+          .opVar2 = e.opVar2,
+          .upVar1 = e.upVar1,
+          .upVar2 = e.upVar2,
           .z1 = z1,
-          .yuzdeOp = yuzdeOp,
-          .yuzdeMerge = yuzdeMerge,
-          .yuzdeStand = yuzdeStand};
+          .yuzdeOp = e.yuzdeOp,
+          .yuzdeMerge = e.yuzdeMerge,
+          .yuzdeStand = e.yuzdeStand};
 }
 
 // A new game opens the first place of the level order: that floor's counters start at 1.
@@ -114,7 +116,7 @@ void FactoryManager::ProveStands(const PriceLadder& ladder, std::optional<double
   // A price that names fewer paid stands than were built is rebuilt; one that names more (grants
   // that were not made) is kept, as it only costs the player.
   const int paid = std::max({StandValue - granted, paidByPrice, 0});
-  _currentStandPrice = Settled(_keyCurrentStandPrice, savedPrice, ladder.StandAfter(paid));
+  _currentStandPrice = Settled(Settings()._keyCurrentStandPrice, savedPrice, ladder.StandAfter(paid));
 }
 
 int64_t FactoryManager::FloorWorth(int64_t* workers) const {
@@ -162,6 +164,6 @@ void FactoryManager::ProveCounters(const PriceLadder& ladder, const FoundPrices&
   n1 = AddCount(start, up.value_or(0));
   Overruled(_keyN, savedN, n);
   Overruled(_keyN1, savedN1, n1);
-  _currentOpPrice = Settled(_keyCurrentOpPrice, prices.op, ladder.OpAfter(start, op.value_or(0)));
-  _currentUpPrice = Settled(_keyCurrentUpPrice, prices.up, ladder.UpAfter(start, up.value_or(0)));
+  _currentOpPrice = Settled(Settings()._keyCurrentOpPrice, prices.op, ladder.OpAfter(start, op.value_or(0)));
+  _currentUpPrice = Settled(Settings()._keyCurrentUpPrice, prices.up, ladder.UpAfter(start, up.value_or(0)));
 }

@@ -34,41 +34,32 @@ void SetButton(engine::Button* button, bool on, bool imageOn) {
   if (button->image) button->image->SetEnabled(imageOn);
 }
 
+// How the button reads to the player, beside whether it can be pressed.
+void SetState(engine::Button* button, engine::ButtonState state) {
+  if (button) button->SetState(state);
+}
+
 }  // namespace
 
 // ---- the six operations -------------------------------------------------------------------
 
-void FactoryManager::AddOperator() { RunOrQueue([this] { DoAddOperator(true); }); }
-void FactoryManager::AddFreeOperator() { RunOrQueue([this] { DoAddOperator(false); }); }
-void FactoryManager::AddStand() { RunOrQueue([this] { DoAddStand(true); }); }
-void FactoryManager::AddFreeStand() { RunOrQueue([this] { DoAddStand(false); }); }
-void FactoryManager::Upgrade() { RunOrQueue([this] { DoUpgrade(true); }); }
-void FactoryManager::UpgradeFree() { RunOrQueue([this] { DoUpgrade(false); }); }
+void FactoryManager::AddOperator() { Buy([this] { DoAddOperator(true); }); }
+void FactoryManager::AddFreeOperator() { Buy([this] { DoAddOperator(false); }); }
+void FactoryManager::AddStand() { Buy([this] { DoAddStand(true); }); }
+void FactoryManager::AddFreeStand() { Buy([this] { DoAddStand(false); }); }
+void FactoryManager::Upgrade() { Buy([this] { DoUpgrade(true); }); }
+void FactoryManager::UpgradeFree() { Buy([this] { DoUpgrade(false); }); }
 
-void FactoryManager::RunOrQueue(std::function<void()> purchase) {
+void FactoryManager::Buy(std::function<void()> purchase) {
   // A floor that cannot run the animation would take the payment and place nothing.
   if (!gameObject().activeInHierarchy()) return;
-  // Purchases share EmptySlot[0], CurrentSlot, the flags and the time scale: one at a time.
-  if (purchaseRunning_) {
-    queuedPurchases_.push_back(std::move(purchase));
-    return;
-  }
-  purchase();
+  RunOrQueue(std::move(purchase));
 }
 
 void FactoryManager::StartPurchase(engine::Routine routine) {
-  purchaseRunning_ = true;
+  PurchaseStarted(true);
   const engine::RoutineHandle h = StartRoutine(std::move(routine));
-  if (!h && purchaseRunning_) purchaseRunning_ = false;
-}
-
-void FactoryManager::PurchaseEnded() {
-  purchaseRunning_ = false;
-  while (!purchaseRunning_ && !queuedPurchases_.empty()) {
-    auto next = std::move(queuedPurchases_.front());
-    queuedPurchases_.pop_front();
-    next();
-  }
+  if (!h && purchaseBusy()) PurchaseStarted(false);
 }
 
 bool FactoryManager::TutorialShown() const { return tutorial && tutorial->gameObject().activeInHierarchy(); }
@@ -149,7 +140,7 @@ void FactoryManager::BuildNextStand() {
 }
 
 void FactoryManager::DoUpgrade(bool paid) {
-  const Tier tier = floor_merges::MergeableTier(*this);
+  const Tier tier = MergeableTier();
   if (tier == Tier::None) return;
   if (paid && !(money > _currentUpPrice)) return;
   if (tier == Tier::Operator && TutorialShown()) {
@@ -162,7 +153,7 @@ void FactoryManager::DoUpgrade(bool paid) {
     n1 = AddCount(n1, 1);
   }
   ++(paid ? paid_ : granted_).merges;
-  StartPurchase(floor_merges::PickAndMerge(*this, tier));
+  StartPurchase(AddingMerged(tier));
   SavePurchase(paid, kGrantedMergesKey);
 }
 
@@ -206,64 +197,60 @@ void FactoryManager::ButtonOpen() {
 
 void FactoryManager::RefreshButtons() {
   const FloorHost::PurchaseWidgets w = WidgetsOf(gameManager);
-  const bool mergePossible = floor_merges::MergeableTier(*this) != Tier::None;
+  const bool mergePossible = MergeableTier() != Tier::None;
   if (w.UpTextObj) w.UpTextObj->SetActive(mergePossible);
   if (w.UpBack) w.UpBack->SetEnabled(mergePossible);
   if (!mergePossible) {
     SetButton(w.UpgradeButton, false, false);
+    SetState(w.UpgradeButton, engine::ButtonState::Idle);
     canBuyUp = true;
   } else if (money < _currentUpPrice) {
     SetButton(w.UpgradeButton, false, false);
+    SetState(w.UpgradeButton, engine::ButtonState::Locked);
     canBuyUp = false;
   } else {
     SetButton(w.UpgradeButton, true, true);
+    SetState(w.UpgradeButton, engine::ButtonState::Ready);
     canBuyUp = true;
     if (TutorialShown() && OpMacActiveSlot().empty()) tutorial->MergeImageOpen();
   }
   if (EmptySlot.empty()) {
     SetButton(w.AddOpButton, false, false);
+    SetState(w.AddOpButton, engine::ButtonState::Full);
     canBuyOp = true;
   } else if (money < _currentOpPrice) {
     SetButton(w.AddOpButton, false, false);
+    SetState(w.AddOpButton, engine::ButtonState::Locked);
     canBuyOp = false;
   } else {
     SetButton(w.AddOpButton, true, true);
+    SetState(w.AddOpButton, engine::ButtonState::Ready);
     canBuyOp = true;
     if (TutorialShown() && OpActiveSlot().size() < 3) tutorial->OpImageOpen();
   }
   if (StandValue >= static_cast<int>(Stand.size()) - 1) {
     SetButton(w.AddStandButton, false, false);
+    SetState(w.AddStandButton, engine::ButtonState::Full);
     canBuyStand = true;
   } else if (money < _currentStandPrice) {
     SetButton(w.AddStandButton, false, false);
+    SetState(w.AddStandButton, engine::ButtonState::Locked);
     canBuyStand = false;
   } else {
     SetButton(w.AddStandButton, true, true);
+    SetState(w.AddStandButton, engine::ButtonState::Ready);
     canBuyStand = true;
   }
 }
 
-// ---- merge selection ----------------------------------------------------------------------
-
-void FactoryManager::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
-void FactoryManager::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
-void FactoryManager::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
-void FactoryManager::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
-void FactoryManager::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
-
-void FactoryManager::SelectForMerge(const std::vector<SlotManager*>& list) {
-  floor_merges::SelectForMerge(list, CurrentSlot);
-}
-
 // ---- purchase animations ------------------------------------------------------------------
 
-engine::Routine FactoryManager::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Operator, s0, s1, s2); }
-engine::Routine FactoryManager::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Machine, s0, s1, s2); }
-engine::Routine FactoryManager::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Laser, s0, s1, s2); }
-engine::Routine FactoryManager::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Hexa, s0, s1, s2); }
-engine::Routine FactoryManager::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
-
-engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+engine::Routine FactoryManager::AddingMerged(Tier source) {
+  // Runs as it is started, in the purchase's frame: the pick and the new codes go into its commit.
+  SelectForMerge(source);
+  SlotManager* const slot0 = CurrentSlot[2];
+  SlotManager* const slot1 = CurrentSlot[1];
+  SlotManager* const slot2 = CurrentSlot[0];
   const Tier target = NextTier(source);
   progress = progress2 = true;
   ButtonClose();
@@ -282,7 +269,7 @@ engine::Routine FactoryManager::AddingMerged(Tier source, SlotManager* slot0, Sl
   });
 
   if (OperatorController* merged = slot2->TierObject(target)) floor_feedback::ShowPurchased(merged->gameObject());
-  floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
+  RecordMerge(source, slot0, slot1, slot2);
   progress = progress2 = false;
   Save();
   ButtonOpen();

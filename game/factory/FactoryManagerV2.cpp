@@ -5,16 +5,14 @@
 #include <algorithm>
 
 #include "game/factory/EconomyManager.h"
-#include "game/factory/FactoryManager.h"
+#include "game/factory/FloorFeedback.h"
 #include "game/factory/FloorHost.h"
-#include "game/factory/FloorTiers.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
 #include "game/line/StandManager.h"
 
 namespace {
-constexpr float kFreshMoney = 20;     // every start is a fresh floor with this much money
-constexpr int kStandPriceAddend = 4000;  // next stand = 2 x price + this
+constexpr double kFreshMoney = 20;    // every start is a fresh floor with this much money
 constexpr float kZoomRate = 2;
 constexpr float kCameraMove = 0.4f;
 constexpr size_t kFirstSlots = 3;
@@ -25,13 +23,20 @@ void SetButton(engine::Button* button, bool on) {
   if (button->image) button->image->SetEnabled(on);
 }
 
+void SetState(engine::Button* button, engine::ButtonState state) {
+  if (button) button->SetState(state);
+}
+
+engine::ButtonState Affordable(bool affordable) {
+  return affordable ? engine::ButtonState::Ready : engine::ButtonState::Locked;
+}
+
 // Workers weighted by powers of 5 up the tiers (not by the economy's pay): 1 for an Operator to
 // 3125 for a Termal.
 int WeightedWorkerCount(const FactoryManagerV2& f) {
-  const FloorTiers tiers(f);
   size_t sum = 0, weight = 1;
   for (Tier t : WorkerTiers()) {
-    sum += weight * tiers.List(t).size();
+    sum += weight * f.Of(t).slots.size();
     weight *= 5;
   }
   return static_cast<int>(sum);
@@ -42,8 +47,6 @@ const T* At(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
 }
 }  // namespace
-
-FactoryManagerV2::FactoryManagerV2() : CurrentSlot(3, nullptr) {}
 
 void FactoryManagerV2::Start() {
   if (_mainCam) {
@@ -60,23 +63,15 @@ void FactoryManagerV2::Start() {
   }
   for (size_t i = 0; i < Slot.size(); ++i)
     if (Slot[i]) Slot[i]->hierarchy = static_cast<int>(i);
-  if (economy) {
+  // The price coefficients and the queue capacities are read from the economy where they live.
+  if (economy)
     economy->SelectAndCopy();
-    opVar1 = economy->opVar1;
-    opVar2 = economy->opVar2;
-    upVar1 = economy->upVar1;
-    upVar2 = economy->upVar2;
-  } else {
+  else
     engine::Log::Warn("Alternate floor has no economy; its price coefficients and queues stay at 0");
-  }
   money = kFreshMoney;
   _currentOpPrice = opPriceVar;
   _currentUpPrice = upgradePriceVar;
   _currentStandPrice = standPriceVar;
-  if (economy) {
-    opClickCapacity = economy->opClickCapacity;
-    upClickCapacity = economy->upClickCapacity;
-  }
   progress = progress2 = false;
 }
 
@@ -84,42 +79,40 @@ void FactoryManagerV2::Update() {
   const float dt = engine::Time::deltaTime();
   if (const auto* s = At(_camSize, StandValue); s && _mainCam)
     _mainCam->orthographicSize = engine::Lerp(_mainCam->orthographicSize, *s, dt * kZoomRate);
-  // Taps never reach this floor: its own tap speed and spawn interval only relax.
+  // Taps raise the tap speed the line reads; it relaxes at this floor's rate (dt, not the main
+  // floor's dt x 0.6). Taps never shorten the spawn interval, which only relaxes.
   tapSpeed = engine::Lerp(tapSpeed, 0.0f, dt);
   productSpeed = engine::Lerp(productSpeed, productSpeedDown, dt);
-  RelaxLineTaps(dt);
   moneyPer = WeightedWorkerCount(*this);
   RefreshButtons();
   if (progressCount >= 1 && !progress && !EmptySlot.empty()) StartRoutine(AddingOperator());
   if (UpgradeCount >= 1 && !progress && !progress2) Upgrade2();
 }
 
-void FactoryManagerV2::RelaxLineTaps(float dt) {
-  // Taps land on the switched-off template floor, whose tap speed the belts and products read;
-  // with its own update off, this floor lets it relax at its own rate. The spawn interval a tap
-  // writes there is read by nothing: this floor spawns on its own interval.
-  if (line) line->tapSpeed = engine::Lerp(line->tapSpeed, 0.0f, dt);
-}
-
 void FactoryManagerV2::RefreshButtons() {
   const FloorHost* gm = FloorHost::Current();
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
-  const FloorTiers tiers(*this);
   const bool three =
-      std::any_of(WorkerTiers().begin(), WorkerTiers().end(), [&](Tier t) { return tiers.Count(t) >= 3; });
-  SetButton(w.UpgradeButton, three && money >= static_cast<float>(_currentUpPrice));
-  SetButton(w.AddOpButton, !(money < static_cast<float>(_currentOpPrice) || EmptySlot.empty()));
-  SetButton(w.AddStandButton, !(money < static_cast<float>(_currentStandPrice)));
+      std::any_of(WorkerTiers().begin(), WorkerTiers().end(), [&](Tier t) { return Of(t).count >= 3; });
+  const bool mergeAffordable = money >= static_cast<double>(_currentUpPrice);
+  const bool opAffordable = !(money < static_cast<double>(_currentOpPrice));
+  const bool standAffordable = !(money < static_cast<double>(_currentStandPrice));
+  SetButton(w.UpgradeButton, three && mergeAffordable);
+  SetButton(w.AddOpButton, opAffordable && !EmptySlot.empty());
+  SetButton(w.AddStandButton, standAffordable);
+  SetState(w.UpgradeButton, !three ? engine::ButtonState::Idle : Affordable(mergeAffordable));
+  SetState(w.AddOpButton, EmptySlot.empty() ? engine::ButtonState::Full : Affordable(opAffordable));
+  SetState(w.AddStandButton, Affordable(standAffordable));
 }
 
 // ---- purchases ----------------------------------------------------------------------------
 
 void FactoryManagerV2::AddOperator() {
-  if (progressCount >= opClickCapacity || money < static_cast<float>(_currentOpPrice)) return;
+  if (progressCount >= Settings().opClickCapacity || money < static_cast<double>(_currentOpPrice)) return;
   progressCount += 1;
-  money -= static_cast<float>(_currentOpPrice);
-  _currentOpPrice += opVar1 + n * opVar2;
+  money -= static_cast<double>(_currentOpPrice);
+  _currentOpPrice = Prices().NextOp(_currentOpPrice, n);
   ++paid_.workers;
 }
 
@@ -130,24 +123,24 @@ void FactoryManagerV2::AddOperator2() {
 }
 
 void FactoryManagerV2::Upgrade() {
-  if (UpgradeCount >= upClickCapacity || !(money > static_cast<float>(_currentUpPrice))) return;
+  if (UpgradeCount >= Settings().upClickCapacity || !(money > static_cast<double>(_currentUpPrice))) return;
   UpgradeCount += 1;
 }
 
 void FactoryManagerV2::Upgrade2() {
-  const Tier tier = floor_merges::MergeableTier(*this);
+  const Tier tier = MergeableTier();
   if (tier == Tier::None) return;
-  money -= static_cast<float>(_currentUpPrice);
-  _currentUpPrice += upVar1 + n * upVar2;
+  money -= static_cast<double>(_currentUpPrice);
+  _currentUpPrice = Prices().NextUp(_currentUpPrice, n);
   ++paid_.merges;
-  StartRoutine(floor_merges::PickAndMerge(*this, tier));
+  StartRoutine(AddingMerged(tier));
 }
 
 void FactoryManagerV2::AddStand() {
-  if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<float>(_currentStandPrice)) return;
+  if (StandValue >= static_cast<int>(Stand.size()) - 1 || money < static_cast<double>(_currentStandPrice)) return;
   const int price = _currentStandPrice;
-  _currentStandPrice = 2 * price + kStandPriceAddend;
-  money -= static_cast<float>(price);
+  _currentStandPrice = AlternatePrices::NextStand(price);
+  money -= static_cast<double>(price);
   ++paid_.stands;
   if (StandManager* old = Stand[static_cast<size_t>(StandValue)]; old && old->Box) old->Box->SetActive(false);
   StandValue += 1;
@@ -159,6 +152,25 @@ void FactoryManagerV2::AddStand() {
   if (const auto* p = At(PosCam2, StandValue); p && _mainCam) tween::Move(_mainCam->transform(), *p, kCameraMove);
   StartRoutine(AddingStand());
 }
+
+AlternatePrices FactoryManagerV2::Prices() const {
+  const EconomyValues& e = Settings();
+  return {.opVar1 = e.opVar1, .opVar2 = e.opVar2, .upVar1 = e.upVar1, .upVar2 = e.upVar2};
+}
+
+LineFloor::State FactoryManagerV2::LineState() {
+  return {.tapSpeed = tapSpeed,
+          .productSpeed = tappedSpawnInterval_,
+          .money = money,
+          .productBoxCount = productBoxCount,
+          .boxCapacity = boxCapacity,
+          .x = x,
+          .boxMultp = boxMultp,
+          .storesBox = storesBox};
+}
+
+void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(*this, at, pay); }
+void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(*this, at, pay, nullptr); }
 
 FloorSnapshot FactoryManagerV2::Snapshot() const {
   FloorSnapshot s;
@@ -176,34 +188,16 @@ FloorSnapshot FactoryManagerV2::Snapshot() const {
   return s;
 }
 
-// ---- merge selection ----------------------------------------------------------------------
-
-void FactoryManagerV2::HierarchyOp() { SelectForMerge(OpActiveSlot()); }
-void FactoryManagerV2::HierarchyOpMac() { SelectForMerge(OpMacActiveSlot()); }
-void FactoryManagerV2::HierarchyOpLaser() { SelectForMerge(OpLaserActiveSlot()); }
-void FactoryManagerV2::HierarchyOpHexa() { SelectForMerge(OpHexaActiveSlot()); }
-void FactoryManagerV2::HierarchyOpPress() { SelectForMerge(OpPressActiveSlot()); }
-
-void FactoryManagerV2::SelectForMerge(const std::vector<SlotManager*>& list) {
-  floor_merges::SelectForMerge(list, CurrentSlot);
-}
-
 void FactoryManagerV2::VisitRefs(engine::CloneMap& map) {
   map(_mainCam);
-  map(Stand);
+  VisitCoreRefs(map);
   map(Operator);
   map(OpMachine);
   map(OpLaser);
   map(OpHexa);
   map(OpPress);
   map(OpTermal);
-  map(Slot);
-  map(CurrentSlot);
-  map(EmptySlot);
-  for (TierWorkers& t : tierWorkers) map(t.slots);
   map(_enter);
   map(_product);
   map(Box);
-  map(economy);
-  map(line);
 }

@@ -72,18 +72,16 @@ engine::Routine FactoryManagerV2::AddingStand() {
   progress = false;
 }
 
-engine::Routine FactoryManagerV2::AddingMachine(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Operator, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingLaser(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Machine, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingHexa(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Laser, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingPress(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Hexa, s0, s1, s2); }
-engine::Routine FactoryManagerV2::AddingTermal(SlotManager* s0, SlotManager* s1, SlotManager* s2) { return AddingMerged(Tier::Press, s0, s1, s2); }
-
-engine::Routine FactoryManagerV2::AddingMerged(Tier source, SlotManager* slot0, SlotManager* slot1, SlotManager* slot2) {
+engine::Routine FactoryManagerV2::AddingMerged(Tier source) {
+  SelectForMerge(source);
+  SlotManager* const slot0 = CurrentSlot[2];
+  SlotManager* const slot1 = CurrentSlot[1];
+  SlotManager* const slot2 = CurrentSlot[0];
   progress2 = true;
   // No merge particle and no type codes on this floor.
   co_await MergeAnimation(source, slot0, slot1, slot2, kMergeTiming, nullptr);
 
-  floor_merges::RecordMerge(*this, source, slot0, slot1, slot2);
+  RecordMerge(source, slot0, slot1, slot2);
   progress2 = false;
   UpgradeCount -= 1;
   n += 1;

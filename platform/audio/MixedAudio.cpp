@@ -27,14 +27,20 @@ void MixedAudio::Play(std::string_view name, float delaySeconds) {
   output_->Feed(mixer_);
   if (!output_->Listening()) return;
   const auto delay = static_cast<int64_t>(std::lround(std::max(0.0f, delaySeconds) * kSampleRate));
-  if (const auto frame = mixer_.Start(*clip, delay)) output_->Started(clip->name, *frame);
+  if (const auto frame = mixer_.Start(*clip, delay)) {
+    ++started_;
+    output_->Started(clip->name, *frame);
+  }
 }
 
 void MixedAudio::SetMusic(std::string_view name) {
   if (finished_) return;
   output_->Feed(mixer_);
   const SoundClip* clip = name.empty() ? nullptr : Find(name);
-  if (mixer_.SetMusic(clip) && !mixer_.muted()) output_->Started(clip->name, mixer_.rendered());
+  if (mixer_.SetMusic(clip) && !mixer_.muted()) {
+    ++started_;
+    output_->Started(clip->name, mixer_.rendered());
+  }
 }
 
 void MixedAudio::SetMuted(bool muted) {

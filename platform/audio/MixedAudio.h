@@ -41,6 +41,10 @@ class MixedAudio : public services::Audio {
   bool Finish(std::string* why);
 
   const Mixer& mixer() const { return mixer_; }
+  // Sounds started so far (clips and music loops): what a listener would have heard begin.
+  int64_t started() const { return started_; }
+  // Whether anybody can hear the output yet (a page before its first touch cannot).
+  bool listening() const { return output_->Listening(); }
 
  private:
   // The clip of name; an unknown name is logged the first time it is raised.
@@ -51,6 +55,7 @@ class MixedAudio : public services::Audio {
   std::unique_ptr<AudioOutput> output_;
   bool silenced_;
   bool finished_ = false;
+  int64_t started_ = 0;
   std::set<std::string, std::less<>> unknown_;  // names already logged
 };
 

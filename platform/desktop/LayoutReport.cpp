@@ -24,16 +24,6 @@ struct Bounds {
   }
 };
 
-engine::Json FromTop(const UiRect& r, int height) {
-  return engine::Json::array({r.x, static_cast<float>(height) - r.y - r.height, r.width, r.height});
-}
-
-std::string PathOf(const engine::GameObject& go) {
-  std::string path = go.name();
-  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
-  return path;
-}
-
 // Every shape fills the unit cube about its origin: its eight corners bound it on the screen.
 void AddShapes(engine::GameObject& go, const CameraView& view, Bounds& b) {
   const auto* mesh = go.GetComponent<engine::MeshRenderer>();
@@ -104,6 +94,16 @@ engine::Json ViewOf(engine::World& world, const CameraView& view, int height) {
 }
 
 }  // namespace
+
+engine::Json FromTop(const UiRect& r, int height) {
+  return engine::Json::array({r.x, static_cast<float>(height) - r.y - r.height, r.width, r.height});
+}
+
+std::string PathOf(const engine::GameObject& go) {
+  std::string path = go.name();
+  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+  return path;
+}
 
 std::string LayoutReport(engine::World& world, const UiRenderer& ui, const CameraView& view, int width, int height) {
   const UiLayout& layout = ui.layout();

@@ -11,15 +11,25 @@
 
 #include <string>
 
+#include "platform/engine/SettingsAsset.h"
+
 namespace engine {
+class GameObject;
 class World;
-}
+}  // namespace engine
 
 namespace desktop {
 
 class CameraView;
 class UiRenderer;
+struct UiRect;
 
 std::string LayoutReport(engine::World& world, const UiRenderer& ui, const CameraView& view, int width, int height);
+
+// The report's own words, shared with the page's layout: an object's names from its root down,
+// "Root/Child/Object"; and a rectangle of the UI's (from the bottom left) as [x, y, width, height]
+// from the top left of a picture that tall.
+std::string PathOf(const engine::GameObject& go);
+engine::Json FromTop(const UiRect& r, int height);
 
 }  // namespace desktop

@@ -63,13 +63,16 @@ void ParticleBursts::AppendParticles(const CameraView& view, std::vector<MeshIns
       const float side = std::sqrt(1 - up * up);
       const engine::Vec3 velocity = speed * engine::Vec3(side * std::cos(around), up, side * std::sin(around));
       const engine::Vec3 p = b.origin + velocity * t + engine::Vec3(0, -0.5f * h * 0.9f * t * t, 0);
-      const float size = h * 0.016f * (0.7f + 0.6f * Random01(key + 3)) * fade;
+      // Sparks, not blocks: a few screen pixels each, well under a worker's head.
+      const float size = h * 0.0065f * (0.7f + 0.6f * Random01(key + 3)) * fade;
       const engine::Vec3 axis = glm::normalize(engine::Vec3(Random01(key + 4), Random01(key + 5), 0.5f));
       MeshInstance m;
       m.model = glm::scale(glm::rotate(glm::translate(engine::Mat4(1.0f), p), t * 9.0f, axis), engine::Vec3(size));
-      const float tint = 0.85f + 0.3f * Random01(key + 6);
-      m.color = {b.color.r * tint, b.color.g * tint, b.color.b * tint, 1};
-      m.glow = 0.6f;
+      // Lit toward white and glowing, so each catches the eye as a glint of its colour.
+      const float white = 0.35f * Random01(key + 6);
+      auto lift = [white](float c) { return c + (1 - c) * white; };
+      m.color = {lift(b.color.r), lift(b.color.g), lift(b.color.b), 1};
+      m.glow = 1.0f;
       out.push_back(m);
     }
   }

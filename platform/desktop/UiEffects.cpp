@@ -11,16 +11,20 @@
 
 namespace desktop {
 namespace {
-// pixels of the 1080x1920 reference canvas, and shares of an effect's life
-constexpr float kLabelFontSize = 54;
-constexpr float kLabelRise = 105;        // a label climbs this far, most of it in its first second
-constexpr float kLabelRiseRate = 3;     // per second: a long-lived label rises, then hovers
-constexpr float kLabelFadeFrom = 0.55f;  // it fades out over the rest of its life
-constexpr float kLabelPop = 0.12f;       // it swells in over this share of its life
-constexpr float kCoinSize = 69;
-constexpr float kCoinArrivalSize = 0.6f;  // share of its size a coin has as it reaches the widget
-constexpr float kCoinSpread = 51;        // coins leave from around the point, not all from one pixel
+// pixels of the 1080x1920 reference canvas, and seconds
+constexpr float kLabelFontSize = 46;
+constexpr float kLabelRise = 60;         // a label climbs this far, most of it in its first half second
+constexpr float kLabelRiseRate = 5;      // per second: it rises, then hovers
+constexpr float kLabelFade = 0.4f;       // it fades out over its last seconds
+constexpr float kLabelPop = 0.12f;       // and swells in over its first
+constexpr float kPillPadX = 16, kPillPadY = 5, kPillOutline = 3;
+const engine::Color kPillFill{0.07f, 0.09f, 0.13f, 0.78f};
+const engine::Color kPillOutlineColour{1, 1, 1, 0.55f};
+constexpr float kCoinSize = 42;
+constexpr float kCoinArrivalSize = 0.7f;  // share of its size a coin has as it reaches the widget
+constexpr float kCoinSpread = 36;        // coins leave from around the point, not all from one pixel
 constexpr float kCoinStagger = 0.4f;     // share of the flight over which the coins set off
+constexpr float kCoinSpins = 2.5f;       // turns a coin makes on its way, its face catching the light
 const engine::Color kCoinFallback{1.0f, 0.8f, 0.2f, 1};
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
@@ -45,15 +49,17 @@ UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, i
                                  engine::Color color) {
   const TextCache::Texture* tex = texts_.Get(text, pixelSize);
   if (!tex) return {};
+  const float s = layout_.scale();
   const float w = static_cast<float>(tex->width) * scale, h = static_cast<float>(tex->height) * scale;
   const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
-  // A dark rim all round, so the text reads over the light floor and the dark belt alike.
-  const float rim = std::max(1.0f, std::round(2 * layout_.scale()));
-  const engine::Color dark{0.08f, 0.1f, 0.08f, 0.8f * color.a};
-  for (engine::Vec2 d : {engine::Vec2(rim, -rim), engine::Vec2(-rim, -rim), engine::Vec2(rim, rim), engine::Vec2(-rim, rim)})
-    AddQuad({r.x + d.x, r.y + d.y, w, h}, dark, 0, 1, tex->id);
+  // On an outlined pill, so it reads over the light floor and the dark belt alike, and fades as
+  // one piece: no rim of text copies left behind as it goes.
+  const float padX = kPillPadX * s * scale, padY = kPillPadY * s * scale;
+  const UiRect pill{r.x - padX, r.y - padY, w + 2 * padX, h + 2 * padY};
+  const auto faded = [&color](engine::Color c) { return engine::Color{c.r, c.g, c.b, c.a * color.a}; };
+  AddOutlined(pill, faded(kPillFill), faded(kPillOutlineColour), std::max(1.0f, std::round(kPillOutline * s)), pill.height / 2);
   AddQuad(r, color, 0, 1, tex->id);
-  return {r.x - rim, r.y - rim, w + 2 * rim, h + 2 * rim};
+  return pill;
 }
 
 void UiRenderer::AddEffectLabels(const engine::Effects& effects, const CameraView& view) {
@@ -61,10 +67,10 @@ void UiRenderer::AddEffectLabels(const engine::Effects& effects, const CameraVie
   for (const engine::Effects::Label& label : effects.labels()) {
     engine::Vec2 at;
     if (!view.WorldToScreen(label.position, at)) continue;
-    const float p = engine::Effects::Progress(label.age, label.life);
     at.y += kLabelRise * s * (1 - std::exp(-kLabelRiseRate * label.age));
-    const float fade = p < kLabelFadeFrom ? 1 : 1 - (p - kLabelFadeFrom) / (1 - kLabelFadeFrom);
-    const float pop = 0.7f + 0.3f * Smooth(std::min(p / kLabelPop, 1.0f));
+    const float left = label.life - label.age;
+    const float fade = std::clamp(left / kLabelFade, 0.0f, 1.0f);
+    const float pop = 0.75f + 0.25f * Smooth(std::clamp(label.age / kLabelPop, 0.0f, 1.0f));
     // One font size per text, the pop drawn by scaling its quad: a new label renders its text once.
     const int size = std::max(1, static_cast<int>(std::lround(kLabelFontSize * s)));
     const UiRect r = AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
@@ -94,7 +100,10 @@ void UiRenderer::AddFlights(const engine::Effects& effects, const CameraView& vi
       const engine::Vec2 bend{start.x + (to.x - start.x) * 0.25f, start.y + (to.y - start.y) * 0.9f};
       const engine::Vec2 at = Bezier(start, bend, to, Smooth(t));
       const float size = kCoinSize * s * (1 - (1 - kCoinArrivalSize) * t);
-      const UiRect r{at.x - size / 2, at.y - size / 2, size, size};
+      // Spinning about its upright axis: it narrows and widens as it turns.
+      const float turn = std::abs(std::cos(3.1415927f * kCoinSpins * t + angle));
+      const float width = size * (0.3f + 0.7f * turn);
+      const UiRect r{at.x - width / 2, at.y - size / 2, width, size};
       if (tex)
         AddQuad(r, {1, 1, 1, 1}, 0, 1, tex->id);
       else

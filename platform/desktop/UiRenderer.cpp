@@ -53,7 +53,16 @@ in vec4 vColor;
 out vec4 oColor;
 void main() {
   vec2 size = vShape.xy;
-  if (vLocal.x > vShape.w * size.x) discard;
+  // A fill from 0 to 1 is drawn from the left; a negative one is a dial's wedge, clockwise from
+  // the top.
+  if (vShape.w >= 0.0) {
+    if (vLocal.x > vShape.w * size.x) discard;
+  } else {
+    vec2 c = vLocal - size * 0.5;
+    float turn = atan(c.x, c.y) / 6.2831853;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > -vShape.w) discard;
+  }
   float r = vShape.z;
   vec2 q = abs(vLocal - size * 0.5) - (size * 0.5 - vec2(r));
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -109,6 +118,7 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
                       const engine::VideoPlayer* playing) {
   screenWidth_ = width;
   screenHeight_ = height;
+  now_ = world.time().realtime;
   layout_.Compute(world, width, height);
   vertices_.clear();
   batches_.clear();
@@ -141,10 +151,15 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
 
 void UiRenderer::AddWidget(size_t index, const CameraView& view) {
   const WidgetBox& box = layout_.widgets()[index];
-  if (box.image && box.image->color.a > 0) {
+  if (box.button && box.button->state() != engine::ButtonState::Plain) {
+    AddButtonState(box);
+  } else if (box.image && box.image->color.a > 0) {
     const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
-    if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, std::clamp(box.image->fillAmount, 0.0f, 1.0f));
+    const float fill = std::clamp(box.image->fillAmount, 0.0f, 1.0f);
+    if (box.image->fillMethod == engine::Image::Fill::Radial) AddDial(box.rect, c, fill);
+    else if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, fill);
   }
+  if (box.button && box.button->rewarded && box.image) AddVideoSign(box.rect);
   if (box.slider) {
     const engine::Slider& s = *box.slider;
     const float span = s.maxValue - s.minValue;
@@ -226,10 +241,11 @@ UiRect UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   }
   // Whole pixels keep the glyphs sharp.
   const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
+  const engine::Color colour = box.inWorld ? t.color : StateTextColour(box, t.color);
   const float drop = std::max(1.0f, std::round(1.5f * layout_.scale()));
-  const engine::Color shadow{kTextShadow.r, kTextShadow.g, kTextShadow.b, kTextShadow.a * t.color.a};
+  const engine::Color shadow{kTextShadow.r, kTextShadow.g, kTextShadow.b, kTextShadow.a * colour.a};
   AddQuad({r.x + drop, r.y - drop, w, h}, shadow, 0, 1, tex->id);
-  AddQuad(r, t.color, 0, 1, tex->id);
+  AddQuad(r, colour, 0, 1, tex->id);
   return r;
 }
 

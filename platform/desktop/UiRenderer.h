@@ -1,7 +1,8 @@
 // Draws the widgets over the scene: images as their sprite pictures or as rounded panels (filled
-// from the left by their fill amount), sliders as bars, buttons greyed while they cannot be
-// pressed (not interactable, or disabled with their image still shown), and texts from the text
-// cache; and the world's presentation effects. The layers, bottom to top: what belongs to the
+// from the left by their fill amount, or dials filled clockwise), sliders as bars, buttons greyed
+// while they cannot be pressed (not interactable, or disabled with their image still shown) or in
+// the style of the state the game set on them, a video sign on those that play an ad, and texts
+// from the text cache; and the world's presentation effects. The layers, bottom to top: what belongs to the
 // scene (its objects' labels, the labels the effects raise in the world), the HUD with the coins
 // that fly to it, then every layer above the HUD (engine::Canvas's) in sorting order, so that a
 // screen the game or the ad network opens covers everything the game shows. Quads are gathered
@@ -83,6 +84,14 @@ class UiRenderer {
   bool Greyed(const engine::Image* image) const;
   // The image's sprite picture fitted inside rect, keeping its proportions; false without one.
   bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);
+  // Purchase buttons by their state, rewarded buttons' video sign, dials (UiButtonLooks.cpp).
+  void AddButtonState(const WidgetBox& box);
+  void AddVideoSign(const UiRect& button);
+  void AddDial(const UiRect& rect, engine::Color color, float fill);
+  // A text on a button with a state takes that state's colours: its caption one, its price another.
+  engine::Color StateTextColour(const WidgetBox& box, engine::Color authored) const;
+  // A rounded panel with an outline width wide around it, inside rect; radius < 0: the default.
+  void AddOutlined(const UiRect& rect, engine::Color fill, engine::Color outline, float width, float radius = -1);
   // The world's presentation effects (UiEffects.cpp): labels rising from points of the scene, and
   // sprites flying from the scene to a widget.
   void AddEffectLabels(const engine::Effects& effects, const CameraView& view);
@@ -102,6 +111,7 @@ class UiRenderer {
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
   std::vector<Drawn> drawn_;
   int screenWidth_ = 0, screenHeight_ = 0;
+  double now_ = 0;  // the world's real time this frame: a button's pulse is timed by it
   std::string title_;
   int drawCalls_ = 0;
 };

@@ -21,13 +21,22 @@ void Age(std::vector<T>& list, float dt, Gone gone) {
 }
 }  // namespace
 
-void Effects::FloatLabel(std::string text, Vec3 position, Color color, float life) {
-  if (!shown_) return;
+Effects::Label* Effects::FloatLabel(std::string text, Vec3 position, Color color, float life, uintptr_t key) {
+  if (!shown_) return nullptr;
   Label& l = Append(labels_, kMaxLabels);
   l.text = std::move(text);
   l.position = position;
   l.color = color;
   l.life = life;
+  l.key = key;
+  return &l;
+}
+
+Effects::Label* Effects::LabelOf(uintptr_t key) {
+  if (key == 0) return nullptr;
+  for (Label& l : labels_)
+    if (l.key == key) return &l;
+  return nullptr;
 }
 
 void Effects::FlyTo(Vec3 from, GameObject& target, std::string sprite, int count, float life) {

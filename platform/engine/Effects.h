@@ -23,6 +23,9 @@ class Effects {
     Vec3 position{0, 0, 0};  // world position it starts at
     Color color{1, 1, 1, 1};
     float age = 0, life = 1;  // real seconds
+    // Whose it is (0: nobody's), and the amount it shows for a caller that gathers into it.
+    uintptr_t key = 0;
+    double amount = 0;
   };
   // count sprites leaving a point of the scene one after the other for the widget target, read
   // where the widget is while they fly.
@@ -43,7 +46,11 @@ class Effects {
   void SetShown(bool shown) { shown_ = shown; }
   bool shown() const { return shown_; }
 
-  void FloatLabel(std::string text, Vec3 position, Color color, float life);
+  // The label raised, or nullptr while nobody draws the world.
+  Label* FloatLabel(std::string text, Vec3 position, Color color, float life, uintptr_t key = 0);
+  // The showing label raised under key (not 0), or nullptr: a caller that keeps one label per
+  // key at a time writes into it instead of raising another.
+  Label* LabelOf(uintptr_t key);
   void FlyTo(Vec3 from, GameObject& target, std::string sprite, int count, float life);
   void SquashObject(GameObject& object, float life);
   // True the first time a mark (0..63) is asked for while shown; says "first appearance" for

@@ -11,6 +11,7 @@ namespace engine {
 
 class Rigidbody;
 class SphereCollider;
+class TriggerPass;
 
 // World-space axis-aligned box.
 struct Bounds {
@@ -48,12 +49,19 @@ class Collider : public Component {
 
  private:
   friend class TriggerPass;
+  friend class Transform;
   uint32_t serial_;
   Bounds bounds_;
   uint32_t boundsVersion_ = UINT32_MAX;
   Vec3 boundsCenter_{0}, boundsSize_{0};  // the shape the cached box was made from
   Rigidbody* body_ = nullptr;
   uint64_t bodyStamp_ = UINT64_MAX;
+  // While enabled: the pass that holds it, its slot there, the next collider on the same object,
+  // and whether the pass has it among those to look at again.
+  TriggerPass* pass_ = nullptr;
+  uint32_t slot_ = 0;
+  Collider* nextOnObject_ = nullptr;
+  bool queued_ = false;
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {

@@ -125,6 +125,7 @@ void Transform::AncestryChanged() {
     Transform* t = stack.back();
     stack.pop_back();
     t->ancestryStamp_ = stamp;
+    if (t->colliders_) t->NoteCollidersMoved();
     stack.insert(stack.end(), t->children_.begin(), t->children_.end());
   }
 }
@@ -242,6 +243,7 @@ void Transform::MarkMoved() {
   // A clean child never sits under a dirty parent, so a dirty node's subtree is dirty already.
   if (dirty_) return;
   dirty_ = true;
+  if (colliders_) NoteCollidersMoved();
   for (Transform* c : children_) c->MarkMoved();
 }
 

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Collider;
 class GameObject;
 
 class Transform {
@@ -74,6 +75,7 @@ class Transform {
   friend class GameObject;
   friend class ObjectSpace;
   friend class World;
+  friend class TriggerPass;
   void Rebuild() const;  // the world matrix from the local values and the parent's
   // This transform's rotation, scale or parent changed: its world matrix is rebuilt in full.
   void MarkDirty();
@@ -81,6 +83,8 @@ class Transform {
   // are rebuilt when next read, in full only where the rotation-scale columns may differ.
   void MarkMoved();
   void DetachFromParent();
+  // Tells the trigger pass that the colliders on this object may have moved or changed body.
+  void NoteCollidersMoved() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -104,6 +108,9 @@ class Transform {
   mutable uint32_t lastMark_ = 0;       // the signs and finiteness of the last column
   mutable uint32_t version_ = 0;
   uint64_t ancestryStamp_ = 0;
+  // The enabled colliders on this object, linked through the colliders: the trigger pass looks
+  // again only at those whose transform moved.
+  Collider* colliders_ = nullptr;
 };
 
 }  // namespace engine

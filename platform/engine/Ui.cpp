@@ -2,6 +2,7 @@
 
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 
 namespace engine {
 
@@ -13,6 +14,12 @@ bool Button::Press() {
   auto listeners = onClick_;
   for (auto& f : listeners) f();
   return true;
+}
+
+void Button::SetState(ButtonState s) {
+  if (s == state_) return;
+  if (s == ButtonState::Ready && state_ == ButtonState::Locked) readySince_ = Time::realtimeSinceStartup();
+  state_ = s;
 }
 
 void Button::VisitRefs(CloneMap& map) { map(image); }

@@ -61,8 +61,12 @@ class Canvas : public ComponentOf<Canvas> {
 
 class Image : public ComponentOf<Image> {
  public:
+  // Horizontal fills from the left; Radial shows a wedge clockwise from the top, as a dial that
+  // empties while a timer runs down.
+  enum class Fill { Horizontal, Radial };
   Color color{1, 1, 1, 1};
-  float fillAmount = 1;   // 0..1, drawn from the left
+  float fillAmount = 1;   // 0..1
+  Fill fillMethod = Fill::Horizontal;
   std::string sprite;     // name of the picture the renderer draws (a plain panel when empty)
 };
 
@@ -74,10 +78,25 @@ class Text : public ComponentOf<Text> {
   enum class Align { Left, Center, Right } align = Align::Center;
 };
 
+// What a purchase button tells the player at a glance; the renderer gives each its own style.
+// Plain: the button's own colours, greyed while it cannot be pressed. Ready: it can be bought
+// now. Locked: possible, but the money is short (its price drawn in a warning colour). Full:
+// nothing is left to buy (every slot taken, every stand built). Idle: nothing to act on yet (no
+// three equal workers to merge).
+enum class ButtonState { Plain, Ready, Locked, Full, Idle };
+
 class Button : public ComponentOf<Button> {
  public:
   bool interactable = true;
   Image* image = nullptr;  // the picture the button tints; usually on the same object
+  // Pressing it plays a video ad for a reward: drawn with a video sign.
+  bool rewarded = false;
+
+  ButtonState state() const { return state_; }
+  // Real time at which it last turned Ready from Locked (the player's money reached its price),
+  // negative if never: the renderer pulses it once then.
+  double readySince() const { return readySince_; }
+  void SetState(ButtonState s);
 
   void AddListener(std::function<void()> f) { onClick_.push_back(std::move(f)); }
   void RemoveAllListeners() { onClick_.clear(); }
@@ -88,6 +107,8 @@ class Button : public ComponentOf<Button> {
 
  private:
   std::vector<std::function<void()>> onClick_;
+  ButtonState state_ = ButtonState::Plain;
+  double readySince_ = -1;
 };
 
 class Slider : public ComponentOf<Slider> {

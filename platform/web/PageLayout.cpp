@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/desktop/CameraView.h"
+#include "platform/desktop/LayoutReport.h"
 #include "platform/desktop/UiLayout.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Physics.h"
@@ -14,15 +15,8 @@
 namespace web {
 namespace {
 
-std::string PathOf(const engine::GameObject& go) {
-  std::string path = go.name();
-  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
-  return path;
-}
-
-engine::Json FromTop(float x, float y, float w, float h, int height) {
-  return engine::Json::array({x, static_cast<float>(height) - y - h, w, h});
-}
+using desktop::FromTop;
+using desktop::PathOf;
 
 // The screen box of a world box: its eight corners projected; null when none is in front of the camera.
 engine::Json ScreenBox(const engine::Bounds& b, const desktop::CameraView& view, int height) {
@@ -35,7 +29,7 @@ engine::Json ScreenBox(const engine::Bounds& b, const desktop::CameraView& view,
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     seen = true;
   }
-  return seen ? FromTop(x0, y0, x1 - x0, y1 - y0, height) : engine::Json();
+  return seen ? FromTop({x0, y0, x1 - x0, y1 - y0}, height) : engine::Json();
 }
 
 }  // namespace
@@ -45,7 +39,7 @@ std::string PageLayout(engine::World& world, const desktop::UiLayout& layout, co
   engine::Json widgets = engine::Json::array();
   for (const desktop::WidgetBox& box : layout.widgets()) {
     if (box.inWorld) continue;
-    engine::Json w{{"path", PathOf(*box.object)}, {"rect", FromTop(box.rect.x, box.rect.y, box.rect.width, box.rect.height, height)}};
+    engine::Json w{{"path", PathOf(*box.object)}, {"rect", FromTop(box.rect, height)}};
     if (box.text) w["text"] = box.text->text;
     // As the pointer router takes a press: a button that can be pressed, its picture shown.
     if (const engine::Button* b = box.button)

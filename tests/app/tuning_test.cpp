@@ -238,4 +238,21 @@ TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsRes
   actions.Changed(group);
   EXPECT_EQ(factory().economy->paymentMultiplier, 1);
 }
+
+TEST_F(LiveTuning, APriceRuleTunedWhileTheFactoryRunsPricesItsNextPurchase) {
+  StartTuning({});
+  Boot();
+  Seconds(1);
+  Options options;
+  GameTuningActions actions(options, world->prefs());
+  auto& model = engine::Tuning::Instance();
+  std::string why;
+  ASSERT_TRUE(model.Set("EconomySettings0_opVar2", "40", why)) << why;
+  actions.Changed(*model.Group("EconomySettings0"));
+  FactoryManager& f = factory();
+  f.money = 1e6;
+  f.AddOperator();
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.economy->opVar1 + 40.0 * f.n) << "the floor priced it by its own older copy";
+  model.Reset("EconomySettings0_opVar2");
+}
 #endif

@@ -18,7 +18,6 @@
 #include "game/factory/EconomyManager.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
-#include "game/factory/FloorTiers.h"
 #include "game/guidance/TutorialManager.h"
 #include "game/line/OperatorController.h"
 #include "game/line/SlotManager.h"
@@ -130,27 +129,25 @@ struct MainSceneFixture : ::testing::Test {
   // Puts workers of a tier on the given slots directly, as a restored game would have them.
   void Place(Tier tier, std::initializer_list<int> slots) {
     FactoryManager& f = factory();
-    const FloorTiers tiers(f);
     for (int s : slots) {
       SlotManager* slot = f.Slot[static_cast<size_t>(s)];
       f.EmptySlot.erase(std::remove(f.EmptySlot.begin(), f.EmptySlot.end(), slot), f.EmptySlot.end());
       slot->type = SlotCode(tier);
       slot->TierObject(tier)->gameObject().SetActive(true);
       slot->TierObject(tier)->transform().SetLocalScale(engine::Vec3(1));
-      tiers.List(tier).push_back(slot);
-      tiers.Count(tier) = static_cast<int>(tiers.List(tier).size());
+      f.Of(tier).slots.push_back(slot);
+      f.Of(tier).count = static_cast<int>(f.Of(tier).slots.size());
     }
   }
   // Empties every slot list and count, leaving the factory with no worker at all.
   void ClearWorkers() {
-    const FloorTiers tiers(factory());
     for (Tier tier : WorkerTiers()) {
-      for (SlotManager* s : tiers.List(tier)) {
+      for (SlotManager* s : factory().Of(tier).slots) {
         s->type = SlotCode(Tier::None);
         s->TierObject(tier)->gameObject().SetActive(false);
       }
-      tiers.List(tier).clear();
-      tiers.Count(tier) = 0;
+      factory().Of(tier).slots.clear();
+      factory().Of(tier).count = 0;
     }
   }
 

@@ -1,6 +1,7 @@
 // The page on an emulated touch phone, played with real taps where the game draws its widgets:
 // a tap on WORKER buys a worker into the save, taps on the line make it spawn faster, a turn to
-// landscape and back keeps the game and its save, and a tap on a rewarded offer plays its ad and
+// landscape and back keeps the game and its save, a tap on the sound switch mutes the game (kept in
+// the save) and another brings sound back, and a tap on a rewarded offer plays its ad and
 // grants its reward. Where to tap comes from the page's own layout (Module.layout(): the widgets
 // and the colliders as the last frame placed them), never from the picture.
 //
@@ -44,6 +45,7 @@ async function waitFor(probe, what, seconds) {
 const layoutOf = async (page) => JSON.parse(await page.evaluate("Module.layout()"));
 const summaryOf = async (page) => JSON.parse(await page.evaluate("Module.summaryNow()"));
 const gameTime = (page) => page.evaluate("window.factory.gameTime");
+const soundOf = async (page) => JSON.parse(await page.evaluate("Module.sound()"));
 
 // The last laid-out widget whose path ends with name (the last is drawn on top), or undefined.
 function widget(layout, name) {
@@ -192,6 +194,43 @@ async function tapTheLine(page, out) {
         `(${tapped.tapped} taps), every ${idle.mean.toFixed(2)} s idle`);
 }
 
+// Taps the line every TAP_EVERY_MS for ms; each tap raises the tap sound when sound is on.
+async function tapLineFor(page, ms) {
+  const layout = await layoutOf(page);
+  const area = layout.colliders.find((c) => c.path.endsWith("/TapArea"));
+  const at = await pagePoint(page, layout, area.rect);
+  for (const end = Date.now() + ms; Date.now() < end;) {
+    await page.touchscreen.tap(at.x, at.y);
+    await sleep(TAP_EVERY_MS);
+  }
+}
+
+const savedMuted = async (page) => (await readSave(page))?.Muted?.[1];
+
+// A tap on the HUD's sound switch mutes the game, kept in the save; taps on the line then start no
+// sound; a second tap brings sound back.
+async function muteAndBack(page, out) {
+  const heard = await soundOf(page);
+  check(heard.playing && heard.listening && heard.started > 0 && !heard.muted,
+        `after the first touches the page's sound plays (${JSON.stringify(heard)})`);
+  for (const muted of [true, false]) {
+    const layout = await layoutOf(page);
+    const button = widget(layout, "MuteButton");
+    if (!check(button?.pressable, `the sound switch can be pressed${button ? " at [" + button.rect.map(Math.round) + "]" : ""}`)) return;
+    await tap(page, layout, button.rect);
+    const saved = await waitFor(async () => (await savedMuted(page)) === (muted ? 1 : 0), "the switch saved", 5)
+      .catch(() => false);
+    const before = await soundOf(page);
+    await tapLineFor(page, 1500);
+    const after = await soundOf(page);
+    const started = after.started - before.started;
+    check(saved && after.muted === muted && (muted ? started === 0 : started > 0),
+          `${muted ? "muted" : "unmuted again"}: "Muted" saved as ${await savedMuted(page)}, ` +
+          `${started} sounds started by 1.5 s of taps on the line`);
+    if (muted) out.mutedStarted = started;
+  }
+}
+
 async function turnAndBack(page, out) {
   await page.evaluate("window.tapTestMark = 1");  // gone if the turn reloads the page
   const before = await summaryOf(page);
@@ -294,6 +333,7 @@ async function main() {
     await openGame(page, site.origin + "/index.html");
     await buyWorker(page, out);
     await tapTheLine(page, out);
+    await muteAndBack(page, out);
     await turnAndBack(page, out);
     await takeRewardedOffer(page, site.origin, out);
   } catch (error) {

@@ -86,10 +86,9 @@ TEST_F(FiveFactoriesSevenTiers, TheFifthFactoryMergesThreeTermalsIntoAForgeThatE
   factory().money = 1e12;
   gm().Upgrade();
   SettlePurchases();
-  const FloorTiers tiers(factory());
-  ASSERT_EQ(tiers.Count(kForge), 1) << "three Termals make the seventh tier";
-  EXPECT_EQ(tiers.Count(Tier::Termal), 0);
-  SlotManager* forge = tiers.List(kForge).front();
+  ASSERT_EQ(factory().Of(kForge).count, 1) << "three Termals make the seventh tier";
+  EXPECT_EQ(factory().Of(Tier::Termal).count, 0);
+  SlotManager* forge = factory().Of(kForge).slots.front();
   EXPECT_EQ(forge->type, SlotCode(kForge));
   EXPECT_EQ(store->GetInt(forge->typeString), 7) << "the slot saves the seventh tier's code";
 
@@ -103,10 +102,10 @@ TEST_F(FiveFactoriesSevenTiers, TheFifthFactoryMergesThreeTermalsIntoAForgeThatE
   Restart();
   EXPECT_EQ(gm().FactoryValue, kFifth) << "the save opens the fifth factory again";
   EXPECT_EQ(store->GetInt("LastFactory"), kFifth);
-  const FloorTiers restored(factory());
-  ASSERT_EQ(restored.Count(kForge), 1);
-  EXPECT_EQ(restored.List(kForge).front()->typeString, key);
-  EXPECT_TRUE(restored.List(kForge).front()->TierObject(kForge)->gameObject().activeSelf());
+  const TierWorkers& restored = factory().Of(kForge);
+  ASSERT_EQ(restored.count, 1);
+  EXPECT_EQ(restored.slots.front()->typeString, key);
+  EXPECT_TRUE(restored.slots.front()->TierObject(kForge)->gameObject().activeSelf());
   EXPECT_EQ(factory().Snapshot().workers[static_cast<size_t>(PayIndex(kForge))], 1);
 }
 

@@ -118,6 +118,30 @@ TEST_F(Offers, PaidPurchasesOnlyWrapTheInterstitialCount) {
 
 // ---- boosts -------------------------------------------------------------------------------
 
+// While a boost runs its button is hidden; its timer stands in for it, a badge with a dial that
+// empties as the seconds run out.
+TEST_F(Offers, ARunningBoostShowsAsABadgeWithADialThatEmpties) {
+  SeedInt("x2", 1);
+  SeedInt("x4", 1);
+  Boot();
+  for (const char* key : {"x2", "x4"}) {
+    Boost& b = boost(key);
+    const auto* badge = b.BustTimeText->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(badge, nullptr) << key << ": the timer has no badge of its own";
+    EXPECT_GT(badge->color.a, 0) << key;
+    EXPECT_EQ(b._fillImage->fillMethod, engine::Image::Fill::Radial) << key;
+  }
+  gm().PaymentReward();
+  Frames(1);
+  Boost& pay = boost("x2");
+  EXPECT_FALSE(pay.button->activeSelf());
+  EXPECT_TRUE(pay.BustTimeText->gameObject().activeSelf());
+  EXPECT_NEAR(pay._fillImage->fillAmount, 1, 0.01);
+  Seconds(10);
+  EXPECT_NEAR(pay._fillImage->fillAmount, 0.5, 0.02) << "half the time gone, half the dial";
+  EXPECT_FALSE(boost("x4").BustTimeText->gameObject().activeSelf()) << "the boost not running shows no badge";
+}
+
 TEST_F(Offers, TheSpeedBoostDoublesSpeedForTwentySecondsAndHidesItsButton) {
   SeedInt("x4", 1);
   Boot();

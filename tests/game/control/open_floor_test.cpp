@@ -39,8 +39,9 @@ TEST_F(OpenFloorOnAlter, IsTheAlternateFloorWithItsOwnMoneyPricesAndWorkers) {
   floor()._currentOpPrice = 12;
   floor()._currentUpPrice = 34;
   floor()._currentStandPrice = 5600;
-  ASSERT_NE(gm()._currentFactory, nullptr);
-  ASSERT_EQ(gm()._currentFactory->money, 0) << "the template floor the line pays into holds nothing";
+  ASSERT_EQ(gm()._currentFactory, nullptr) << "the alternate scene opens no factory of the controller's";
+  EXPECT_EQ(gm().CurrentFloor(), static_cast<LineFloor*>(&floor())) << "the line runs on the alternate floor itself";
+  EXPECT_EQ(engine::FindObjectOfType<FactoryManager>(), nullptr) << "no main floor is left behind for the line";
   const std::optional<FloorSnapshot> s = OpenFloorSnapshot();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->kind, FloorSnapshot::Kind::Alternate);

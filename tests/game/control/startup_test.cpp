@@ -364,7 +364,8 @@ TEST_F(Switching, AReorderedLevelOrderKeepsEachFloorsLedger) {
   EXPECT_DOUBLE_EQ(factory()._currentStandPrice, stand);
   gm().AddOperator();
   SettlePurchases();
-  EXPECT_DOUBLE_EQ(factory()._currentOpPrice, factory().opVar1 + static_cast<double>(factory().n) * factory().opVar2)
+  EXPECT_DOUBLE_EQ(factory()._currentOpPrice,
+                   factory().economy->opVar1 + static_cast<double>(factory().n) * factory().economy->opVar2)
       << "the first floor's own rule";
   // And place 0 the second floor, as the player left it.
   gm().FactorySwitchPrevious();

@@ -52,21 +52,20 @@ struct AlterSceneFixture : ::testing::Test {
   // Puts workers of a tier on the given slots directly, off the free list.
   void Place(Tier tier, std::initializer_list<int> slots) {
     FactoryManagerV2& f = floor();
-    const FloorTiers tiers(f);
     for (int s : slots) {
       SlotManager* slot = f.Slot[static_cast<size_t>(s)];
       f.EmptySlot.erase(std::remove(f.EmptySlot.begin(), f.EmptySlot.end(), slot), f.EmptySlot.end());
       slot->TierObject(tier)->gameObject().SetActive(true);
       slot->TierObject(tier)->transform().SetLocalScale(engine::Vec3(1));
-      tiers.List(tier).push_back(slot);
-      tiers.Count(tier) = static_cast<int>(tiers.List(tier).size());
+      f.Of(tier).slots.push_back(slot);
+      f.Of(tier).count = static_cast<int>(f.Of(tier).slots.size());
     }
   }
 
  private:
   bool CanPlace() { return floor().progressCount > 0 && !floor().EmptySlot.empty(); }
   bool CanMerge() {
-    return floor().UpgradeCount > 0 && floor_merges::MergeableTier(floor()) != Tier::None;
+    return floor().UpgradeCount > 0 && floor().MergeableTier() != Tier::None;
   }
 };
 

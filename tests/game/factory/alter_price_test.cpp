@@ -27,13 +27,13 @@ TEST_P(AlterPrices, APurchaseSetsTheNextPriceByItsKindsFormula) {
   f.n = c.n;
   switch (c.kind) {
     case Kind::Worker:
-      f._currentOpPrice = c.price, f.opVar1 = c.var1, f.opVar2 = c.var2;
+      f._currentOpPrice = c.price, f.economy->opVar1 = c.var1, f.economy->opVar2 = c.var2;
       f.AddOperator();
       EXPECT_EQ(f._currentOpPrice, c.next);
       break;
     case Kind::Merge:
       Place(Tier::Operator, {0, 1, 2});
-      f._currentUpPrice = c.price, f.upVar1 = c.var1, f.upVar2 = c.var2;
+      f._currentUpPrice = c.price, f.economy->upVar1 = c.var1, f.economy->upVar2 = c.var2;
       f.Upgrade2();
       EXPECT_EQ(f._currentUpPrice, c.next);
       break;
@@ -63,7 +63,7 @@ TEST_F(AlterPriceGrowth, ThePlacedWorkerRaisesTheCounterTheNextPurchaseUses) {
   FactoryManagerV2& f = floor();
   f.money = 1000;
   f.n = 0;
-  f._currentOpPrice = 100, f.opVar1 = 10, f.opVar2 = 5;
+  f._currentOpPrice = 100, f.economy->opVar1 = 10, f.economy->opVar2 = 5;
   f.AddOperator();
   EXPECT_EQ(f._currentOpPrice, 110);
   Settle();
@@ -83,6 +83,16 @@ TEST_F(AlterPriceGrowth, AWorkerNeedsTheWholePriceAndAMergeRequestMoreThanIt) {
   f.AddOperator();
   EXPECT_EQ(f.progressCount, 1) << "money equal to the worker price is enough";
   EXPECT_FLOAT_EQ(f.money, 0);
+}
+
+TEST_F(AlterPriceGrowth, TheWalletKeepsEveryUnitOfAFortuneAsTheMainFloorsDoes) {
+  Boot();
+  FactoryManagerV2& f = floor();
+  // 2^24 + 1: the first whole amount single precision cannot hold.
+  f.money = 16777217;
+  f._currentOpPrice = 2;
+  f.AddOperator();
+  EXPECT_EQ(f.money, 16777215) << "the wallet rounded the amount away";
 }
 
 }  // namespace

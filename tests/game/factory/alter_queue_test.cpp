@@ -19,15 +19,13 @@ TEST_F(AlterQueues, EveryStartIsAFreshFloorWithTwentyMoneyAndTheFirstStandsThree
   EXPECT_EQ(f._currentOpPrice, f.opPriceVar);
   EXPECT_EQ(f._currentUpPrice, f.upgradePriceVar);
   EXPECT_EQ(f._currentStandPrice, f.standPriceVar);
-  EXPECT_EQ(f.opClickCapacity, f.economy->opClickCapacity);
-  EXPECT_EQ(f.upClickCapacity, f.economy->upClickCapacity);
   EXPECT_EQ(f.Slot[27]->hierarchy, 27);
 }
 
 TEST_F(AlterQueues, PaidWorkersBeyondTheCapacityAreRefusedAndTheRestArePlacedOneAfterTheOther) {
   Boot();
   FactoryManagerV2& f = floor();
-  f.opClickCapacity = 2;
+  f.economy->opClickCapacity = 2;
   f.money = 1000;
   const int price = f._currentOpPrice;
   f.AddOperator();
@@ -86,7 +84,7 @@ TEST_F(AlterQueues, AMergeRequestedWithTwoWorkersIsCarriedOutAndPaidWhenTheThird
 TEST_F(AlterQueues, MergeRequestsBeyondTheCapacityAreRefused) {
   Boot();
   FactoryManagerV2& f = floor();
-  f.upClickCapacity = 1;
+  f.economy->upClickCapacity = 1;
   f.money = 1000;
   f.Upgrade();
   f.Upgrade();

@@ -54,12 +54,11 @@ TEST_F(AlterRun, TheLinesBoxFillsClosesAndPaysTheFloorFromAFreshBoxButStoresNoth
   for (int frame = 0; frame < 120 * 60 && RunTally::boxes() == 0; ++frame) Frames(1);
   ASSERT_EQ(RunTally::boxes(), 1) << "the eleventh product closed the box";
   EXPECT_EQ(BoxLabel(), "0/30");
-  const float before = floor().money;
+  const double before = floor().money;
   const double workersBefore = RunTally::earnedBy(RunTally::Source::Workers);
   Seconds(1.5);
   EXPECT_DOUBLE_EQ(RunTally::earnedBy(RunTally::Source::Boxes), 30) << "capacity 30 x multiplier 1";
-  EXPECT_FLOAT_EQ(floor().money - before,
-                  static_cast<float>(30 + RunTally::earnedBy(RunTally::Source::Workers) - workersBefore))
+  EXPECT_DOUBLE_EQ(floor().money - before, 30 + RunTally::earnedBy(RunTally::Source::Workers) - workersBefore)
       << "the payout reaches the floor's money";
   EXPECT_EQ(writes, 0);
   EXPECT_FALSE(store->HasKey("X"));

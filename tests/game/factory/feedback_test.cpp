@@ -1,6 +1,8 @@
-// What the floor shows of its payments and purchases while a renderer draws it: "+$N" over a paid
-// worker, coins from a paying box to the money icon, a squash of what was bought, each tier's name
+// What the floor shows of its payments and purchases while a renderer draws it: one "+$N" over
+// each paying stand, gathering its pays, coins from a paying box to the money icon, a squash of what was bought, each tier's name
 // over its first worker. None of it changes the game or what it saves.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ struct Feedback : MainSceneFixture {
   }
 };
 
-TEST_F(Feedback, APaidWorkerFloatsItsOwnPayAboveItself) {
+TEST_F(Feedback, APaidWorkerFloatsItsPayOverItsStand) {
   Boot();
   ClearWorkers();
   Place(Tier::Laser, {0});
@@ -43,9 +45,37 @@ TEST_F(Feedback, APaidWorkerFloatsItsOwnPayAboveItself) {
   EXPECT_GT(laser->currentPayment, 0);
   EXPECT_EQ(label->text, "+" + FactoryManager::PriceLabel(laser->currentPayment));
   const engine::Vec3 at = laser->transform().position();
-  EXPECT_NEAR(label->position.x, at.x, 1e-3);
-  EXPECT_NEAR(label->position.z, at.z, 1e-3);
-  EXPECT_GT(label->position.y, at.y) << "the label starts above the worker";
+  EXPECT_EQ(label->key, reinterpret_cast<uintptr_t>(factory().Stand[0])) << "the label is not its stand's";
+  EXPECT_NEAR(label->position.x, factory().Stand[0]->transform().position().x, 1e-3) << "over the middle of the line";
+  EXPECT_GT(label->position.y, at.y) << "the label starts above the workers";
+}
+
+// A busy stand: every slot worked by a high tier, the line sped up, for half a minute.
+TEST_F(Feedback, PaysOnOneStandGatherIntoOneLabelThatShowsTheirSum) {
+  Boot();
+  ClearWorkers();
+  factory().AddFreeStand();
+  SettlePurchases();
+  Place(Tier::Press, {0, 1, 2, 3, 4, 5, 6});
+  double mostGathered = 0;
+  bool twoPaysGathered = false;
+  for (int i = 0; i < 60 * 30; ++i) {
+    factory().LineState().tapSpeed = 3;
+    Frames(1);
+    std::vector<uintptr_t> keys;
+    for (const auto& l : fx().labels()) {
+      if (!l.text.starts_with("+$")) continue;
+      EXPECT_NE(l.key, 0u) << l.text << " belongs to no stand";
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), l.key), 0) << "two pay labels on one stand at frame " << i;
+      keys.push_back(l.key);
+      EXPECT_EQ(l.text, "+" + FactoryManager::PriceLabel(l.amount));
+      mostGathered = std::max(mostGathered, l.amount);
+    }
+    EXPECT_LE(keys.size(), 2u) << "more pay labels than stands";
+  }
+  const double onePay = factory().Slot[0]->TierObject(Tier::Press)->currentPayment;
+  twoPaysGathered = mostGathered > onePay * 1.5;
+  EXPECT_TRUE(twoPaysGathered) << "no label gathered two pays: at most " << mostGathered << ", one pay " << onePay;
 }
 
 TEST_F(Feedback, APayingBoxSendsCoinsToTheMoneyIconAndShowsWhatItPaid) {

@@ -1,14 +1,12 @@
-// The tier view of a floor: each tier's list and count are the floor's own row of workers, on both
-// floors and under their old names, so that code going through the view changes what the floor
-// shows and saves.
+// The workers by tier of the floor core: each tier's list and count are the floor's own row of
+// workers, on both floors and under their old names, so that code going through the rows changes
+// what the floor shows and saves.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "game/factory/FactoryManager.h"
 #include "game/factory/FactoryManagerV2.h"
-#include "game/factory/FloorMerges.h"
-#include "game/factory/FloorTiers.h"
 
 // Failures name the tier.
 static void PrintTo(Tier tier, std::ostream* os) { *os << InfoOf(tier).name; }
@@ -46,15 +44,14 @@ TYPED_TEST_SUITE(FloorTierView, Floors);
 
 TYPED_TEST(FloorTierView, EachTierReadsAndWritesTheFloorsOwnListAndCount) {
   TypeParam floor;
-  const FloorTiers tiers(floor);
-  const FloorTiers readOnly(static_cast<const TypeParam&>(floor));
+  const TypeParam& readOnly = floor;
   for (const auto& row : Names<TypeParam>()) {
     SCOPED_TRACE(InfoOf(row.tier).name);
-    EXPECT_EQ(&tiers.List(row.tier), &row.list(floor));
-    EXPECT_EQ(&tiers.Count(row.tier), &row.count(floor));
-    EXPECT_EQ(&readOnly.List(row.tier), &row.list(floor));
-    EXPECT_EQ(&readOnly.Count(row.tier), &row.count(floor));
-    EXPECT_EQ(&tiers.List(row.tier), &floor.tierWorkers[static_cast<size_t>(PayIndex(row.tier))].slots)
+    EXPECT_EQ(&floor.Of(row.tier).slots, &row.list(floor));
+    EXPECT_EQ(&floor.Of(row.tier).count, &row.count(floor));
+    EXPECT_EQ(&readOnly.Of(row.tier).slots, &row.list(floor));
+    EXPECT_EQ(&readOnly.Of(row.tier).count, &row.count(floor));
+    EXPECT_EQ(&floor.Of(row.tier).slots, &floor.tierWorkers[static_cast<size_t>(PayIndex(row.tier))].slots)
         << "the tier table's row";
   }
 }
@@ -75,9 +72,8 @@ TYPED_TEST(FloorTierView, TheLowestTierWithThreeWorkersMergesAndThreeTermalsDoNo
   };
   for (const Case& c : cases) {
     TypeParam floor;
-    const FloorTiers tiers(floor);
-    for (Tier t : WorkerTiers()) tiers.Count(t) = c.counts[PayIndex(t)];
-    EXPECT_EQ(floor_merges::MergeableTier(floor), c.merges) << c.name;
+    for (Tier t : WorkerTiers()) floor.Of(t).count = c.counts[PayIndex(t)];
+    EXPECT_EQ(floor.MergeableTier(), c.merges) << c.name;
   }
 }
 

@@ -166,9 +166,9 @@ TEST_F(Persistence, ASavedCounterOutOfRangeBuysAtAPositivePriceWithoutOverflowin
     FactoryManager& f = factory();
     EXPECT_EQ(f.n, c.loaded);
     gm().AddOperator();
-    EXPECT_DOUBLE_EQ(f.money, 1e12 - f.opPriceVar);
+    EXPECT_DOUBLE_EQ(f.money, 1e12 - f.economy->opPriceVar);
     EXPECT_EQ(f.n, std::min(c.loaded + 1, kCountMax));
-    EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + static_cast<double>(f.n) * f.opVar2);
+    EXPECT_DOUBLE_EQ(f._currentOpPrice, f.economy->opVar1 + static_cast<double>(f.n) * f.economy->opVar2);
     EXPECT_GT(f._currentOpPrice, 0);
   }
 }
@@ -179,7 +179,7 @@ TEST_F(Persistence, ASavedTypeCodeAboveTheTopTierIsIgnored) {
   Boot();
   EXPECT_EQ(factory().OpCount(), 1);
   for (Tier t : WorkerTiers())
-    for (SlotManager* s : FloorTiers(factory()).List(t)) EXPECT_NE(s, factory().Slot[1]);
+    for (SlotManager* s : factory().Of(t).slots) EXPECT_NE(s, factory().Slot[1]);
 }
 
 }  // namespace

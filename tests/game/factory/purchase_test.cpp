@@ -19,10 +19,10 @@ TEST_F(Purchases, OnTheFirstFactoryTheWorkerPriceFollowsItsCounter) {
   gm().AddOperator();
   EXPECT_DOUBLE_EQ(f.money, 1000 - base) << "the first worker costs the base price";
   EXPECT_EQ(f.n, 2);
-  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + 2 * f.opVar2);
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.economy->opVar1 + 2 * f.economy->opVar2);
   SettlePurchases();
   gm().AddOperator();
-  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.opVar1 + 3 * f.opVar2);
+  EXPECT_DOUBLE_EQ(f._currentOpPrice, f.economy->opVar1 + 3 * f.economy->opVar2);
 }
 
 TEST_F(Purchases, OnTheFirstFactoryAStandCostsTwiceThePreviousPlus3500) {
@@ -43,8 +43,8 @@ TEST_F(Purchases, OnTheFirstFactoryTheMergePriceGrowsByItsCounter) {
   Place(Tier::Operator, {1, 2});
   f.money = 1e6;
   f._currentUpPrice = 40;
-  f.upVar1 = 20;
-  f.upVar2 = 10;
+  f.economy->upVar1 = 20;
+  f.economy->upVar2 = 10;
   f.z1 = 5;
   f.Upgrade();
   EXPECT_DOUBLE_EQ(f._currentUpPrice, 40 + (20 + 1 * (5 + 10)));
@@ -63,9 +63,9 @@ struct LaterFactory : MainSceneFixture {
 TEST_F(LaterFactory, PricesGrowByTheirFractionAndTheWorkerPurchaseIsLogged) {
   BootFactory(2);
   FactoryManager& f = factory();
-  f.yuzdeOp = 0.1;
-  f.yuzdeStand = 0.5;
-  f.yuzdeMerge = 0.25;
+  f.economy->yuzdeOp = 0.1;
+  f.economy->yuzdeStand = 0.5;
+  f.economy->yuzdeMerge = 0.25;
   f._currentOpPrice = 200;
   f._currentStandPrice = 1000;
   f._currentUpPrice = 400;
@@ -86,7 +86,7 @@ TEST_F(LaterFactory, PricesGrowByTheirFractionAndTheWorkerPurchaseIsLogged) {
 
 TEST_F(LaterFactory, TheSecondFactoryLogsTheWorkerPriceBeforeAndAfter) {
   BootFactory(1);
-  factory().yuzdeOp = 0.1;
+  factory().economy->yuzdeOp = 0.1;
   factory()._currentOpPrice = 200;
   engine::Log::Capture log;
   factory().AddOperator();
@@ -109,7 +109,7 @@ TEST_F(LaterFactory, PriceGrowthStopsAtTheLargestAmountAndIgnoresAGrowthThatIsNo
     store->DeleteAll();
     BootFactory(2);
     FactoryManager& f = factory();
-    f.yuzdeOp = f.yuzdeStand = f.yuzdeMerge = c.growth;
+    f.economy->yuzdeOp = f.economy->yuzdeStand = f.economy->yuzdeMerge = c.growth;
     f._currentOpPrice = f._currentStandPrice = f._currentUpPrice = 200;
     f.AddOperator();
     SettlePurchases();
@@ -290,7 +290,7 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
     if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
     int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
     for (Tier t : WorkerTiers())
-      lists += static_cast<int>(std::count(FloorTiers(f).List(t).begin(), FloorTiers(f).List(t).end(), s));
+      lists += static_cast<int>(std::count(f.Of(t).slots.begin(), f.Of(t).slots.end(), s));
     EXPECT_EQ(lists, 1) << s->gameObject().name();
   }
 }

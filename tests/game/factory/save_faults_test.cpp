@@ -53,7 +53,7 @@ Floor FloorOf(const GameManager& gm, FactoryManager& f) {
   out.factory = gm.FactoryValue;
   out.stands = f.StandValue;
   for (Tier t : WorkerTiers())
-    for (const SlotManager* s : FloorTiers(f).List(t)) out.tiers[static_cast<size_t>(PayIndex(t))].push_back(s->hierarchy);
+    for (const SlotManager* s : f.Of(t).slots) out.tiers[static_cast<size_t>(PayIndex(t))].push_back(s->hierarchy);
   for (const SlotManager* s : f.EmptySlot) out.empty.push_back(s->hierarchy);
   out.money = f.money;
   out.op = f._currentOpPrice;

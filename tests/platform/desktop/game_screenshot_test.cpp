@@ -97,24 +97,31 @@ TEST(GameScreenshot, FromTheBootSceneTheBannerSitsAtTheBottomCentreClearOfThePur
   EXPECT_NE(shot.At(640, 710), shot.At(1070, 560)) << "the stand button is drawn in the banner's colour";
 }
 
-TEST(GameScreenshot, APurchaseButtonThatCannotBeBoughtIsDrawnGreyed) {
+TEST(GameScreenshot, EachPurchaseButtonReadsAtAGlanceWhetherItCanBeBoughtAndWhyNot) {
   Picture shot;
   Shoot(8, shot, "--scene MainScene");  // untouched, a fresh game: a worker is affordable, no merge, no stand
   if (HasFatalFailure()) return;
   struct Button {
     const char* what;
     int top;  // the button's top row; it is 100 rows tall, from x 1060 to 1260
-    bool greyed;
   };
-  for (const Button& b : {Button{"worker", 163, false}, Button{"merge", 330, true}, Button{"stand", 497, true}}) {
-    // A column inside the button's left edge, clear of its centred caption and price.
-    int grey = 0;
-    for (int y = b.top + 9; y < b.top + 89; y += 4) grey += shot.MidGrey(1070, y);
-    if (b.greyed)
-      EXPECT_EQ(grey, 20) << "the " << b.what << " button is not drawn as a grey panel";
-    else
-      EXPECT_EQ(grey, 0) << "the " << b.what << " button is greyed although it can be bought";
-  }
+  // Inside the button's left edge, halfway down, clear of its centred caption and price.
+  auto fill = [&shot](const Button& b) { return shot.At(1070, b.top + 50); };
+  auto green = [](uint32_t c) {
+    const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+    return g > r + 60 && g > b + 60;
+  };
+  auto apart = [](uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)));
+    return most;
+  };
+  const uint32_t worker = fill({"worker", 163}), merge = fill({"merge", 330}), stand = fill({"stand", 497});
+  EXPECT_TRUE(green(worker)) << std::hex << worker << ": the affordable worker is not drawn ready";
+  EXPECT_FALSE(green(merge)) << std::hex << merge << ": the merge with nothing to merge looks ready";
+  EXPECT_FALSE(green(stand)) << std::hex << stand << ": the stand the money is short of looks ready";
+  EXPECT_GT(apart(merge, stand), 20) << std::hex << merge << " and " << stand
+                                     << ": nothing to merge and too little money look the same";
 }
 
 TEST(GameScreenshot, AFactoryWithMoreStandsLooksDifferent) {
@@ -149,6 +156,7 @@ TEST(GameScreenshot, OnAPortraitScreenThePanelFitsItsWidthAndLeavesTheButtonsBel
   EXPECT_GT(shot.DarkShare(20, 60, 460, 480), 0.5) << "no panel at the top";
   EXPECT_LT(shot.DarkShare(0, 40, 6, 480), 0.5) << "the panel runs off the left edge";
   EXPECT_LT(shot.DarkShare(474, 40, 480, 480), 0.5) << "the panel runs off the right edge";
-  // The purchase row's backs and the floor's shade take a third of it; the panel would take most.
-  EXPECT_LT(shot.DarkShare(20, 560, 460, 850), 0.4) << "the panel covers the lower part of the screen";
+  // The purchase row's dark buttons and the floor's shade take under half of it; the panel would
+  // take most.
+  EXPECT_LT(shot.DarkShare(20, 560, 460, 850), 0.5) << "the panel covers the lower part of the screen";
 }

@@ -3,7 +3,8 @@
 // stand built), read back as a picture and a layout report. On every one the view frames the
 // stand being built: it fills at least 45% of the screen's short side, no HUD widget covers it,
 // the line runs up the screen and its floor lies across the screen, inside it. No widget overlaps
-// another or leaves the safe area, no colour floods the picture; upright the money counter is at
+// another or leaves the safe area, no stand shows two "+$" labels at once, no colour floods the
+// picture; upright the money counter is at
 // the top and the purchase row at the bottom, on a landscape screen the purchase buttons are a
 // column at the right, the floor is centred between the side columns and the scene keeps most of
 // the height.
@@ -13,6 +14,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +218,24 @@ TEST_P(ScreenLayout, TheViewFramesTheStandBeingBuiltAndTheHudSharesTheScreenClea
       EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(newest)) << path << " shades the newest stand " << newest;
     }
   }
+
+  // Pays gather into one label per stand: on no stand do two "+$" labels show at once, and none
+  // covers another.
+  std::vector<Rect> pays;
+  std::unordered_map<std::string, int> paysOn;
+  for (const auto& l : shot.report.at("labels")) {
+    if (l.at("kind") != "effect" || l.at("text").get<std::string>().rfind("+$", 0) != 0) continue;
+    const Rect r = RectFrom(l.at("rect"));
+    const float y = r.y + r.h / 2;
+    if (y < 0 || y > picture.h) continue;  // over a stand off the screen
+    const auto on = std::min_element(sections.begin(), sections.end(), [y](const auto& a, const auto& b) {
+      return std::abs(a.second.y + a.second.h / 2 - y) < std::abs(b.second.y + b.second.h / 2 - y);
+    });
+    if (on != sections.end()) ++paysOn[on->first];
+    for (const Rect& other : pays) EXPECT_FALSE(r.Overlaps(other)) << "the pay label " << r << " lies on " << other;
+    pays.push_back(r);
+  }
+  for (const auto& [stand, n] : paysOn) EXPECT_LE(n, 1) << n << " pay labels show on " << stand;
 
   std::unordered_map<uint32_t, size_t> counts;
   for (uint32_t p : shot.pixels) ++counts[p];

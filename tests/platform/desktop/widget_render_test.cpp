@@ -1,5 +1,5 @@
-// Widgets as drawn offscreen: placed by their anchors, filled from the left, greyed while their
-// button cannot be pressed, drawn in hierarchy order, texts rendered once while unchanged.
+// Widgets as drawn offscreen: placed by their anchors, filled from the left or round as a dial,
+// greyed while their button cannot be pressed or in the look of the state set on it, drawn in hierarchy order, texts rendered once while unchanged.
 #include "tests/platform/desktop/DesktopFixture.h"
 
 namespace desktoptest {
@@ -65,6 +65,56 @@ TEST_F(WidgetRenderTest, AButtonThatCannotBePressedIsGreyed) {
   EXPECT_TRUE(Greenish(live));
   EXPECT_LT(Saturation(Pixel(320, 180)), Saturation(live) / 2) << "not interactable";
   EXPECT_LT(Saturation(Pixel(512, 180)), Saturation(live) / 2) << "disabled, its image still on";
+}
+
+TEST_F(WidgetRenderTest, AButtonsStateGivesItsLookWhateverItsOwnColour) {
+  int clicks = 0;
+  const engine::Color red{0.9f, 0.1f, 0.1f, 1};
+  engine::Button& ready = AddButton({0.2f, 0.5f}, {0, 0}, {200, 100}, red, &clicks);
+  engine::Button& locked = AddButton({0.5f, 0.5f}, {0, 0}, {200, 100}, red, &clicks);
+  engine::Button& full = AddButton({0.8f, 0.5f}, {0, 0}, {200, 100}, red, &clicks);
+  ready.SetState(engine::ButtonState::Ready);
+  locked.SetState(engine::ButtonState::Locked);
+  locked.SetEnabled(false);
+  full.SetState(engine::ButtonState::Full);
+  full.SetEnabled(false);
+  full.image->SetEnabled(false);  // as the floor closes it: the look shows all the same
+  Frame();
+  const engine::Color r = Pixel(128, 180);
+  EXPECT_TRUE(r.g > r.r + 0.3f && r.g > r.b + 0.3f) << "ready: the one green of every affordable button";
+  const engine::Color l = Pixel(320, 180), f = Pixel(512, 180);
+  EXPECT_FALSE(Reddish(l)) << "locked";
+  EXPECT_LT(std::max({l.r, l.g, l.b}), 0.35f) << "locked is dark";
+  EXPECT_FALSE(Reddish(f)) << "full";
+  // A full button's rim is gold, inside its left edge.
+  const engine::Color rim = Pixel(462, 180);
+  EXPECT_GT(rim.r, 0.6f);
+  EXPECT_LT(rim.b, 0.4f) << "no gold rim on the full button";
+}
+
+TEST_F(WidgetRenderTest, AButtonPulsesOnceAsItTurnsReadyFromLocked) {
+  int clicks = 0;
+  engine::Button& b = AddButton({0.5f, 0.5f}, {0, 0}, {200, 100}, {0.9f, 0.1f, 0.1f, 1}, &clicks);
+  b.SetState(engine::ButtonState::Locked);
+  Frame();
+  const engine::Color around = Pixel(320, 152);  // a few pixels over its top edge, at rest
+  ASSERT_TRUE(Near(around, kBackground)) << "nothing around a locked button";
+  b.SetState(engine::ButtonState::Ready);
+  Frames(12);  // 0.2 s: the ring is halfway out
+  EXPECT_FALSE(Near(Pixel(320, 152), kBackground, 0.05f)) << "no ring around the button turned ready";
+  Frames(30);
+  EXPECT_TRUE(Near(Pixel(320, 152), kBackground)) << "the ring is gone after its moment";
+}
+
+TEST_F(WidgetRenderTest, ARadialImageIsADialFilledClockwiseFromTheTop) {
+  engine::GameObject& dial = AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, {1, 1, 1, 1});
+  auto* image = dial.GetComponent<engine::Image>();
+  image->fillMethod = engine::Image::Fill::Radial;
+  image->fillAmount = 0.5f;
+  Frame();
+  EXPECT_TRUE(Near(Pixel(345, 180), {1, 1, 1, 1}, 0.15f)) << "the right half, the first half turn, is filled";
+  EXPECT_LT(Pixel(295, 180).r, 0.5f) << "the left half is the dial's dark face";
+  EXPECT_TRUE(Near(Pixel(235, 180), kBackground)) << "round: nothing beyond its circle";
 }
 
 TEST_F(WidgetRenderTest, WidgetsLaterInTheHierarchyDrawOverEarlierOnes) {

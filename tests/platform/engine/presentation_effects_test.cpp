@@ -35,6 +35,20 @@ TEST_F(PresentationEffectsTest, ALabelKeepsWhatItWasRaisedWith) {
   EXPECT_EQ(l.age, 0);
 }
 
+TEST_F(PresentationEffectsTest, ALabelRaisedUnderAKeyIsFoundByItUntilItEnds) {
+  fx().SetShown(true);
+  fx().FloatLabel("+$1", {0, 0, 0}, {1, 1, 1, 1}, 0.5f);
+  engine::Effects::Label* mine = fx().FloatLabel("+$2", {0, 0, 0}, {1, 1, 1, 1}, 0.5f, 7);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(fx().LabelOf(7), mine);
+  EXPECT_EQ(fx().LabelOf(8), nullptr);
+  EXPECT_EQ(fx().LabelOf(0), nullptr) << "a label raised under no key is nobody's";
+  Frames(31);  // past its half second
+  EXPECT_EQ(fx().LabelOf(7), nullptr) << "an ended label is not found";
+  fx().SetShown(false);
+  EXPECT_EQ(fx().FloatLabel("+$3", {0, 0, 0}, {1, 1, 1, 1}, 1, 7), nullptr) << "nothing is raised while nobody draws";
+}
+
 TEST_F(PresentationEffectsTest, EffectsLiveTheirLifeInRealTimeEvenWhileTheGameIsPaused) {
   fx().SetShown(true);
   RaiseOneOfEach(Object());
