@@ -7,22 +7,32 @@ Times `SIM --minutes M --runs 1` and `SIM --minutes M --runs N --jobs N` K times
 told), alternating, and takes the median wall time of each. The throughput is N runs in the
 batch's time against one run in its time; the goal (6 unless told) is for N = 8 on 8 free cores.
 The machine's load average is printed before and after: other work on the machine takes cores
-from the batch, and the figure is only worth as much as the cores it had. Exit code 0 whether or
-not the goal is met: a measurement, not a test.
+from the batch, and the figure is only worth as much as the cores it had. Beside it, the CPU time
+of a run in the batch against one alone (medians too): near 1 the threads do not slow each other,
+and on N free cores the batch would give about N over that. Exit code 0 whether or not the goal
+is met: a measurement, not a test.
 """
 
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
 import time
 
 
-def wall_seconds(command):
+def cpu_of_children():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
+def timed(command):
+    """Wall and CPU seconds of one command."""
+    cpu = cpu_of_children()
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    return time.perf_counter() - start, cpu_of_children() - cpu
 
 
 def load():
@@ -44,13 +54,15 @@ def main():
     print("before:", load())
     ones, batches = [], []
     for _ in range(a.repeats):
-        ones.append(wall_seconds(one_run))
-        batches.append(wall_seconds(batch))
+        ones.append(timed(one_run))
+        batches.append(timed(batch))
     print("after: ", load())
-    one, many = statistics.median(ones), statistics.median(batches)
+    one, many = statistics.median(t for t, _ in ones), statistics.median(t for t, _ in batches)
     throughput = a.runs * one / many
-    print(f"--runs 1: median {one:.2f} s of {', '.join(f'{t:.2f}' for t in ones)}")
-    print(f"--runs {a.runs} --jobs {a.runs}: median {many:.2f} s of {', '.join(f'{t:.2f}' for t in batches)}")
+    cpu_ratio = statistics.median(c for _, c in batches) / a.runs / statistics.median(c for _, c in ones)
+    print(f"--runs 1: median {one:.2f} s of {', '.join(f'{t:.2f}' for t, _ in ones)}")
+    print(f"--runs {a.runs} --jobs {a.runs}: median {many:.2f} s of {', '.join(f'{t:.2f}' for t, _ in batches)}")
+    print(f"CPU time of a run in the batch: {cpu_ratio:.2f}x that of one alone")
     verdict = "meets" if throughput >= a.goal else "falls short of"
     print(f"throughput {throughput:.2f}x one run; {verdict} the goal of {a.goal:g}x")
     return 0
