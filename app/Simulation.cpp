@@ -9,7 +9,6 @@
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
 #include "game/control/OpenFloor.h"
-#include "game/control/ProcessState.h"
 #include "game/line/RunTally.h"
 #include "game/line/Tier.h"
 #include "platform/ad_mediation.h"
@@ -132,8 +131,6 @@ std::string RemoteValuesHash(engine::World& world) {
 }  // namespace
 
 SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
-  // Each run starts as a new process would, so that runs in one process do not see each other.
-  ResetProcessState();
   SimRun run;
   run.seed = seed;
   run.minutes = options.minutes;
@@ -143,6 +140,8 @@ SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::functi
   game.seed = seed;
 
   if (!game.dataDir.empty()) PrepareDataFolder(game.dataDir);
+  // Everything the run changes (the game's state, the settings assets, the services, the date-time)
+  // is its world's: runs one after another or side by side on threads do not see each other.
   engine::World world;
   const DateTimeFollowsWorld clock(world);
   if (game.dataDir.empty())
