@@ -239,8 +239,7 @@ TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsRes
 }
 
 TEST_F(LiveTuning, APriceRuleTunedWhileTheFactoryRunsPricesItsNextPurchase) {
-  StartTuning({});
-  Boot();
+  Boot([] { StartTuning({}); });
   Seconds(1);
   Options options;
   GameTuningActions actions(options, world->prefs());
