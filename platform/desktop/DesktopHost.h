@@ -81,6 +81,8 @@ class DesktopHost {
   void Present(engine::World& world);
 
   // Drawable size in pixels; the layout follows it when the window is resized.
+  // Samples a pixel of what frames are drawn into (1: edges are not smoothed).
+  int samples() const;
   int width() const;
   int height() const;
   void Resize(int width, int height);
