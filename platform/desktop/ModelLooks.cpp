@@ -213,12 +213,12 @@ void EntryMachine(const Mat4& model, Color c, PartSink& out) {
   p.Add(S::Box, kDark, {0, -0.45f * h, 0}, {w + 0.06f, 0.1f * h, d + 0.06f}, 0.04f);
   p.Add(S::Box, kHazard, {0, -0.38f * h, 0}, {w + 0.04f, 0.06f * h, d + 0.04f}, 0.02f, 0, Surface::Hazard);
   p.Add(S::Box, c, {0, -0.02f * h, 0}, {w, 0.72f * h, d}, 0.3f);
-  p.Add(S::Box, band, {0, 0.02f * h, 0}, {w + 0.03f, 0.2f * h, d + 0.03f}, 0.08f);
+  p.Add(S::Box, band, {0, 0.02f * h, 0}, {w + 0.03f, 0.2f * h, d + 0.03f}, 0.08f, 0.35f);
   // The window faces the player, on the side away from the line.
   p.AddTurned(S::Cylinder, Shade(c, 0.55f), {0, 0.02f * h, 0.5f * d + 0.02f}, {0.34f * w, 0.05f, 0.34f * w},
               Vec3(1, 0, 0), 90, 0.02f);
   p.AddTurned(S::Cylinder, {1.0f, 0.86f, 0.4f, 1}, {0, 0.02f * h, 0.5f * d + 0.04f}, {0.26f * w, 0.05f, 0.26f * w},
-              Vec3(1, 0, 0), 90, 0.01f, 0.7f);
+              Vec3(1, 0, 0), 90, 0.01f, 1.0f);
   // The funnel: a wide lip over a narrower neck, dark inside.
   p.Add(S::Cylinder, Shade(c, 1.25f), {0, 0.38f * h, 0.05f * d}, {0.5f * w, 0.1f * h, 0.5f * w}, 0.04f);
   p.Add(S::Cylinder, Shade(c, 1.4f), {0, 0.46f * h, 0.05f * d}, {0.72f * w, 0.08f * h, 0.72f * w}, 0.04f);
