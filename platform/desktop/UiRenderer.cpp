@@ -78,7 +78,7 @@ const engine::Color kSplashTrack{0.06f, 0.1f, 0.28f, 0.45f};
 const engine::Color kSplashTitleColour{1, 1, 1, 1};
 const engine::Color kSplashTitleShadow{0.22f, 0.13f, 0.1f, 0.85f};
 const char* const kSplashLogo = "logo";
-constexpr float kSplashMark = 440, kSplashBar = 560, kSplashTitle = 170;  // reference pixels
+constexpr float kSplashMark = 560, kSplashBar = 560, kSplashTitle = 170;  // reference pixels
 const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};   // at the screen's edge
 constexpr float kShadeGap = 40;                              // reference pixels clear of the framing
 
@@ -173,10 +173,10 @@ void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
   const float spring = 1 + 0.12f * std::sin(in * 3.1415927f);  // a little past full size, then settles
   // The title across the middle, the logo over it and the progress under it; a low screen
   // shrinks the logo to stay on it.
-  const float mark = std::min(kSplashMark * s, 0.36f * h) * (0.6f + 0.4f * in) * spring;
+  const float mark = std::min(kSplashMark * s, 0.34f * h) * (0.6f + 0.4f * in) * spring;
   const float titleY = h / 2;
-  const float cx = w / 2, cy = titleY + 110 * s + 0.5f * std::min(kSplashMark * s, 0.36f * h);
-  const float glow = mark * 1.45f;
+  const float cx = w / 2, cy = titleY + 110 * s + 0.5f * std::min(kSplashMark * s, 0.34f * h);
+  const float glow = mark * 1.3f;
   AddQuad({cx - glow / 2, cy - glow / 2, glow, glow}, kSplashGlow, glow / 2, 1, 0);
   if (const SpriteCache::Texture* logo = sprites_.Get(kSplashLogo)) {
     AddQuad({std::round(cx - mark / 2), std::round(cy - mark / 2), mark, mark}, {1, 1, 1, 1}, 0, 1, logo->id);
