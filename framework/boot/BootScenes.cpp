@@ -2,6 +2,8 @@
 // persistent objects.
 #include "framework/boot/BootScenes.h"
 
+#include <optional>
+
 #include "framework/ads/BannerGameObject.h"
 #include "framework/ads/VelmoraAds.h"
 #include "framework/analytics/AttributionTracker.h"
@@ -92,8 +94,8 @@ const engine::Color kChooserTitle{1, 0.86f, 0.36f, 1};
 const engine::Color kCardShadow{0.05f, 0.1f, 0.3f, 0.45f};
 const engine::Color kCardLine{0.95f, 0.97f, 1, 0.9f};
 
-engine::RectTransform& Place(engine::GameObject& go, engine::Vec2 offset, engine::Vec2 size, engine::Vec2 landscapeOffset,
-                             engine::Vec2 landscapeSize) {
+engine::RectTransform& Place(engine::GameObject& go, engine::Vec2 offset, engine::Vec2 size,
+                             engine::Vec2 landscapeOffset, engine::Vec2 landscapeSize) {
   auto& rect = go.AddComponent<engine::RectTransform>();
   rect.offset = offset;
   rect.size = size;
@@ -101,10 +103,12 @@ engine::RectTransform& Place(engine::GameObject& go, engine::Vec2 offset, engine
   return rect;
 }
 
+// A label at offset, and at landscapeOffset on a landscape screen (by default the same).
 engine::Text& AddLabel(engine::Transform& parent, const std::string& name, const std::string& words, int fontSize,
-                       engine::Color colour, engine::Vec2 offset, engine::Vec2 size) {
+                       engine::Color colour, engine::Vec2 offset, engine::Vec2 size,
+                       std::optional<engine::Vec2> landscapeOffset = std::nullopt) {
   auto& go = engine::CreateObject(name, &parent);
-  Place(go, offset, size, offset, size);
+  Place(go, offset, size, landscapeOffset.value_or(offset), size);
   auto& text = go.AddComponent<engine::Text>();
   text.text = words;
   text.fontSize = fontSize;
@@ -115,8 +119,8 @@ engine::Text& AddLabel(engine::Transform& parent, const std::string& name, const
 // One of the two game scenes as a card: its name and what sets it apart, on its own colour over
 // a soft shadow. The button keeps the name of the version it starts.
 engine::GameObject& AddCard(engine::Transform& canvas, const std::string& name, const std::string& title,
-                            const std::string& line, engine::Color colour, engine::Vec2 offset, engine::Vec2 landscapeOffset,
-                            std::function<void()> onClick) {
+                            const std::string& line, engine::Color colour, engine::Vec2 offset,
+                            engine::Vec2 landscapeOffset, std::function<void()> onClick) {
   const engine::Vec2 size{820, 300}, landscapeSize{760, 340}, drop{0, -14};
   auto& shadow = engine::CreateObject(name + " Shadow", &canvas);
   Place(shadow, offset + drop, size, landscapeOffset + drop, landscapeSize);
@@ -148,8 +152,7 @@ void BuildVersionScene() {
   auto& logo = engine::CreateObject("Logo", &root.transform());
   Place(logo, {0, 560}, {420, 420}, {0, 300}, {300, 300});
   logo.AddComponent<engine::Image>().sprite = "logo";
-  AddLabel(root.transform(), "Title", "Pick a factory", 72, kChooserTitle, {0, 260}, {900, 110}).gameObject()
-      .GetComponent<engine::RectTransform>()->SetLandscape({{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {900, 110}});
+  AddLabel(root.transform(), "Title", "Pick a factory", 72, kChooserTitle, {0, 260}, {900, 110}, engine::Vec2{0, 80});
   AddCard(root.transform(), "Version 1", "Factory", "Four factories, progress saved", {0.2f, 0.7f, 0.38f, 1}, {0, -60},
           {-420, -200}, [versions] {
             if (versions) versions->Version1();
