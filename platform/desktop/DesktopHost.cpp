@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/FramePacer.h"
@@ -45,9 +46,19 @@ void ChooseVideoDriver(const HostOptions& o) {
   }
 }
 
-// A window's back buffer takes this many samples a pixel where the driver offers them: the
-// stands' edges and the belts' stripes come out smooth.
-constexpr int kWindowSamples = 4;
+// Samples a pixel unless the options say otherwise, where the driver offers them: the stands'
+// edges and the belts' stripes come out smooth.
+constexpr int kSamples = 4;
+
+// Mesa's and the browsers' software rasterisers: a multisampled frame there costs about two and a
+// half times the CPU of a plain one (bench_render), too much to pay in every frame.
+bool SoftwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (renderer.find(software) != std::string::npos) return true;
+  return false;
+}
 
 void AskForContext(int samples) {
   SDL_GL_ResetAttributes();
@@ -137,14 +148,18 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   // The offscreen framebuffer multisamples by itself; a window asks its back buffer to, and opens
-  // without it where the display cannot.
-  for (int samples : {options.offscreen ? 1 : kWindowSamples, 1}) {
+  // without it where the display cannot, or where only a software renderer would draw it.
+  const int asked = options.samples > 0 ? options.samples : kSamples;
+  for (int samples : {options.offscreen ? 1 : asked, 1}) {
     AskForContext(samples);
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     std::max(options.width, 1), std::max(options.height, 1), flags);
     if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
-    if (impl->context || samples == 1) break;
+    const bool keep = impl->context && (samples == 1 || options.samples > 0 || !SoftwareRenderer());
+    if (keep || samples == 1) break;
+    if (impl->context) SDL_GL_DeleteContext(impl->context);
     if (impl->window) SDL_DestroyWindow(impl->window);
+    impl->context = nullptr;
     impl->window = nullptr;
   }
   if (!impl->window) return fail(std::string("SDL window: ") + SDL_GetError());
@@ -152,7 +167,8 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   SDL_GL_SetSwapInterval(options.offscreen ? 0 : 1);
   std::string why;
   if (options.offscreen) {
-    impl->offscreen = std::make_unique<OffscreenTarget>();
+    const int samples = options.samples > 0 ? options.samples : (SoftwareRenderer() ? 1 : kSamples);
+    impl->offscreen = std::make_unique<OffscreenTarget>(samples);
     if (!impl->offscreen->Ensure(std::max(options.width, 1), std::max(options.height, 1), &why)) return fail(why);
   }
   impl->scene = std::make_unique<SceneRenderer>();

@@ -26,6 +26,10 @@ struct HostOptions {
   std::string title = "Factory";
   std::string videoDriver;    // forces an SDL video driver by name; empty: offscreen or the system's
   float notch = 0, cornerRadius = 0;  // the screen's safe area, in pixels (a phone's notch and corners)
+  // Samples a pixel the frames are drawn with, where the driver offers them (edges come out
+  // smooth); 1 draws hard edges. 0: 4 on a GPU, 1 on a software renderer, which pays for every
+  // sample on the CPU in every frame. A screenshot, one frame, can afford them anywhere.
+  int samples = 0;
 };
 
 // A drawn frame, top row first, four bytes (red, green, blue, alpha) per pixel.

@@ -65,7 +65,7 @@ bool OffscreenTarget::Ensure(int width, int height, std::string* error) {
   GLint most = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
   // A driver that cannot multisample this size still draws it, with hard edges.
-  const int samples = std::clamp(static_cast<int>(most), 1, kSamples);
+  const int samples = std::clamp(asked_, 1, std::max(static_cast<int>(most), 1));
   if (Make(width, height, samples)) return true;
   Release();
   if (samples > 1 && Make(width, height, 1)) return true;

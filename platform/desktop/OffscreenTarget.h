@@ -11,10 +11,8 @@ namespace desktop {
 
 class OffscreenTarget {
  public:
-  // Samples a pixel asked for; fewer where the driver offers fewer.
-  static constexpr int kSamples = 4;
-
-  OffscreenTarget() = default;
+  // samples: a pixel's, asked for; fewer where the driver offers fewer.
+  explicit OffscreenTarget(int samples) : asked_(samples) {}
   ~OffscreenTarget();
   OffscreenTarget(const OffscreenTarget&) = delete;
   OffscreenTarget& operator=(const OffscreenTarget&) = delete;
@@ -35,7 +33,7 @@ class OffscreenTarget {
   bool Make(int width, int height, int samples);
   unsigned framebuffer_ = 0, color_ = 0, depth_ = 0;
   unsigned resolved_ = 0, resolvedColor_ = 0;  // the plain copy reads come from, when multisampled
-  int width_ = 0, height_ = 0, samples_ = 1;
+  int asked_ = 1, width_ = 0, height_ = 0, samples_ = 1;
 };
 
 }  // namespace desktop

@@ -46,6 +46,15 @@ TEST_F(HostTest, AScreenshotIsAPngOfTheDrawnFrame) {
 // Edges are smoothed: the frame is drawn with several samples a pixel, so where a round shape's
 // outline crosses a row, the pixel on it is a blend of the shape and the background.
 TEST_F(HostTest, TheFrameIsMultisampledSoEdgesBlendIntoTheBackground) {
+  host.reset();
+  desktop::HostOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.offscreen = true;
+  o.samples = 4;  // as a screenshot asks; a software renderer draws its every frame with one
+  std::string error;
+  host = desktop::DesktopHost::Open(o, &error);
+  ASSERT_NE(host, nullptr) << error;
   EXPECT_GT(host->samples(), 1);
   AddCamera({0, 0, -10});
   AddShape({0, 0, 0}, {1, 1, 1, 1}, engine::MeshRenderer::Shape::Sphere).transform().SetLocalScale(engine::Vec3(6));
