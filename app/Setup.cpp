@@ -79,7 +79,7 @@ AutoPlayer& AddAutoPlayer(engine::World& world, const AutoPlayPolicy& policy) {
   world.DontDestroyOnLoad(o);
   auto& bot = o.AddComponent<AutoPlayer>(policy);
   bot.SetAdLayer([] {
-    if (!Velmora::Ads::VelmoraAds::_instance) return false;
+    if (!Velmora::Ads::VelmoraAds::_instance()) return false;
     const auto& unit = engine::Assets::Get<Velmora::Ads::RewardedAdUnit>("RewardedAdUnit");
     return services::AdMediation::Instance().IsReady(services::AdFormat::Rewarded, unit.adUnitId);
   });

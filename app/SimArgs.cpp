@@ -101,7 +101,7 @@ SimCommandLine::SimCommandLine() {
           std::to_string(a.runs))
       ->check(WholeNumber(1, kMaxSimRuns));
   cli.Add("--jobs", a.jobs, "J",
-          "runs played at once, each in its own process, 1 to " + std::to_string(kMaxSimJobs),
+          "runs played at once, each on its own thread, 1 to " + std::to_string(kMaxSimJobs),
           "the cores this process may use; with --data one at a time")
       ->check(WholeNumber(1, kMaxSimJobs));
   cli.Add("--remote-config", game.remoteConfig, "URL|FILE", "remote values from an http:// or https:// URL or a file",

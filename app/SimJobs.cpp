@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
-#include <cstdio>
+#include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <system_error>
+#include <thread>
 
 #include "platform/engine/Resources.h"
 
@@ -59,15 +60,13 @@ SimSample SampleFromJson(const Json& j) {
 // ---- stopping on a signal ---------------------------------------------------------------------
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
-volatile std::sig_atomic_t g_stopSignal = 0;  // the signal that asked for a stop, or 0
-bool g_stopsOnSignals = false;                // StopOnSignals has replaced the two actions
-struct sigaction g_startActions[2];           // their actions as the process started
+// The signal that asked for a stop, or 0. Lock-free, so that the handler may set it on whichever
+// thread the signal lands while the runs' threads read it.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void AskToStop(int signal) { g_stopSignal = signal; }
-
-void ThrowIfStopped() {
-  if (g_stopSignal) throw SimStopped(g_stopSignal);
-}
+void AskToStop(int signal) { g_stopSignal.store(signal, std::memory_order_relaxed); }
+int StopSignal() { return g_stopSignal.load(std::memory_order_relaxed); }
 
 std::string SignalName(int signal) {
   if (signal == SIGINT) return "SIGINT";
@@ -75,123 +74,7 @@ std::string SignalName(int signal) {
   return "signal " + std::to_string(signal);
 }
 
-// While the pool is tended the stop signals are held back, and let through only while it waits
-// for its workers: a stop can then not come between the last look at the flag and the wait.
-class HeldStopSignals {
- public:
-  HeldStopSignals() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    for (int signal : kStopSignals) sigaddset(&stop, signal);
-    sigprocmask(SIG_BLOCK, &stop, &open_);
-  }
-  ~HeldStopSignals() { sigprocmask(SIG_SETMASK, &open_, nullptr); }
-  HeldStopSignals(const HeldStopSignals&) = delete;
-  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
-  const sigset_t& open() const { return open_; }  // the mask from before
-
- private:
-  sigset_t open_;
-};
-
-// ---- worker processes -------------------------------------------------------------------------
-
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;  // the read end of its pipe
-  int index = 0;
-  std::string text;  // what it sent so far
-};
-
-void WriteAll(int fd, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = write(fd, text.data() + sent, text.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the parent has gone; nobody is left to tell
-    sent += static_cast<size_t>(n);
-  }
-}
-
-// The child's side: plays its seed and sends the run, or {"error": reason} with exit code 1. It
-// leaves through _exit, so that nothing the parent set up (buffers, static destructors) runs twice.
-[[noreturn]] void PlayInChild(const SimOptions& options, unsigned seed, int fd) {
-  std::string text;
-  int rc = 0;
-  try {
-    text = SimRunToJson(RunSimulation(options, seed, {})).dump();
-  } catch (const std::exception& e) {
-    text = Json{{"error", e.what()}}.dump(), rc = 1;
-  } catch (...) {
-    text = Json{{"error", "stopped by an unknown error"}}.dump(), rc = 1;
-  }
-  WriteAll(fd, text);
-  close(fd);
-  _exit(rc);
-}
-
-// In a new worker, before it plays: the stop signals act on it as they did on the process at its
-// start (a worker has nothing to tidy), it dies with the parent however the parent ends, and a
-// parent that died before that took hold is noticed. A signal held back since the fork arrives
-// once the mask is opened again.
-void BecomeWorker(pid_t parent, const sigset_t& open) {
-  if (g_stopsOnSignals)
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &g_startActions[i], nullptr);
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
-  sigprocmask(SIG_SETMASK, &open, nullptr);
-}
-
-Worker Start(const SimOptions& options, unsigned seed, int index, const std::vector<Worker>& others,
-             const sigset_t& open) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (no pipe)");
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]), close(fds[1]);
-    throw std::runtime_error("cannot start a worker for seed " + std::to_string(seed) + " (fork failed)");
-  }
-  if (pid == 0) {
-    BecomeWorker(parent, open);
-    close(fds[0]);
-    for (const Worker& w : others) close(w.fd);
-    PlayInChild(options, seed, fds[1]);
-  }
-  close(fds[1]);
-  return Worker{pid, fds[0], index, {}};
-}
-
-// Reaps a worker whose pipe has closed; its run, or the reason it has none.
-SimRun Finish(Worker& w, unsigned seed) {
-  close(w.fd);
-  int status = 0;
-  while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const std::string run = "the run with seed " + std::to_string(seed);
-  const Json j = Json::parse(w.text, nullptr, false);
-  if (WIFSIGNALED(status)) throw std::runtime_error(run + " was ended by signal " + std::to_string(WTERMSIG(status)));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    if (j.is_object() && j.contains("error") && j["error"].is_string())
-      throw std::runtime_error(j["error"].get<std::string>());  // as the run would say it in one process
-    throw std::runtime_error(run + " stopped with exit code " + std::to_string(WEXITSTATUS(status)));
-  }
-  if (j.is_discarded()) throw std::runtime_error(run + " sent a report that is not JSON");
-  SimRun r = SimRunFromJson(j);
-  if (r.seed != seed) throw std::runtime_error(run + " sent the report of seed " + std::to_string(r.seed));
-  return r;
-}
-
-// Ends every worker at once and reaps it; what they sent so far is dropped.
-void EndWorkers(std::vector<Worker>& workers) {
-  for (const Worker& w : workers) kill(w.pid, SIGKILL);
-  for (Worker& w : workers) {
-    close(w.fd);
-    while (waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  workers.clear();
-}
+// ---- runs on threads --------------------------------------------------------------------------
 
 // One run to play: a configuration and a seed.
 struct Play {
@@ -206,64 +89,92 @@ std::vector<Play> PlaysOf(const std::vector<SimOptions>& sets, const SimBatch& b
   return plays;
 }
 
-std::vector<SimRun> RunInWorkers(const std::vector<Play>& plays, int jobs, const std::function<void(int, double)>& progress) {
-  const int count = static_cast<int>(plays.size());
-  std::vector<std::optional<SimRun>> runs(plays.size());
-  std::vector<Worker> active;
-  std::optional<std::string> failure;  // the first reason; the other workers are stopped then
-  int next = 0, done = 0;
-  auto seedOf = [&](int index) { return plays[static_cast<size_t>(index)].seed; };
-  const HeldStopSignals held;
-  if (progress) progress(0, 0);
-  while ((!failure && next < count) || !active.empty()) {
-    if (g_stopSignal) {
-      EndWorkers(active);
-      ThrowIfStopped();
-    }
-    try {
-      while (!failure && next < count && static_cast<int>(active.size()) < jobs) {
-        active.push_back(Start(*plays[static_cast<size_t>(next)].options, seedOf(next), next, active, held.open()));
-        ++next;
-      }
-    } catch (const std::exception& e) {
-      failure = e.what();
-      for (const Worker& w : active) kill(w.pid, SIGTERM);
-    }
-    if (active.empty()) break;
-    std::vector<pollfd> fds;
-    for (const Worker& w : active) fds.push_back({w.fd, POLLIN, 0});
-    if (ppoll(fds.data(), fds.size(), nullptr, &held.open()) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("cannot wait for the workers");
-    }
-    for (size_t i = fds.size(); i-- > 0;) {
-      if (!fds[i].revents) continue;
-      Worker& w = active[i];
-      char buffer[1 << 16];
-      const ssize_t n = read(w.fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        w.text.append(buffer, static_cast<size_t>(n));
-        continue;
-      }
+// Thrown out of a run's frame loop to end it early; its world goes as the exception passes.
+struct RunCancelled {};
+
+// The plays of a batch shared by its threads: each takes the next play, runs it in a world of its
+// own and puts the run in its place. A failure or a stop cancels the runs still playing at their
+// next game minute and leaves the plays not begun.
+class Pool {
+ public:
+  explicit Pool(const std::vector<Play>& plays) : plays_(plays), runs_(plays.size()), failures_(plays.size()) {}
+
+  void Work() {
+    for (;;) {
+      const size_t i = next_.fetch_add(1);
+      if (i >= plays_.size() || Cancelled()) break;
       try {
-        runs[static_cast<size_t>(w.index)] = Finish(w, seedOf(w.index));
-        if (progress) progress(++done, 0);
-      } catch (const std::exception& e) {
-        if (!failure) {
-          failure = e.what();
-          for (const Worker& other : active)
-            if (other.pid != w.pid) kill(other.pid, SIGTERM);
-        }
+        SimRun run = RunSimulation(*plays_[i].options, plays_[i].seed, [this](double) {
+          if (Cancelled()) throw RunCancelled{};
+        });
+        const std::lock_guard lock(mutex_);
+        runs_[i] = std::move(run);
+        ++done_;
+      } catch (const RunCancelled&) {
+      } catch (...) {
+        const std::lock_guard lock(mutex_);
+        failures_[i] = std::current_exception();
+        failed_.store(true);
       }
-      active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+      changed_.notify_all();
     }
+    const std::lock_guard lock(mutex_);
+    ++ended_;
+    changed_.notify_all();
   }
-  ThrowIfStopped();  // workers ended by the same signal (a Ctrl-C reaches them all) are no failure
-  if (failure) throw std::runtime_error(*failure);
-  std::vector<SimRun> out;
-  for (auto& r : runs) out.push_back(std::move(*r));
-  return out;
+
+  // On the calling thread until every worker has ended: progress(done, 0) as runs finish. A stop
+  // signal is seen within a few milliseconds, as the wait cannot be woken by the handler itself.
+  void Tend(int workers, const std::function<void(int, double)>& progress) {
+    int reported = 0;
+    std::unique_lock lock(mutex_);
+    while (ended_ < workers) {
+      changed_.wait_for(lock, std::chrono::milliseconds(20));
+      if (done_ == reported || !progress) continue;
+      reported = done_;
+      lock.unlock();
+      progress(reported, 0);
+      lock.lock();
+    }
+    if (progress && done_ != reported) progress(done_, 0);
+  }
+
+  // The batch's runs in play order; the first failure in that order, or SimStopped, if any.
+  std::vector<SimRun> Result() {
+    if (const int signal = StopSignal()) throw SimStopped(signal, done_, static_cast<int>(plays_.size()));
+    for (const std::exception_ptr& failure : failures_)
+      if (failure) std::rethrow_exception(failure);
+    std::vector<SimRun> out;
+    for (auto& r : runs_) out.push_back(std::move(*r));
+    return out;
+  }
+
+ private:
+  bool Cancelled() const { return failed_.load(std::memory_order_relaxed) || StopSignal() != 0; }
+
+  const std::vector<Play>& plays_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable changed_;
+  std::vector<std::optional<SimRun>> runs_;
+  std::vector<std::exception_ptr> failures_;
+  int done_ = 0;
+  int ended_ = 0;  // workers that have ended
+};
+
+std::vector<SimRun> RunOnThreads(const std::vector<Play>& plays, int jobs, const std::function<void(int, double)>& progress) {
+  Pool pool(plays);
+  if (progress) progress(0, 0);
+  std::vector<std::thread> workers;
+  try {
+    for (int j = 0; j < jobs; ++j) workers.emplace_back([&pool] { pool.Work(); });
+  } catch (const std::system_error& e) {  // no thread to be had: the ones started do the work
+    if (workers.empty()) throw std::runtime_error(std::string("cannot start a thread for the runs (") + e.what() + ")");
+  }
+  pool.Tend(static_cast<int>(workers.size()), progress);
+  for (std::thread& t : workers) t.join();
+  return pool.Result();
 }
 }  // namespace
 
@@ -271,15 +182,21 @@ void StopOnSignals() {
   struct sigaction stop {};
   stop.sa_handler = AskToStop;
   sigemptyset(&stop.sa_mask);
-  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], nullptr, &g_startActions[i]);
+  for (int signal : kStopSignals) {
+    struct sigaction start {};
+    sigaction(signal, nullptr, &start);
     // Started in the background of a shell, say: an ignored interrupt is not meant for it.
-    if (g_startActions[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &stop, nullptr);
+    if (start.sa_handler != SIG_IGN) sigaction(signal, &stop, nullptr);
   }
-  g_stopsOnSignals = true;
 }
 
-SimStopped::SimStopped(int signal) : std::runtime_error("stopped by " + SignalName(signal)), signal_(signal) {}
+void StopRuns(int signal) { AskToStop(signal); }
+
+SimStopped::SimStopped(int signal, int finished, int total)
+    : std::runtime_error("stopped by " + SignalName(signal) + " before the runs ended (" + std::to_string(finished) +
+                         " of " + std::to_string(total) + " had finished; the others were cancelled)"),
+      signal_(signal),
+      finished_(finished) {}
 
 SimBatch ShardOf(const SimBatch& whole, int index, int count) {
   const auto boundary = [&](int i) { return static_cast<int>(static_cast<int64_t>(i) * whole.runs / count); };
@@ -305,15 +222,21 @@ std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>
   for (const SimOptions& options : sets)
     if (!options.game.dataDir.empty()) jobs = 1;
   std::vector<SimRun> runs;
+  const int total = static_cast<int>(plays.size());
+  auto throwIfStopped = [&] {
+    if (const int signal = StopSignal()) throw SimStopped(signal, static_cast<int>(runs.size()), total);
+  };
   if (jobs > 1) {
-    runs = RunInWorkers(plays, jobs, progress);
+    runs = RunOnThreads(plays, jobs, progress);
   } else {
-    for (size_t i = 0; i < plays.size(); ++i)
+    for (size_t i = 0; i < plays.size(); ++i) {
+      throwIfStopped();
       runs.push_back(RunSimulation(*plays[i].options, plays[i].seed, [&](double f) {
-        ThrowIfStopped();  // once a game minute, and the run ends with its world
+        throwIfStopped();  // once a game minute, and the run ends with its world
         if (progress) progress(static_cast<int>(i), f);
       }));
-    ThrowIfStopped();
+    }
+    throwIfStopped();
   }
   std::vector<std::vector<SimRun>> out(sets.size());
   for (size_t i = 0; i < runs.size(); ++i) out[i / static_cast<size_t>(batch.runs)].push_back(std::move(runs[i]));

@@ -1,7 +1,7 @@
-// Several simulator runs spread over worker processes. The game keeps process-wide state (statics,
-// the settings assets, the current world), so two runs never share a process at once: each worker
-// is a child forked after the options were read, plays one seed with the single-run code and sends
-// its run back as JSON through a pipe; the parent puts the runs in seed order.
+// Several simulator runs played at once on threads of this process. Everything a run changes lives
+// in its own world (the game's state, the settings assets, the services, the date-time), so runs
+// side by side share nothing: each thread takes the next seed, plays it with the single-run code
+// and puts the run in its place; the runs come back in seed order.
 #pragma once
 
 #include <functional>
@@ -27,9 +27,10 @@ SimBatch ShardOf(const SimBatch& whole, int index, int count);
 // Plays the batch and returns its runs in seed order, the same runs whatever the number of jobs.
 // Runs on a data folder build on each other's save, so they always go one after another.
 // progress(done, fraction) reports the runs finished and how far the current one is (one after
-// another) or 0 (in parallel). A run that fails throws with its reason; a stop asked for by a
-// signal (StopOnSignals) throws SimStopped once every worker has ended. Workers die with this
-// process, however it ends.
+// another) or 0 (in parallel); it is called on the calling thread. A run that fails throws with its
+// reason (the first failing seed's) once the other runs have been cancelled; a stop asked for by a
+// signal (StopOnSignals) cancels every run at its next game minute and throws SimStopped once
+// their threads have ended.
 std::vector<SimRun> RunSimulations(const SimOptions& options, const SimBatch& batch,
                                    const std::function<void(int, double)>& progress);
 
@@ -39,25 +40,30 @@ std::vector<std::vector<SimRun>> RunSimulationSets(const std::vector<SimOptions>
                                                    const std::function<void(int, double)>& progress);
 
 // From now on SIGINT and SIGTERM ask the batch in progress to stop instead of ending the process at
-// once: the runs end, every worker is reaped, and RunSimulations throws SimStopped, so that the
+// once: the runs are cancelled, their threads end, and RunSimulations throws SimStopped, so that the
 // caller writes no report. A signal the process was started ignoring stays ignored. Call once, in
 // the simulator's main, before any run.
 void StopOnSignals();
+// What the stop signal's handler does: every batch from now on stops as if that signal had come.
+// 0 takes the request back (tests).
+void StopRuns(int signal);
 
-// A batch ended early by a signal; what() says which.
+// A batch ended early by a signal; what() says which, and how many of its runs had finished.
 class SimStopped : public std::runtime_error {
  public:
-  explicit SimStopped(int signal);
+  SimStopped(int signal, int finished, int total);
   int signal() const { return signal_; }
+  int finished() const { return finished_; }
 
  private:
   int signal_;
+  int finished_;
 };
 
 // The runs at once for a batch: one when the runs share a data folder, never more than the runs.
 int JobsFor(const SimOptions& options, const SimBatch& batch);
 
-// A run as the worker sends it; every figure, the samples included, reads back exactly.
+// A run as --emit-runs writes it; every figure, the samples included, reads back exactly.
 engine::Json SimRunToJson(const SimRun& run);
 // Throws engine::ContentError naming what is missing or malformed.
 SimRun SimRunFromJson(const engine::Json& json);

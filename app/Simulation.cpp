@@ -9,7 +9,6 @@
 #include "app/TuningOptions.h"
 #include "game/control/AutoPlayPolicy.h"
 #include "game/control/OpenFloor.h"
-#include "game/control/ProcessState.h"
 #include "game/line/RunTally.h"
 #include "game/line/Tier.h"
 #include "platform/ad_mediation.h"
@@ -139,18 +138,20 @@ std::string RemoteValuesHash(engine::World& world) {
 }  // namespace
 
 SimRun RunSimulation(const SimOptions& options, unsigned seed, const std::function<void(double)>& progress) {
-  // Each run starts as a new process would, so that runs in one process do not see each other.
-  ResetProcessState();
-  SimRun run;
-  run.seed = seed;
-  run.minutes = options.minutes;
   Options game = options.game;
   game.headless = true;
   game.autoplay = true;
   game.seed = seed;
 
   if (!game.dataDir.empty()) PrepareDataFolder(game.dataDir);
+  // Everything the run changes (the game's state, the settings assets, the services, the date-time)
+  // is its world's: runs one after another or side by side on threads do not see each other.
   engine::World world;
+  // The run's rows are one a factory of the content's level order, an asset: read in the run's
+  // own world, never in the store that threads outside any world share.
+  SimRun run;
+  run.seed = seed;
+  run.minutes = options.minutes;
   const DateTimeFollowsWorld clock(world);
   if (game.dataDir.empty())
     world.SetPrefs(engine::MakeMemoryPreferenceStore());

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/OptionChecks.h"
@@ -78,7 +80,9 @@ void StartTuning(const std::vector<std::string>& sets) {
 }
 
 bool WriteExportedConfig(const std::string& path, std::string& why) {
-  const std::string temp = path + ".part" + std::to_string(::getpid());
+  // Runs on threads of one process each write theirs: the thread tells their parts apart.
+  const std::string temp = path + ".part" + std::to_string(::getpid()) + "-" +
+                           std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   std::error_code error;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

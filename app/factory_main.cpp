@@ -65,6 +65,8 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
   o.width = options.width;
   o.height = options.height;
   o.offscreen = offscreen;
+  // The offscreen window draws one frame, the picture: smooth edges cost nothing there.
+  if (offscreen) o.samples = 4;
   o.notch = static_cast<float>(options.notch);
   o.cornerRadius = static_cast<float>(options.cornerRadius);
   std::string error;

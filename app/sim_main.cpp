@@ -80,8 +80,7 @@ int main(int argc, char** argv) try {
   UseContentFolder(a.sim.game.contentDir);
   if (!a.merge.empty()) return ReportMerged(a);
   engine::Log::SetQuiet(true);  // the game's own lines would swamp the report
-  // A stop ends the runs and their workers and writes no report, rather than leaving workers playing
-  // on for nobody or a report cut short.
+  // A stop cancels the runs and writes no report, rather than a report cut short.
   StopOnSignals();
   const bool bar = isatty(STDERR_FILENO) || std::getenv("FACTORY_SIM_PROGRESS");
   const SimBatch batch = ShardOf({a.seed, a.runs, a.jobs}, a.shardIndex, a.shardCount);
@@ -118,8 +117,7 @@ int main(int argc, char** argv) try {
   const bool ok = comparing ? ReportComparison(a, sets) : Report(a, sets.front());
   return ok ? 0 : 1;
 } catch (const SimStopped& e) {
-  std::fprintf(stderr, "%sfactory-sim: %s before the runs ended; no report was written\n", g_progressLineOpen ? "\n" : "",
-               e.what());
+  std::fprintf(stderr, "%sfactory-sim: %s; no report was written\n", g_progressLineOpen ? "\n" : "", e.what());
   return 128 + e.signal();  // as a shell reports a process the signal ended
 } catch (const std::exception& e) {  // a content file, the remote values, the data folder
   std::fprintf(stderr, "%sfactory-sim: %s\n", g_progressLineOpen ? "\n" : "", e.what());

@@ -4,7 +4,6 @@
 
 #include "game/control/GameManager.h"
 #include "game/control/MainSceneBuilder.h"
-#include "game/control/ProcessState.h"
 #include "game/factory/FactoryManager.h"
 #include "platform/engine.h"
 
@@ -15,7 +14,6 @@ constexpr double kFramesPerHour = 3600 * 60;  // the goal: an hour of play in un
 
 void BM_MainSceneFrame(benchmark::State& state) {
   engine::Log::SetQuiet(true);
-  ResetProcessState();
   engine::World world;
   MainSceneBuilder::Register(world.scenes(), 2);
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);

@@ -15,7 +15,6 @@
 #include <sys/resource.h>
 
 #include "game/control/MainSceneBuilder.h"
-#include "game/control/ProcessState.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/engine.h"
 
@@ -216,7 +215,6 @@ double Percentile(std::vector<double> ms, double share) {
 // frame after frame at the size given by the arguments.
 void BM_RenderFullFactory(benchmark::State& state) {
   engine::Log::SetQuiet(true);
-  ResetProcessState();
   engine::World world;
   auto store = engine::MakeMemoryPreferenceStore();
   SeedFullFactory(*store);

@@ -183,6 +183,43 @@ def layout_now(browser):
     return browser.wait_for("window.factory.layout", 5)
 
 
+# Which of the page's own texts show over the canvas (a point of theirs on it where the canvas is
+# not on top), the canvas's size, the window's and the page's backdrop.
+PAGE_OVER_CANVAS = """(() => {
+  const canvas = document.getElementById('canvas'), c = canvas.getBoundingClientRect();
+  const over = [];
+  for (const id of ['status', 'summary', 'side', 'report']) {
+    const e = document.getElementById(id);
+    const r = e ? e.getBoundingClientRect() : null;
+    if (!r || r.width === 0 || r.height === 0) continue;
+    const x0 = Math.max(r.left, c.left), x1 = Math.min(r.right, c.right);
+    const y0 = Math.max(r.top, c.top), y1 = Math.min(r.bottom, c.bottom);
+    if (x1 - x0 < 1 || y1 - y0 < 1) continue;
+    if (document.elementFromPoint((x0 + x1) / 2, (y0 + y1) / 2) !== canvas) over.push(id);
+  }
+  return {over, canvas: [c.width, c.height], window: [innerWidth, innerHeight],
+          backdrop: getComputedStyle(document.body).backgroundImage};
+})()"""
+
+
+def page_shell_checks(browser, base, check):
+    """The page around the game: its texts (the summary of a fixed-clock run included) never cover
+    the canvas, on a phone or a wide window, and a wide window shows the game as tall as the window
+    on a backdrop of the page's own."""
+    for width, height, mobile in ((390, 844, True), (1600, 900, False)):
+        browser.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=mobile)
+        browser.open(base + "?autoplay=1&seconds=5")
+        browser.wait_for("document.getElementById('summary').textContent", 60)
+        page = browser.evaluate(PAGE_OVER_CANVAS)
+        check(not page["over"], f"at {width}x{height} no text of the page covers the game ({page['over']})")
+        if not mobile:
+            cw, ch = page["canvas"]
+            check(abs(ch - height) <= 1 and abs(cw - height * 9 / 16) <= 2,
+                  f"a wide window shows the game upright as tall as the window ({cw:.0f}x{ch:.0f} in {width}x{height})")
+            check("gradient" in page["backdrop"], f"the page beside the game is a backdrop, not bare ({page['backdrop'][:40]})")
+    browser.page("Emulation.clearDeviceMetricsOverride")
+
+
 def notch_checks(browser, base, out, check):
     """A phone's notch and home bar (the page's env(safe-area-inset-*), as a browser that draws
     under them reports): the HUD keeps off both; without them it uses the whole screen."""
@@ -292,6 +329,7 @@ def main():
         browser.screenshot(os.path.join(out, "phone.png"))
         notch_checks(browser, base, out, check)
         browser.page("Emulation.clearDeviceMetricsOverride")
+        page_shell_checks(browser, base, check)
 
         storage_checks(browser, origin, played_save, played, check)
 

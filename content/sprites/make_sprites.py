@@ -239,6 +239,8 @@ if __name__ == "__main__":
     png(os.path.join(HERE, "sound.png"), 64, 64, render(64, sound))
     png(os.path.join(HERE, "muted.png"), 64, 64, render(64, muted))
     png(os.path.join(HERE, "video.png"), 64, 64, render(64, video))
+    # The splash shows the icon's picture as the game's logo.
+    png(os.path.join(HERE, "logo.png"), 384, 384, render(384, icon(0.012)))
     os.makedirs(ICONS, exist_ok=True)
     png(os.path.join(ICONS, "factory-256.png"), 256, 256, render(256, icon(0.012)))
     png(os.path.join(ICONS, "factory-64.png"), 64, 64, render(64, icon(0.025)))

@@ -3,18 +3,25 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace Velmora::Ads {
 
-engine::Ref<BannerGameObject> BannerGameObject::_instance;
+namespace {
+struct HeldBannerGameObject {
+  engine::Ref<BannerGameObject> instance{};
+};
+}  // namespace
+
+engine::Ref<BannerGameObject>& BannerGameObject::_instance() { return engine::OfWorld<HeldBannerGameObject>().instance; }
 
 void BannerGameObject::Awake() {
   if (!persist) return;
-  if (_instance && _instance.get() != this) {
+  if (_instance() && _instance().get() != this) {
     engine::Destroy(gameObject());
     return;
   }
-  _instance.Reset(this);
+  _instance().Reset(this);
   engine::DontDestroyOnLoad(gameObject());
 }
 

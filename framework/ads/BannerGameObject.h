@@ -16,7 +16,8 @@ class BannerGameObject : public engine::ComponentOf<BannerGameObject> {
   BannerAdUnit* adUnit = nullptr;
   bool persist = true;  // survive scene changes and stay the only holder
 
-  static engine::Ref<BannerGameObject> _instance;  // the persistent holder
+  // The running world's: every world has its own.
+  static engine::Ref<BannerGameObject>& _instance();  // the persistent holder
 };
 
 }  // namespace Velmora::Ads

@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace Velmora::Ads {
 namespace {
@@ -21,22 +22,28 @@ using services::AdMediation;
 constexpr const char* kBuildSettingsFile = "ads/build.json";
 }  // namespace
 
-engine::Ref<VelmoraAds> VelmoraAds::_instance;
+namespace {
+struct HeldVelmoraAds {
+  engine::Ref<VelmoraAds> instance{};
+};
+}  // namespace
+
+engine::Ref<VelmoraAds>& VelmoraAds::_instance() { return engine::OfWorld<HeldVelmoraAds>().instance; }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void VelmoraAds::Awake() {
-  if (_instance && _instance.get() != this) {
+  if (_instance() && _instance().get() != this) {
     engine::Destroy(gameObject());
     return;
   }
-  _instance.Reset(this);
+  _instance().Reset(this);
   engine::DontDestroyOnLoad(gameObject());
 }
 
 void VelmoraAds::Start() {
   // A second coordinator destroys itself in Awake but may still reach its first frame.
-  if (_instance.get() != this) return;
+  if (_instance().get() != this) return;
   engine::Assets::Get<BannerAdUnit>("BannerAdUnit");
   engine::Assets::Get<InterstitialAdUnit>("InterstitialAdUnit");
   engine::Assets::Get<RewardedAdUnit>("RewardedAdUnit");
@@ -45,7 +52,7 @@ void VelmoraAds::Start() {
 }
 
 void VelmoraAds::OnDestroy() {
-  if (_instance.get() == this) _instance.Reset(nullptr);
+  if (_instance().get() == this) _instance().Reset(nullptr);
 }
 
 void VelmoraAds::RegisterRevenueHandlers() {
@@ -70,15 +77,15 @@ void VelmoraAds::RegisterRevenueHandlers() {
 void VelmoraAds::Initialize() { AdMediation::Instance().InitializeSdk(); }
 
 engine::RoutineHandle VelmoraAds::Run(engine::Routine co) {
-  if (!_instance) {
+  if (!_instance()) {
     engine::Log::Warn("Ad routine not started: no ads coordinator is alive");
     return {};
   }
-  return _instance->StartRoutine(std::move(co));
+  return _instance()->StartRoutine(std::move(co));
 }
 
 void VelmoraAds::Stop(engine::RoutineHandle& co) {
-  if (_instance) _instance->StopRoutine(co);
+  if (_instance()) _instance()->StopRoutine(co);
 }
 
 std::string VelmoraAds::SdkKey() {

@@ -31,7 +31,8 @@ class VelmoraAds : public engine::ComponentOf<VelmoraAds> {
   // Must be the rewarded unit's own channel, for the same reason.
   Analytics::AdImpressionEvent* rewardedAdImpressionEvent = nullptr;
 
-  static engine::Ref<VelmoraAds> _instance;  // the live coordinator
+  // The running world's: every world has its own.
+  static engine::Ref<VelmoraAds>& _instance();  // the live coordinator
 
  private:
   void RegisterRevenueHandlers();

@@ -2,6 +2,8 @@
 // persistent objects.
 #include "framework/boot/BootScenes.h"
 
+#include <optional>
+
 #include "framework/ads/BannerGameObject.h"
 #include "framework/ads/VelmoraAds.h"
 #include "framework/analytics/AttributionTracker.h"
@@ -86,21 +88,52 @@ void BuildBootScene(bool waitForFetch) {
   boot.waitForFetch = waitForFetch;
 }
 
-engine::GameObject& AddButton(engine::Transform& canvas, const std::string& label, float x,
-                              std::function<void()> onClick) {
-  auto& go = engine::CreateObject(label, &canvas);
+// The chooser's look, on the 1080 x 1920 reference canvas (1920 x 1080 turned).
+const engine::Color kChooserBackdrop{0.16f, 0.36f, 0.78f, 1};
+const engine::Color kChooserTitle{1, 0.86f, 0.36f, 1};
+const engine::Color kCardShadow{0.05f, 0.1f, 0.3f, 0.45f};
+const engine::Color kCardLine{0.95f, 0.97f, 1, 0.9f};
+
+engine::RectTransform& Place(engine::GameObject& go, engine::Vec2 offset, engine::Vec2 size,
+                             engine::Vec2 landscapeOffset, engine::Vec2 landscapeSize) {
   auto& rect = go.AddComponent<engine::RectTransform>();
-  rect.offset = {x, 0};
-  rect.size = {320, 96};
+  rect.offset = offset;
+  rect.size = size;
+  rect.SetLandscape({rect.anchor, rect.pivot, landscapeOffset, landscapeSize});
+  return rect;
+}
+
+// A label at offset, and at landscapeOffset on a landscape screen (by default the same).
+engine::Text& AddLabel(engine::Transform& parent, const std::string& name, const std::string& words, int fontSize,
+                       engine::Color colour, engine::Vec2 offset, engine::Vec2 size,
+                       std::optional<engine::Vec2> landscapeOffset = std::nullopt) {
+  auto& go = engine::CreateObject(name, &parent);
+  Place(go, offset, size, landscapeOffset.value_or(offset), size);
+  auto& text = go.AddComponent<engine::Text>();
+  text.text = words;
+  text.fontSize = fontSize;
+  text.color = colour;
+  return text;
+}
+
+// One of the two game scenes as a card: its name and what sets it apart, on its own colour over
+// a soft shadow. The button keeps the name of the version it starts.
+engine::GameObject& AddCard(engine::Transform& canvas, const std::string& name, const std::string& title,
+                            const std::string& line, engine::Color colour, engine::Vec2 offset,
+                            engine::Vec2 landscapeOffset, std::function<void()> onClick) {
+  const engine::Vec2 size{820, 300}, landscapeSize{760, 340}, drop{0, -14};
+  auto& shadow = engine::CreateObject(name + " Shadow", &canvas);
+  Place(shadow, offset + drop, size, landscapeOffset + drop, landscapeSize);
+  shadow.AddComponent<engine::Image>().color = kCardShadow;
+  auto& go = engine::CreateObject(name, &canvas);
+  Place(go, offset, size, landscapeOffset, landscapeSize);
   auto& image = go.AddComponent<engine::Image>();
-  image.color = {0.18f, 0.45f, 0.85f, 1};
+  image.color = colour;
   auto& button = go.AddComponent<engine::Button>();
   button.image = &image;
   button.AddListener(std::move(onClick));
-  auto& text = engine::CreateObject(label + " Label", &go.transform()).AddComponent<engine::Text>();
-  text.gameObject().AddComponent<engine::RectTransform>().size = rect.size;
-  text.text = label;
-  text.fontSize = 36;
+  AddLabel(go.transform(), name + " Label", title, 64, {1, 1, 1, 1}, {0, 40}, {760, 90});
+  AddLabel(go.transform(), name + " Line", line, 34, kCardLine, {0, -55}, {760, 60});
   return go;
 }
 
@@ -114,13 +147,20 @@ void BuildVersionScene() {
     return;
   }
   root.AddComponent<engine::RectTransform>().stretch = true;
+  root.AddComponent<engine::Image>().color = kChooserBackdrop;
   engine::Ref<VersionManager> versions(root.AddComponent<VersionManager>());
-  AddButton(root.transform(), "Version 1", -200, [versions] {
-    if (versions) versions->Version1();
-  });
-  AddButton(root.transform(), "Version 2", 200, [versions] {
-    if (versions) versions->Version2();
-  });
+  auto& logo = engine::CreateObject("Logo", &root.transform());
+  Place(logo, {0, 560}, {420, 420}, {0, 300}, {300, 300});
+  logo.AddComponent<engine::Image>().sprite = "logo";
+  AddLabel(root.transform(), "Title", "Pick a factory", 72, kChooserTitle, {0, 260}, {900, 110}, engine::Vec2{0, 80});
+  AddCard(root.transform(), "Version 1", "Factory", "Four factories, progress saved", {0.2f, 0.7f, 0.38f, 1}, {0, -60},
+          {-420, -200}, [versions] {
+            if (versions) versions->Version1();
+          });
+  AddCard(root.transform(), "Version 2", "Quick floor", "One simple floor, fresh each time", {0.98f, 0.56f, 0.2f, 1},
+          {0, -420}, {420, -200}, [versions] {
+            if (versions) versions->Version2();
+          });
 }
 }  // namespace
 

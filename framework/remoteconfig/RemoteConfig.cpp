@@ -10,6 +10,7 @@
 #include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Tuning.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace Velmora::GameOps {
 
@@ -17,8 +18,6 @@ using services::NoValue;
 using services::PendingTask;
 using services::RemoteConfigService;
 
-std::vector<std::string> RemoteConfig::_loaded;
-std::vector<std::string> RemoteConfig::_refused;
 
 const engine::FieldTable& RemoteConfig::Fields() const {
   static const engine::FieldTable table({
@@ -95,16 +94,27 @@ std::string DropKeptValues(const std::vector<std::string>& keys) {
 }
 }  // namespace
 
-std::map<std::string, std::string> RemoteConfig::_authored;
-
 namespace {
+// What the running world has loaded, like the groups themselves.
+struct GroupLoads {
+  std::vector<std::string> loaded;
+  // Names of the groups whose load was refused in this run; they are not read again.
+  std::vector<std::string> refused;
+  // Each loaded group's values before its remote values, as JSON text, for Unapply.
+  std::map<std::string, std::string> authored;
+};
+GroupLoads& Loads() { return engine::OfWorld<GroupLoads>(); }
+
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 }  // namespace
 
+const std::vector<std::string>& RemoteConfig::LoadedGroups() { return Loads().loaded; }
+
 void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded) {
-  if (Holds(_loaded, v.name) || Holds(_refused, v.name)) {
+  GroupLoads& loads = Loads();
+  if (Holds(loads.loaded, v.name) || Holds(loads.refused, v.name)) {
     if (onLoaded) onLoaded();
     return;
   }
@@ -117,29 +127,26 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
     engine::Tuning::Instance().AfterRemoteLoad(v);
     // Refused for the whole run: read again at the next scene load, the group would take the
     // values left after the drop, and one document would play differently before and after it.
-    _refused.push_back(v.name);
+    loads.refused.push_back(v.name);
     // The caller's continuation still runs: the main scene opens its factory from it.
     if (onLoaded) onLoaded();
     return;
   }
-  _authored[v.name] = before;
+  loads.authored[v.name] = before;
   auto& service = RemoteConfigService::DefaultInstance();
   for (const std::string& key : values.fieldKeys) engine::Tuning::Instance().NoteRemote(key, service.KeptFromEarlierRun(key));
   engine::Tuning::Instance().AfterRemoteLoad(v);
   RemoteConfigTracker::TrackLoad(v);
-  _loaded.push_back(v.name);
+  loads.loaded.push_back(v.name);
   if (onLoaded) onLoaded();
 }
 
-void RemoteConfig::ForgetLoadedGroups() {
-  _loaded.clear();
-  _refused.clear();
-  _authored.clear();
-}
+void RemoteConfig::ForgetLoadedGroups() { Loads() = {}; }
 
 bool RemoteConfig::Unapply(VariableGroup& v) {
-  const auto it = _authored.find(v.name);
-  if (it == _authored.end() || !Holds(_loaded, v.name)) return false;
+  const GroupLoads& loads = Loads();
+  const auto it = loads.authored.find(v.name);
+  if (it == loads.authored.end() || !Holds(loads.loaded, v.name)) return false;
   if (engine::JsonUtility::ToJson(v) == it->second) return false;  // no remote value changed it
   return engine::JsonUtility::FromJsonOverwrite(it->second, v);
 }

@@ -55,17 +55,12 @@ class RemoteConfig : public engine::SettingsAsset {
   int fetchTimeoutMs = 3000;               // a fetch that takes longer fails
   int minimumFetchIntervalMs = 30 * 60 * 1000;  // fetches closer together, across runs, are skipped
 
-  // Names of the groups loaded so far in this process.
-  static std::vector<std::string> _loaded;
-  // Forgets every load of this process, loaded and refused, as a new process starts (tests, a new
-  // simulated run).
+  // Names of the groups loaded so far in this run (the running world).
+  static const std::vector<std::string>& LoadedGroups();
+  // Forgets every load of this run, loaded and refused, as a new run starts (tests).
   static void ForgetLoadedGroups();
 
  private:
-  // Names of the groups whose load was refused in this process; they are not read again.
-  static std::vector<std::string> _refused;
-  // Each loaded group's values before its remote values, as JSON text, for Unapply.
-  static std::map<std::string, std::string> _authored;
   // The fetch Initialize started, once its continuation has run; shared with that continuation.
   std::shared_ptr<std::optional<services::PendingTask<bool>>> _fetch =
       std::make_shared<std::optional<services::PendingTask<bool>>>();

@@ -6,31 +6,38 @@
 #include "platform/engine/JsonUtility.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace Velmora::GameOps {
 
-RemoteConfigTracker* RemoteConfigTracker::_instance = nullptr;
+namespace {
+struct HeldRemoteConfigTracker {
+  RemoteConfigTracker* instance{};
+};
+}  // namespace
+
+RemoteConfigTracker*& RemoteConfigTracker::_instance() { return engine::OfWorld<HeldRemoteConfigTracker>().instance; }
 
 void RemoteConfigTracker::Awake() {
-  if (_instance && _instance != this) {
+  if (_instance() && _instance() != this) {
     engine::Destroy(gameObject());
     return;
   }
-  _instance = this;
+  _instance() = this;
   engine::DontDestroyOnLoad(gameObject());
 }
 
 void RemoteConfigTracker::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
+  if (_instance() == this) _instance() = nullptr;
 }
 
 // A world that goes away frees its objects without OnDestroy; the instance must not dangle.
 RemoteConfigTracker::~RemoteConfigTracker() {
-  if (_instance == this) _instance = nullptr;
+  if (_instance() == this) _instance() = nullptr;
 }
 
 void RemoteConfigTracker::TrackLoad(VariableGroup& v) {
-  if (_instance) _instance->StartRoutine(_instance->PublishEvent(&v));
+  if (_instance()) _instance()->StartRoutine(_instance()->PublishEvent(&v));
 }
 
 engine::Routine RemoteConfigTracker::PublishEvent(VariableGroup* v) {

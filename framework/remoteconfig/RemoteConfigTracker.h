@@ -21,7 +21,8 @@ class RemoteConfigTracker : public engine::ComponentOf<RemoteConfigTracker> {
   // Waits one frame, then raises variableGroupLoaded with v's JSON text and v's name as suffix.
   engine::Routine PublishEvent(VariableGroup* v);
 
-  static RemoteConfigTracker* _instance;
+  // The running world's: every world has its own.
+  static RemoteConfigTracker*& _instance();
   Analytics::VariableGroupLoadedEvent* variableGroupLoaded = nullptr;  // set in the boot scene
 };
 

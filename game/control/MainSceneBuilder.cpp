@@ -29,6 +29,9 @@ const char* const kSceneFile = "scenes/MainScene.json";
 const engine::Json kNoPlacement = engine::Json::object();
 const engine::Json kNoBoosts = engine::Json::array();
 constexpr int kLabelFontSize = 36;  // reference pixels, unless a placement says otherwise
+constexpr float kHintCharWidth = 0.55f;     // of the font size: the bold font's average letter
+constexpr float kHintPillPadding = 56;     // reference pixels beside a hint's words
+const engine::Color kHintPill{0.08f, 0.09f, 0.14f, 0.75f};
 
 Color ColorFrom(const engine::Json& j, Color fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
@@ -357,6 +360,10 @@ Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& nam
   GameObject& hint = Widget(name, &parent, name);
   engine::Text& text = Label("Caption", &hint.transform(), "", caption);
   Rect(text).offset = {0, 90};
+  // On a dark pill sized to its words: white letters alone vanish on a pale floor.
+  Rect(text).size = {kHintCharWidth * static_cast<float>(text.fontSize * caption.size()) + kHintPillPadding,
+                     1.6f * static_cast<float>(text.fontSize)};
+  text.gameObject().AddComponent<engine::Image>().color = kHintPill;
   text.gameObject().SetActive(open);
   engine::Image& hand = Panel("Hand", &hint.transform(), name);
   Rect(hand).stretch = true;  // the hint's own rectangle, on any screen
@@ -421,6 +428,8 @@ void MainSceneBuilder::BuildCountdown(GameObject& holder) {
   GameObject& overlay = Panel("CountdownToAd", &holder.transform(), "CountdownToAd").gameObject();
   overlay.SetActive(false);
   Widget("Bar", &overlay.transform(), "CountdownBar").AddComponent<engine::Slider>();
+  // The words come before the number: the countdown writes into the last text it finds.
+  Label("Caption", &overlay.transform(), "CountdownCaption", "A short ad starts in");
   Label("Number", &overlay.transform(), "CountdownNumber", "");
   auto& countdown = overlay.AddComponent<CountdownToAd>();
   countdown.time = data_.at("values").value("countdownToAdSeconds", countdown.time);

@@ -8,6 +8,7 @@ constexpr float kPulseLow = 0.8f;     // smallest scale of a pulse
 }  // namespace
 
 void TutorialManager::Start() {
+  ShowOne();
   StartRoutine(Op());
   StartRoutine(Merge());
   StartRoutine(Tap());
@@ -24,6 +25,20 @@ void TutorialManager::SetOpen(engine::Transform* hint, bool open) {
   if (!hint || hint->childCount() < 2) return;
   hint->GetChild(0)->gameObject().SetActive(open);
   if (auto* image = hint->GetChild(1)->gameObject().GetComponent<engine::Image>()) image->SetEnabled(open);
+  ShowOne();
+}
+
+engine::Transform* TutorialManager::Shown() const {
+  for (engine::Transform* hint : {OpTutorial, MergeTutorial, TapTutorial})
+    if (IsOpen(hint)) return hint;
+  return nullptr;
+}
+
+void TutorialManager::ShowOne() {
+  // The pulses scale each hint's image; the hint itself is what is shrunk away.
+  const engine::Transform* shown = Shown();
+  for (engine::Transform* hint : {OpTutorial, MergeTutorial, TapTutorial})
+    if (hint) hint->SetLocalScale(engine::Vec3(hint == shown ? 1.0f : 0.0f));
 }
 
 bool TutorialManager::IsOpen(const engine::Transform* hint) {

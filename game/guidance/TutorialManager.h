@@ -1,5 +1,7 @@
 // The three pulsing tutorial hints (add a worker, merge, tap the line). It decides nothing: the
-// factory opens and closes the hints and hides the whole tutorial.
+// factory opens and closes the hints and hides the whole tutorial. Of the hints open at once only
+// one is drawn, so that the player sees one hand pointing at one thing: the worker hint before
+// the merge hint before the tap hint. The others stay open, shrunk to nothing until their turn.
 #pragma once
 
 #include <vector>
@@ -18,6 +20,8 @@ class TutorialManager : public engine::ComponentOf<TutorialManager> {
   void TapImageClose();
   // Open: child 0 shown and child 1's image drawn.
   static bool IsOpen(const engine::Transform* hint);
+  // The open hint that is drawn, or nullptr when none is open.
+  engine::Transform* Shown() const;
   void VisitRefs(engine::CloneMap& map) override;
 
   engine::Transform* OpTutorial = nullptr;     // worker hint
@@ -30,7 +34,9 @@ class TutorialManager : public engine::ComponentOf<TutorialManager> {
   std::vector<engine::Vec3> posFirst;          // no behaviour
 
  private:
-  static void SetOpen(engine::Transform* hint, bool open);
+  void SetOpen(engine::Transform* hint, bool open);
+  // Draws the first open hint of the order above at its own size and shrinks the others.
+  void ShowOne();
   // Pulse routines, step time d.
   engine::Routine Op();
   engine::Routine Merge();

@@ -102,15 +102,6 @@ std::optional<std::vector<TierInfo>> RowsFrom(const engine::Json& rows, std::str
   return out;
 }
 
-struct Loaded {
-  std::mutex mutex;
-  std::vector<std::unique_ptr<TierTable>> kept;  // every table handed out stays valid
-};
-Loaded& State() {
-  static Loaded state;
-  return state;
-}
-
 TierTable ReadContent() {
   if (!engine::Resources::Exists(kTiersFile)) {
     engine::Log::Error(std::string("Content has no ") + kTiersFile + "; the six shipped worker tiers are played");
@@ -162,17 +153,16 @@ TierTable TierTable::Shipped() {
 }
 
 const TierTable& TierTable::LoadCurrent() {
-  Loaded& s = State();
-  const std::lock_guard<std::mutex> lock(s.mutex);
-  if (const TierTable* t = current_.load(std::memory_order_relaxed)) return *t;
-  s.kept.push_back(std::make_unique<TierTable>(ReadContent()));
-  current_.store(s.kept.back().get(), std::memory_order_release);
-  return *s.kept.back();
+  const std::lock_guard<std::mutex> lock(loaded_.mutex);
+  if (const TierTable* t = loaded_.current.load(std::memory_order_relaxed)) return *t;
+  loaded_.kept.push_back(std::make_unique<TierTable>(ReadContent()));
+  loaded_.current.store(loaded_.kept.back().get(), std::memory_order_release);
+  return *loaded_.kept.back();
 }
 
 void TierTable::Reload() {
-  const std::lock_guard<std::mutex> lock(State().mutex);
-  current_.store(nullptr, std::memory_order_release);
+  const std::lock_guard<std::mutex> lock(loaded_.mutex);
+  loaded_.current.store(nullptr, std::memory_order_release);
 }
 
 const TierInfo& TierTable::Row(Tier tier) const {

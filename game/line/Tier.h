@@ -8,9 +8,12 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Render.h"
@@ -51,7 +54,7 @@ class TierTable {
   static TierTable Shipped();
   // The process's table, loaded from the content folder on first use.
   static const TierTable& Current() {
-    if (const TierTable* t = current_.load(std::memory_order_acquire)) return *t;
+    if (const TierTable* t = loaded_.current.load(std::memory_order_acquire)) return *t;
     return LoadCurrent();
   }
   // Forgets the loaded table: the next Current() reads the content folder again (a new folder,
@@ -65,13 +68,22 @@ class TierTable {
 
  private:
   static const TierTable& LoadCurrent();
-  inline static std::atomic<const TierTable*> current_{nullptr};  // null until loaded, or after Reload
+  // The process's tables, in one object: like the content folder they are read from, they are the
+  // program's, not a run's; every world reads the same table.
+  struct Loaded {
+    std::atomic<const TierTable*> current{nullptr};  // null until loaded, or after Reload
+    std::mutex mutex;                                  // one load at a time
+    std::vector<std::unique_ptr<TierTable>> kept;     // every table handed out stays valid
+  };
+  static Loaded loaded_;
 
   // Row 0 is None, row i the tier of slot code i.
   std::array<TierInfo, kMaxTiers + 1> rows_{};
   std::array<Tier, kMaxTiers> tiers_{};
   int count_ = 0;
 };
+
+inline constinit TierTable::Loaded TierTable::loaded_;
 
 // The worker tiers of the table played, Operator first.
 inline std::span<const Tier> WorkerTiers() { return TierTable::Current().tiers(); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/FramePacer.h"
@@ -45,8 +46,24 @@ void ChooseVideoDriver(const HostOptions& o) {
   }
 }
 
-void AskForContext() {
+// Samples a pixel unless the options say otherwise, where the driver offers them: the stands'
+// edges and the belts' stripes come out smooth.
+constexpr int kSamples = 4;
+
+// Mesa's and the browsers' software rasterisers: a multisampled frame there costs about two and a
+// half times the CPU of a plain one (bench_render), too much to pay in every frame.
+bool SoftwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (renderer.find(software) != std::string::npos) return true;
+  return false;
+}
+
+void AskForContext(int samples) {
   SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -128,18 +145,30 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   if (!options.offscreen && options.videoDriver.empty() && driver && std::strcmp(driver, kOffscreenDriver) == 0)
     return fail("no display found (offscreen runs: --headless or --screenshot)");
   impl->imageStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-  AskForContext();
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(options.width, 1), std::max(options.height, 1), flags);
+  // The offscreen framebuffer multisamples by itself; a window asks its back buffer to, and opens
+  // without it where the display cannot, or where only a software renderer would draw it.
+  const int asked = options.samples > 0 ? options.samples : kSamples;
+  for (int samples : {options.offscreen ? 1 : asked, 1}) {
+    AskForContext(samples);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
+    const bool keep = impl->context && (samples == 1 || options.samples > 0 || !SoftwareRenderer());
+    if (keep || samples == 1) break;
+    if (impl->context) SDL_GL_DeleteContext(impl->context);
+    if (impl->window) SDL_DestroyWindow(impl->window);
+    impl->context = nullptr;
+    impl->window = nullptr;
+  }
   if (!impl->window) return fail(std::string("SDL window: ") + SDL_GetError());
-  impl->context = SDL_GL_CreateContext(impl->window);
   if (!impl->context) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_SetSwapInterval(options.offscreen ? 0 : 1);
   std::string why;
   if (options.offscreen) {
-    impl->offscreen = std::make_unique<OffscreenTarget>();
+    const int samples = options.samples > 0 ? options.samples : (SoftwareRenderer() ? 1 : kSamples);
+    impl->offscreen = std::make_unique<OffscreenTarget>(samples);
     if (!impl->offscreen->Ensure(std::max(options.width, 1), std::max(options.height, 1), &why)) return fail(why);
   }
   impl->scene = std::make_unique<SceneRenderer>();
@@ -193,6 +222,7 @@ void DesktopHost::Render(engine::World& world) {
   impl_->Drawable(w, h);
   if (!impl_->BindTarget(w, h)) return;
   impl_->scene->Draw(w, h);
+  if (impl_->offscreen) impl_->offscreen->Resolve();
   impl_->ui->Draw(world, CameraView::Of(impl_->scene->camera(), w, h), w, h, impl_->scene->playingVideo());
   if (impl_->overlay) impl_->overlay->Draw(w, h);
 }
@@ -207,6 +237,7 @@ FrameImage DesktopHost::ReadFrame() const {
   const size_t row = static_cast<size_t>(f.width) * 4;
   std::vector<uint8_t> bottomUp(row * static_cast<size_t>(f.height));
   if (!impl_->BindTarget(f.width, f.height)) return {};
+  if (impl_->offscreen) impl_->offscreen->BindResolved();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   f.rgba.resize(bottomUp.size());
@@ -253,6 +284,15 @@ int DesktopHost::height() const {
   int w, h;
   impl_->Drawable(w, h);
   return h;
+}
+
+int DesktopHost::samples() const {
+  if (impl_->offscreen) return impl_->offscreen->samples();
+  GLint buffers = 0, samples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  return buffers > 0 ? std::max(static_cast<int>(samples), 1) : 1;
 }
 
 void DesktopHost::Resize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }

@@ -26,6 +26,10 @@ struct HostOptions {
   std::string title = "Factory";
   std::string videoDriver;    // forces an SDL video driver by name; empty: offscreen or the system's
   float notch = 0, cornerRadius = 0;  // the screen's safe area, in pixels (a phone's notch and corners)
+  // Samples a pixel the frames are drawn with, where the driver offers them (edges come out
+  // smooth); 1 draws hard edges. 0: 4 on a GPU, 1 on a software renderer, which pays for every
+  // sample on the CPU in every frame. A screenshot, one frame, can afford them anywhere.
+  int samples = 0;
 };
 
 // A drawn frame, top row first, four bytes (red, green, blue, alpha) per pixel.
@@ -81,6 +85,8 @@ class DesktopHost {
   void Present(engine::World& world);
 
   // Drawable size in pixels; the layout follows it when the window is resized.
+  // Samples a pixel of what frames are drawn into (1: edges are not smoothed).
+  int samples() const;
   int width() const;
   int height() const;
   void Resize(int width, int height);

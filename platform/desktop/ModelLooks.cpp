@@ -171,7 +171,8 @@ void Floor(const Mat4& model, Color c, PartSink& out) {
 void Ground(const Mat4& model, Color c, PartSink& out) {
   Vec3 s;
   const Parts p{out, Unscaled(model, s)};
-  const Color concrete = Mix(c, {0.56f, 0.58f, 0.6f, 1}, 0.55f);
+  // Mostly the factory's own colour, a little concrete in it, so each hall keeps its theme.
+  const Color concrete = Mix(c, {0.56f, 0.58f, 0.6f, 1}, 0.2f);
   out.Ground(concrete);
   const int across = static_cast<int>(s.x / kGroundSlab) / 2, along = static_cast<int>(s.z / kGroundSlab) / 2;
   for (int i = -across; i <= across; ++i)
@@ -185,6 +186,8 @@ void Table(const Mat4& model, Color c, PartSink& out) {
   Vec3 s;
   const Parts p{out, Unscaled(model, s)};
   p.Add(S::Box, c, Vec3(0), s, 0.1f, 0, Surface::Slab);
+  // A dark rim just under the slab's edge outlines the stand against any floor.
+  p.Add(S::Box, Shade(c, 0.35f), {0, -0.08f, 0}, {s.x + 0.18f, s.y, s.z + 0.18f}, 0.06f, 0, Surface::Slab);
   p.Add(S::Box, Shade(c, 0.6f), {0, -0.5f * s.y - 0.04f, 0}, {s.x - 0.3f, 0.12f, s.z - 0.3f}, 0.03f, 0, Surface::Slab);
 }
 
@@ -199,21 +202,31 @@ void Belt(const Mat4& model, Color c, float stripes, PartSink& out) {
   }
 }
 
+// A friendly, rounded hopper machine in the factory's colour: a soft body on a striped foot, a
+// cream band with a round window glowing where the products are made, a funnel on top and the
+// chute that lets them out towards the line (-Z).
 void EntryMachine(const Mat4& model, Color c, PartSink& out) {
   Vec3 s;
   const Parts p{out, Unscaled(model, s)};
   const float h = s.y, w = s.x, d = s.z;
-  p.Add(S::Box, c, {0, -0.05f * h, 0}, {w, 0.9f * h, d}, 0.14f);
-  p.Add(S::Box, kHazard, {0, -0.47f * h, 0}, {w + 0.03f, 0.08f * h, d + 0.03f}, 0.02f, 0, Surface::Hazard);
-  // A hopper on top and the chute that lets products out towards the line (-Z).
-  p.Add(S::Box, Shade(c, 1.3f), {0, 0.48f * h, 0.05f * d}, {0.7f * w, 0.16f * h, 0.7f * d}, 0.06f);
-  p.Add(S::Cube, kDark, {0, 0.56f * h + 0.005f, 0.05f * d}, {0.56f * w, 0.01f, 0.55f * d}, 0);
-  p.Add(S::Box, kDark, {0, -0.18f * h, -0.5f * d}, {0.5f * w, 0.4f * h, 0.04f}, 0.02f);
-  p.Add(S::Box, kSteel, {0, 0.05f * h, -0.5f * d - 0.02f}, {0.6f * w, 0.05f * h, 0.06f}, 0.02f);
-  for (float side : {-1.0f, 1.0f}) {
-    p.Add(S::Box, Shade(c, 0.7f), {side * 0.5f * w, 0, 0}, {0.04f, 0.6f * h, 0.7f * d}, 0.02f);
-    p.Add(S::Sphere, side < 0 ? kLampGreen : kHot, {side * 0.3f * w, 0.44f * h, -0.42f * d}, Vec3(0.16f), 0, 1.0f);
-  }
+  const Color band{0.99f, 0.95f, 0.86f, 1};
+  p.Add(S::Box, kDark, {0, -0.45f * h, 0}, {w + 0.06f, 0.1f * h, d + 0.06f}, 0.04f);
+  p.Add(S::Box, kHazard, {0, -0.38f * h, 0}, {w + 0.04f, 0.06f * h, d + 0.04f}, 0.02f, 0, Surface::Hazard);
+  p.Add(S::Box, c, {0, -0.02f * h, 0}, {w, 0.72f * h, d}, 0.3f);
+  p.Add(S::Box, band, {0, 0.02f * h, 0}, {w + 0.03f, 0.2f * h, d + 0.03f}, 0.08f, 0.35f);
+  // The window faces the player, on the side away from the line.
+  p.AddTurned(S::Cylinder, Shade(c, 0.55f), {0, 0.02f * h, 0.5f * d + 0.02f}, {0.34f * w, 0.05f, 0.34f * w},
+              Vec3(1, 0, 0), 90, 0.02f);
+  p.AddTurned(S::Cylinder, {1.0f, 0.86f, 0.4f, 1}, {0, 0.02f * h, 0.5f * d + 0.04f}, {0.26f * w, 0.05f, 0.26f * w},
+              Vec3(1, 0, 0), 90, 0.01f, 1.0f);
+  // The funnel: a wide lip over a narrower neck, dark inside.
+  p.Add(S::Cylinder, Shade(c, 1.25f), {0, 0.38f * h, 0.05f * d}, {0.5f * w, 0.1f * h, 0.5f * w}, 0.04f);
+  p.Add(S::Cylinder, Shade(c, 1.4f), {0, 0.46f * h, 0.05f * d}, {0.72f * w, 0.08f * h, 0.72f * w}, 0.04f);
+  p.Add(S::Cylinder, kDark, {0, 0.5f * h + 0.005f, 0.05f * d}, {0.46f * w, 0.01f, 0.46f * w}, 0);
+  p.Add(S::Box, kDark, {0, -0.22f * h, -0.5f * d}, {0.5f * w, 0.26f * h, 0.04f}, 0.02f);
+  p.Add(S::Box, kSteel, {0, -0.08f * h, -0.5f * d - 0.02f}, {0.6f * w, 0.04f * h, 0.06f}, 0.02f);
+  for (float side : {-1.0f, 1.0f})
+    p.Add(S::Sphere, side < 0 ? kLampGreen : kHot, {side * 0.4f * w, 0.36f * h, 0.36f * d}, Vec3(0.2f), 0, 1.0f);
 }
 
 void OpenCrate(const Mat4& model, Color c, PartSink& out) {

@@ -77,11 +77,17 @@ constexpr float kCornerRadius = 12;  // reference pixels
 const engine::Color kSliderTrack{0, 0, 0, 0.35f};
 const engine::Color kSliderFill{0.35f, 0.85f, 0.4f, 1};
 const engine::Color kTextShadow{0, 0, 0, 0.4f};
-const engine::Color kSplashBackdrop{0.08f, 0.09f, 0.14f, 1};
-const engine::Color kSplashMarkColour{0.98f, 0.62f, 0.18f, 1};
-const engine::Color kSplashLid{0.62f, 0.36f, 0.1f, 1};
+const engine::Color kWorldLabelPill{0.08f, 0.09f, 0.14f, 0.72f};
+// The splash in the colours of the game's icon: its sky, its coin's gold, its outline.
+const engine::Color kSplashSkyLow{0.36f, 0.66f, 1.0f, 1};
+const engine::Color kSplashSkyHigh{0.13f, 0.3f, 0.72f, 1};
+const engine::Color kSplashGlow{1, 1, 1, 0.16f};
+const engine::Color kSplashMarkColour{1.0f, 0.8f, 0.22f, 1};
+const engine::Color kSplashTrack{0.06f, 0.1f, 0.28f, 0.45f};
 const engine::Color kSplashTitleColour{1, 1, 1, 1};
-constexpr float kSplashMark = 240, kSplashBar = 600, kSplashTitle = 150;  // reference pixels
+const engine::Color kSplashTitleShadow{0.22f, 0.13f, 0.1f, 0.85f};
+const char* const kSplashLogo = "logo";
+constexpr float kSplashMark = 560, kSplashBar = 560, kSplashTitle = 170;  // reference pixels
 const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};   // at the screen's edge
 constexpr float kShadeGap = 40;                              // reference pixels clear of the framing
 
@@ -173,22 +179,34 @@ void UiRenderer::AddWidget(size_t index, const CameraView& view) {
 }
 
 void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
-  // The clip itself is a stand-in: a backdrop, a crate that swells in, the game's title under it
-  // and the clip's progress.
+  // The clip itself is a stand-in: a sky that deepens towards the top, the game's logo (its icon's
+  // picture) springing in over a soft glow, the title under it and the clip's progress.
   const float s = layout_.scale(), w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
   const float played = clip.length > 0 ? static_cast<float>(std::clamp(clip.playedSeconds() / clip.length, 0.0, 1.0)) : 1;
-  AddPanel({0, 0, w, h}, kSplashBackdrop, 1);
-  const float mark = kSplashMark * s * (0.85f + 0.15f * std::sin(std::min(played * 4, 1.0f) * 1.5707964f));
-  const UiRect crate{(w - mark) / 2, h / 2 + 120 * s, mark, mark};
-  AddPanel(crate, kSplashMarkColour, 1);
-  // The seams between a crate's three boards.
-  for (float seam : {0.31f, 0.62f}) AddPanel({crate.x + mark * 0.08f, crate.y + mark * seam, mark * 0.84f, mark * 0.07f}, kSplashLid, 1);
+  AddQuad({0, 0, w, h}, kSplashSkyLow, 0, 1, 0, &kSplashSkyHigh);
+  const float in = std::min(played * 4, 1.0f);
+  const float spring = 1 + 0.12f * std::sin(in * 3.1415927f);  // a little past full size, then settles
+  // The title across the middle, the logo over it and the progress under it; a low screen
+  // shrinks the logo to stay on it.
+  const float mark = std::min(kSplashMark * s, 0.34f * h) * (0.6f + 0.4f * in) * spring;
+  const float titleY = h / 2;
+  const float cx = w / 2, cy = titleY + 110 * s + 0.5f * std::min(kSplashMark * s, 0.34f * h);
+  const float glow = mark * 1.3f;
+  AddQuad({cx - glow / 2, cy - glow / 2, glow, glow}, kSplashGlow, glow / 2, 1, 0);
+  if (const SpriteCache::Texture* logo = sprites_.Get(kSplashLogo)) {
+    AddQuad({std::round(cx - mark / 2), std::round(cy - mark / 2), mark, mark}, {1, 1, 1, 1}, 0, 1, logo->id);
+  } else {
+    AddPanel({cx - mark / 2, cy - mark / 2, mark, mark}, kSplashMarkColour, 1);
+  }
   if (const TextCache::Texture* tex = title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
     const float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
-    AddQuad({std::round((w - tw) / 2), std::round(h / 2 - th / 2), tw, th}, kSplashTitleColour, 0, 1, tex->id);
+    const UiRect r{std::round((w - tw) / 2), std::round(titleY - th / 2), tw, th};
+    const float drop = std::max(2.0f, std::round(6 * s));
+    AddQuad({r.x, r.y - drop, tw, th}, kSplashTitleShadow, 0, 1, tex->id);
+    AddQuad(r, kSplashTitleColour, 0, 1, tex->id);
   }
-  const UiRect bar{(w - kSplashBar * s) / 2, h / 2 - 160 * s, kSplashBar * s, 20 * s};
-  AddPanel(bar, kSliderTrack, 1);
+  const UiRect bar{(w - kSplashBar * s) / 2, titleY - 170 * s, kSplashBar * s, 28 * s};
+  AddPanel(bar, kSplashTrack, 1);
   AddPanel(bar, kSplashMarkColour, played);
 }
 
@@ -244,6 +262,12 @@ UiRect UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   const engine::Color colour = box.inWorld ? t.color : StateTextColour(box, t.color);
   const float drop = std::max(1.0f, std::round(1.5f * layout_.scale()));
   const engine::Color shadow{kTextShadow.r, kTextShadow.g, kTextShadow.b, kTextShadow.a * colour.a};
+  if (box.inWorld) {
+    // A label over the scene sits on a dark pill: white letters alone vanish on a pale floor.
+    const float padX = 0.45f * h, padY = 0.06f * h;
+    const engine::Color pill{kWorldLabelPill.r, kWorldLabelPill.g, kWorldLabelPill.b, kWorldLabelPill.a * t.color.a};
+    AddQuad({r.x - padX, r.y - padY, w + 2 * padX, h + 2 * padY}, pill, 0.5f * h + padY, 1, 0);
+  }
   AddQuad({r.x + drop, r.y - drop, w, h}, shadow, 0, 1, tex->id);
   AddQuad(r, colour, 0, 1, tex->id);
   return r;

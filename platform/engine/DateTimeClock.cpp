@@ -1,12 +1,15 @@
 // The replaceable date-time source.
 #include "platform/engine/DateTimeClock.h"
 
+#include "platform/engine/WorldOwned.h"
+
 namespace engine {
 namespace {
-std::function<DateTimeClock::TimePoint()>& Source() {
-  static std::function<DateTimeClock::TimePoint()> source;
-  return source;
-}
+// The running world's: a run on the fixed clock moves its own date-time.
+struct Replaced {
+  std::function<DateTimeClock::TimePoint()> source;
+};
+std::function<DateTimeClock::TimePoint()>& Source() { return OfWorld<Replaced>().source; }
 double SecondsSinceEpoch(DateTimeClock::TimePoint t) {
   return std::chrono::duration<double>(t.time_since_epoch()).count();
 }

@@ -7,10 +7,16 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TriggerPass.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace engine {
 namespace {
-uint32_t g_nextSerial = 1;
+// Each world numbers its own colliders from 1, so that a run's contacts come in the same order
+// whatever ran before it or beside it.
+struct ColliderSerials {
+  uint32_t next = 1;
+};
+uint32_t NextSerial() { return OfWorld<ColliderSerials>().next++; }
 
 // Four lanes at once, a matrix column: the same sums in the same order as glm's, lane by lane.
 typedef float F4 __attribute__((vector_size(16)));
@@ -26,8 +32,8 @@ F4 Abs(F4 v) {
 }
 }
 
-Collider::Collider() : serial_(g_nextSerial++) {}
-Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), serial_(g_nextSerial++) {}
+Collider::Collider() : serial_(NextSerial()) {}
+Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), serial_(NextSerial()) {}
 
 void Collider::OnEnable() { World::Current().triggers().Add(*this); }
 void Collider::OnDisable() { World::Current().triggers().Remove(*this); }

@@ -1,15 +1,18 @@
 // The one frame loop every executable runs, whatever its host.
 #include "platform/host.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace engine {
 namespace {
-volatile std::sig_atomic_t stopRequested = 0;
+// The process's: a signal asks for it. Lock-free, so that a signal handler may set it while other
+// threads read it.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 }  // namespace
 
-void RequestStop() { stopRequested = 1; }
-bool StopRequested() { return stopRequested != 0; }
+void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
+bool StopRequested() { return stopRequested.load(std::memory_order_relaxed); }
 
 void RunLoop(Host& host, const std::function<void()>& afterStep) {
   for (;;) {

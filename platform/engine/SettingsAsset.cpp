@@ -10,6 +10,7 @@
 #include "platform/engine/NumberText.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tuning.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace engine {
 
@@ -169,10 +170,11 @@ template <> const char* TypeName<std::vector<Vec3>>() { return "vector3[]"; }
 }  // namespace field
 
 namespace {
-std::vector<std::unique_ptr<SettingsAsset>>& Registry() {
-  static std::vector<std::unique_ptr<SettingsAsset>> r;
-  return r;
-}
+// Each world loads its own: a run's remote values and tuning change its assets' fields.
+struct Loaded {
+  std::vector<std::unique_ptr<SettingsAsset>> assets;
+};
+std::vector<std::unique_ptr<SettingsAsset>>& Registry() { return OfWorld<Loaded>().assets; }
 }  // namespace
 
 SettingsAsset* Assets::Find(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
@@ -116,10 +117,10 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
 }
 
 void Transform::AncestryChanged() {
-  // One counter for all transforms: a stamp is never reused, so a cache never mistakes a new
-  // ancestry for the one it saw.
-  static uint64_t nextStamp = 0;
-  const uint64_t stamp = ++nextStamp;
+  // One counter for all transforms of every world: a stamp is never reused, so a cache never
+  // mistakes a new ancestry for the one it saw. Atomic: worlds run side by side on their threads.
+  static std::atomic<uint64_t> nextStamp{0};
+  const uint64_t stamp = nextStamp.fetch_add(1, std::memory_order_relaxed) + 1;
   std::vector<Transform*> stack{this};
   while (!stack.empty()) {
     Transform* t = stack.back();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/engine/JsonUtility.h"
+#include "platform/engine/WorldOwned.h"
 #include "platform/remote_config_service.h"
 
 namespace engine {
@@ -19,10 +20,8 @@ const char* SourceName(ValueSource source) {
   return "?";
 }
 
-Tuning& Tuning::Instance() {
-  static Tuning model;
-  return model;
-}
+// The running world's, like the settings assets it points into.
+Tuning& Tuning::Instance() { return OfWorld<Tuning>(); }
 
 void Tuning::Clear() { Instance() = Tuning(); }
 

@@ -40,9 +40,9 @@ enum class RemoteReading {
 
 class Tuning {
  public:
-  // The process's one model; settings assets live for the process, and so does what it knows.
+  // The running world's model; its settings assets live with the world, and so does what it knows.
   static Tuning& Instance();
-  // Forgets every group and value (a new process, a new simulated run).
+  // Forgets every group and value (a restart in the same world).
   static void Clear();
 
   // Shows group from now on; its current values count as the authored ones, so track a group

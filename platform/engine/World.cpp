@@ -1,7 +1,6 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 
 #include "platform/engine/CloneMap.h"
@@ -17,20 +16,11 @@ void CloneMap::operator()(Transform*& t) const {
   t = &g->transform();
 }
 
-World::World() : objects_(this, true), scenes_(*this) {
-  previous_ = current_;
-  current_ = this;
-}
+World::World() : objects_(this, true), scenes_(*this) {}
 
 World::~World() {
   // Members go in reverse order: routines and tweens end before the objects they refer to.
   if (prefs_) prefs_->CommitFrame();
-  current_ = previous_;
-}
-
-size_t World::NextSharedId() {
-  static std::atomic<size_t> next{0};
-  return next++;
 }
 
 PreferenceStore& World::prefs() {

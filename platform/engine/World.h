@@ -1,6 +1,6 @@
 // The running engine: live objects, the frame loop and its subsystems. One World is current at a
-// time (the game's, or a test's); the static helpers (Time, Input, PlayerPrefs, FindObjectOfType,
-// Instantiate, Destroy) act on it.
+// time on each thread (the game's, a test's, one simulator run's); the static helpers (Time, Input,
+// PlayerPrefs, FindObjectOfType, Instantiate, Destroy) act on the calling thread's.
 #pragma once
 
 #include <cassert>
@@ -31,7 +31,8 @@ class Prefab;
 
 class World {
  public:
-  // Becomes the current world; the previous one is current again when this one goes.
+  // Becomes the current world of the thread making it; the previous one is current again when this
+  // one goes. A world is used on the thread that made it.
   World();
   ~World();
   World(const World&) = delete;
@@ -99,11 +100,12 @@ class World {
   // afresh.
   template <class T>
   T& Shared() {
-    // Read in every frame's hottest paths: the common case is two loads and a test.
-    const size_t id = SharedId<T>();
-    if (id < shared_.size())
-      if (void* made = shared_[id].get()) return *static_cast<T*>(made);
-    return MakeShared<T>(id);
+    // Read in every frame's hottest paths: a look along a few keys, the newest types last. The key
+    // is a constant's address, so that no process-wide id has to be handed out.
+    const void* key = &kSharedKey<T>;
+    for (size_t i = 0; i < sharedKeys_.size(); ++i)
+      if (sharedKeys_[i] == key) return *static_cast<T*>(shared_[i].get());
+    return MakeShared<T>(key);
   }
 
   // subsystems
@@ -157,23 +159,35 @@ class World {
       return dynamic_cast<T*>(c);
   }
 
-  static size_t NextSharedId();
   template <class T>
-  [[gnu::noinline]] T& MakeShared(size_t id) {
-    if (id >= shared_.size()) shared_.resize(id + 1);
-    shared_[id] = std::make_shared<T>();
-    return *static_cast<T*>(shared_[id].get());
-  }
+  static constexpr char kSharedKey = 0;
   template <class T>
-  static size_t SharedId() {
-    static const size_t id = NextSharedId();
-    return id;
+  [[gnu::noinline]] T& MakeShared(const void* key) {
+    // Made before it is listed: T's constructor may itself ask for shared state.
+    auto made = std::make_shared<T>();
+    T& out = *made;
+    sharedKeys_.push_back(key);
+    shared_.push_back(std::move(made));
+    return out;
   }
 
-  static inline World* current_ = nullptr;
-  // First, so that it goes last: objects may read the shared state while they are destroyed.
+  static inline thread_local World* current_ = nullptr;
+  // Makes its world current from before the other members are made until after they are gone, so
+  // that what an object or a service does while it is destroyed acts on its own world.
+  class CurrentScope {
+   public:
+    explicit CurrentScope(World* w) : previous_(current_) { current_ = w; }
+    ~CurrentScope() { current_ = previous_; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    World* previous_;
+  };
+  CurrentScope currentScope_{this};
+  // First, so that they go last: objects may read the shared state while they are destroyed.
+  std::vector<const void*> sharedKeys_;  // shared_[i] is the T whose kSharedKey<T> is sharedKeys_[i]
   std::vector<std::shared_ptr<void>> shared_;
-  World* previous_ = nullptr;
   Time::State time_;
   ObjectSpace objects_;
   Input input_;

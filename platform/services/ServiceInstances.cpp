@@ -6,6 +6,7 @@
 #include "platform/analytics_service.h"
 #include "platform/attribution_sdk.h"
 #include "platform/audio.h"
+#include "platform/engine/WorldOwned.h"
 #include "platform/game_analytics.h"
 #include "platform/haptics.h"
 #include "platform/services/DesktopGameAnalytics.h"
@@ -34,41 +35,41 @@ class SilentAudio : public Audio {
   void SetMuted(bool) override {}
 };
 
-// One slot per service: the installed instance, or the fallback made on first use.
+// One slot per service, held by the running world: the installed instance, or the fallback made
+// on first use.
 template <class Interface, class Fallback>
-std::unique_ptr<Interface>& Slot() {
-  static std::unique_ptr<Interface> s = std::make_unique<Fallback>();
-  return s;
+Interface& Slot() {
+  return engine::InstalledSlot<Interface, Fallback>::Get();
 }
 
 template <class Interface, class Fallback>
 void Replace(std::unique_ptr<Interface> next) {
-  Slot<Interface, Fallback>() = next ? std::move(next) : std::make_unique<Fallback>();
+  engine::InstalledSlot<Interface, Fallback>::Set(std::move(next));
 }
 }  // namespace
 
-AnalyticsService& AnalyticsService::Instance() { return *Slot<AnalyticsService, SilentAnalytics>(); }
+AnalyticsService& AnalyticsService::Instance() { return Slot<AnalyticsService, SilentAnalytics>(); }
 void AnalyticsService::SetInstance(std::unique_ptr<AnalyticsService> s) {
   Replace<AnalyticsService, SilentAnalytics>(std::move(s));
 }
 
-AttributionSdk& AttributionSdk::Instance() { return *Slot<AttributionSdk, SilentAttribution>(); }
+AttributionSdk& AttributionSdk::Instance() { return Slot<AttributionSdk, SilentAttribution>(); }
 void AttributionSdk::SetInstance(std::unique_ptr<AttributionSdk> s) {
   Replace<AttributionSdk, SilentAttribution>(std::move(s));
 }
 
-SocialSdk& SocialSdk::Instance() { return *Slot<SocialSdk, DesktopSocialSdk>(); }
+SocialSdk& SocialSdk::Instance() { return Slot<SocialSdk, DesktopSocialSdk>(); }
 void SocialSdk::SetInstance(std::unique_ptr<SocialSdk> s) { Replace<SocialSdk, DesktopSocialSdk>(std::move(s)); }
 
-GameAnalytics& GameAnalytics::Instance() { return *Slot<GameAnalytics, DesktopGameAnalytics>(); }
+GameAnalytics& GameAnalytics::Instance() { return Slot<GameAnalytics, DesktopGameAnalytics>(); }
 void GameAnalytics::SetInstance(std::unique_ptr<GameAnalytics> s) {
   Replace<GameAnalytics, DesktopGameAnalytics>(std::move(s));
 }
 
-Haptics& Haptics::Instance() { return *Slot<Haptics, DesktopHaptics>(); }
+Haptics& Haptics::Instance() { return Slot<Haptics, DesktopHaptics>(); }
 void Haptics::SetInstance(std::unique_ptr<Haptics> s) { Replace<Haptics, DesktopHaptics>(std::move(s)); }
 
-Audio& Audio::Instance() { return *Slot<Audio, SilentAudio>(); }
+Audio& Audio::Instance() { return Slot<Audio, SilentAudio>(); }
 void Audio::SetInstance(std::unique_ptr<Audio> s) { Replace<Audio, SilentAudio>(std::move(s)); }
 
 }  // namespace services

@@ -9,6 +9,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/engine/WorldOwned.h"
 
 namespace services {
 namespace {
@@ -25,17 +26,12 @@ class AdNetworkDriver : public engine::ComponentOf<AdNetworkDriver> {
   }
 };
 
-std::unique_ptr<AdMediation>& Slot() {
-  static std::unique_ptr<AdMediation> sdk = std::make_unique<SimulatedAdNetwork>();
-  return sdk;
-}
+using Slot = engine::InstalledSlot<AdMediation, SimulatedAdNetwork>;
 }  // namespace
 
-AdMediation& AdMediation::Instance() { return *Slot(); }
+AdMediation& AdMediation::Instance() { return Slot::Get(); }
 
-void AdMediation::SetInstance(std::unique_ptr<AdMediation> sdk) {
-  Slot() = sdk ? std::move(sdk) : std::make_unique<SimulatedAdNetwork>();
-}
+void AdMediation::SetInstance(std::unique_ptr<AdMediation> sdk) { Slot::Set(std::move(sdk)); }
 
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkConfig config, bool closesByItself)
     : config_(std::move(config)), closesByItself_(closesByItself), rng_(config_.seed) {}

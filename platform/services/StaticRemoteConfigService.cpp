@@ -5,20 +5,18 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SettingsAsset.h"
+#include "platform/engine/WorldOwned.h"
 #include "platform/services/StaticRemoteConfigService.h"
 
 namespace services {
 namespace {
-std::unique_ptr<RemoteConfigService>& DefaultSlot() {
-  static std::unique_ptr<RemoteConfigService> s = std::make_unique<StaticRemoteConfigService>();
-  return s;
-}
+using DefaultSlot = engine::InstalledSlot<RemoteConfigService, StaticRemoteConfigService>;
 }  // namespace
 
-RemoteConfigService& RemoteConfigService::DefaultInstance() { return *DefaultSlot(); }
+RemoteConfigService& RemoteConfigService::DefaultInstance() { return DefaultSlot::Get(); }
 
 void RemoteConfigService::SetDefaultInstance(std::unique_ptr<RemoteConfigService> service) {
-  DefaultSlot() = service ? std::move(service) : std::make_unique<StaticRemoteConfigService>();
+  DefaultSlot::Set(std::move(service));
 }
 
 // The lint cannot see the values moved out through the structured binding.

@@ -2,14 +2,16 @@
 // at each call.
 #include <stdexcept>
 
+#include "platform/engine/WorldOwned.h"
 #include "platform/telemetry_stream.h"
 
 namespace services {
 namespace {
-std::unique_ptr<TelemetryStream>& Slot() {
-  static std::unique_ptr<TelemetryStream> s;
-  return s;
-}
+// Held by the running world, like the other installed services; none until one is installed.
+struct Installed {
+  std::unique_ptr<TelemetryStream> stream;
+};
+std::unique_ptr<TelemetryStream>& Slot() { return engine::OfWorld<Installed>().stream; }
 }  // namespace
 
 TelemetryStream* TelemetryStream::Native() { return Slot().get(); }

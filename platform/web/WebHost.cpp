@@ -107,6 +107,7 @@ std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOption
   if (!impl->scene->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
   impl->ui = std::make_unique<desktop::UiRenderer>();
   if (!impl->ui->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
+  impl->ui->SetTitle(options.title);
   return std::unique_ptr<WebHost>(new WebHost(world, options, std::move(impl)));
 }
 

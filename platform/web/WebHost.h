@@ -35,6 +35,7 @@ struct WebHostOptions {
   double stopAfterSeconds = -1;  // of game time; below 0, the run does not end by itself
   bool finishEachFrame = false;  // waits for the GL to finish each drawn frame (measuring)
   float notch = 0, cornerRadius = 0;  // the least safe area, in canvas pixels (safeArea=NOTCH,CORNER)
+  std::string title = "Factory";  // the game's name, which the splash shows under its logo
 };
 
 class WebHost : public engine::Host {

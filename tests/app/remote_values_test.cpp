@@ -183,7 +183,7 @@ TEST_F(GameGroups, TheAuthoredValuesPassTheirDeclarationsAlsoAsRemoteValues) {
   engine::Log::Capture log;
   for (Velmora::GameOps::VariableGroup* g : All()) RemoteConfig::Load(*g);
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
-  EXPECT_EQ(RemoteConfig::_loaded.size(), All().size());
+  EXPECT_EQ(RemoteConfig::LoadedGroups().size(), All().size());
 }
 
 TEST_F(GameGroups, TheExampleRemoteValuesAreAccepted) {

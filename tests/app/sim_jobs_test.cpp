@@ -1,13 +1,16 @@
-// Runs spread over worker processes report what the same seeds report played one after another
-// in one process, and a worker that fails fails the whole batch with its reason.
+// Runs played side by side on threads report what the same seeds report played one after another,
+// a run that fails fails the whole batch with its reason, and a stop cancels the runs still to end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <limits>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "app/SimJobs.h"
@@ -143,6 +146,37 @@ TEST(SimJobs, AWorkerThatFailsFailsTheBatchWithTheReasonOneProcessWouldGive) {
   ASSERT_NE(inOneProcess.find("remote config " + options.game.remoteConfig), std::string::npos) << inOneProcess;
   EXPECT_EQ(ReasonOf(options, {1, 3, 2}), inOneProcess);
   EXPECT_EQ(ReasonOf(options, {1, 6, 6}), inOneProcess);
+}
+
+// A stop asked for while a batch plays (as the signal handler asks) cancels the runs playing and
+// those not begun, and says how many had finished; the runs that are cancelled end at their next
+// game minute, long before their end.
+TEST(SimJobs, AStopCancelsTheRunsNotFinishedAndCountsTheOnesThatWere) {
+  SimOptions options;
+  options.minutes = 6000;  // hours of wall time if a cancelled run played on
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE("--jobs " + std::to_string(jobs));
+    int finished = -1;
+    std::string what;
+    // From another thread, as a signal may land on any: once the runs are well under way.
+    std::thread stopper([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      StopRuns(SIGTERM);
+    });
+    try {
+      RunSimulations(options, {1, 6, jobs}, {});
+    } catch (const SimStopped& e) {
+      finished = e.finished();
+      what = e.what();
+    }
+    stopper.join();
+    StopRuns(0);
+    EXPECT_EQ(finished, 0) << "a run ended before the stop, or the stop was not seen";
+    EXPECT_EQ(what, "stopped by SIGTERM before the runs ended (0 of 6 had finished; the others were cancelled)");
+  }
+  // And the stop is taken back: the next batch plays.
+  options.minutes = 1;
+  EXPECT_EQ(RunSimulations(options, {1, 2, 2}, {}).size(), 2u);
 }
 
 TEST(SimJobs, ARunReadsBackFromItsJsonExactly) {

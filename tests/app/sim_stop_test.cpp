@@ -1,12 +1,11 @@
-// factory-sim stopped from outside while its runs play: SIGINT and SIGTERM end the runs and every
-// worker with them, reaped, and the command says so in one line with the shell's code for the
-// signal and writes nothing; a simulator killed outright takes its workers with it.
+// factory-sim stopped from outside while its runs play: SIGINT and SIGTERM cancel the runs, and the
+// command says so in one line with the shell's code for the signal and writes nothing. The runs
+// play on threads of the simulator itself: it starts no process.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +59,16 @@ std::vector<pid_t> LiveInGroup(pid_t group) {
   return out;
 }
 
+// Threads of pid, itself included.
+size_t ThreadsOf(pid_t pid) {
+  std::error_code error;
+  size_t n = 0;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error); !error && it != fs::directory_iterator();
+       it.increment(error))
+    ++n;
+  return n;
+}
+
 size_t ChildrenOf(pid_t parent) {
   size_t n = 0;
   for (const Process& p : AllProcesses()) n += p.parent == parent && p.state != 'Z';
@@ -79,8 +88,8 @@ std::string Read(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// factory-sim started in a process group of its own, so that its workers can be found by the
-// group even once their parent is gone; whatever is left of the group ends with the test.
+// factory-sim started in a process group of its own, so that anything it started can be found by
+// the group even once it is gone; whatever is left of the group ends with the test.
 struct SimStop : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("sim-stop-" + std::to_string(std::random_device{}()));
   pid_t sim = -1;
@@ -113,49 +122,42 @@ struct SimStop : ::testing::Test {
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
   }
-  // Until the simulator has its workers playing and, with handlers, handles the stop signals. A
+  // Until the simulator handles the stop signals and has a thread for each job besides its own. A
   // bound for a simulator that never gets there, not a speed check.
-  bool WaitUntilPlaying(int workers, bool handlers = true) {
+  bool WaitUntilPlaying(int jobs) {
+    const size_t threads = jobs > 1 ? 1 + static_cast<size_t>(jobs) : 1;
     for (int i = 0; i < 3000; ++i) {
-      if ((!handlers || (Catches(sim, SIGTERM) && Catches(sim, SIGINT))) && ChildrenOf(sim) == static_cast<size_t>(workers))
-        return true;
+      if (Catches(sim, SIGTERM) && Catches(sim, SIGINT) && ThreadsOf(sim) >= threads) return true;
       usleep(10000);
     }
     return false;
-  }
-  // The group's processes that are still there, waiting a while for ones on their way out. The
-  // orphans come to this process (a subreaper), which reaps those that have ended.
-  std::vector<pid_t> Survivors() {
-    std::vector<pid_t> live = LiveInGroup(sim);
-    for (int i = 0; i < 500 && !live.empty(); ++i) {
-      usleep(10000);
-      while (waitpid(-sim, nullptr, WNOHANG) > 0) {
-      }
-      live = LiveInGroup(sim);
-    }
-    return live;
   }
 };
 
 struct StopRow {
   const char* name;
   int signal;
-  int jobs;  // 1: the runs play one after another in the simulator itself
+  int jobs;  // 1: the runs play one after another
   const char* line;
 };
 
-TEST_F(SimStop, ASignalEndsTheRunsAndReapsEveryWorkerWithOneLineAndNoFile) {
+TEST_F(SimStop, ASignalCancelsTheRunsWithOneLineSayingSoAndNoFile) {
   const StopRow rows[] = {
-      {"SIGTERM to a pool of workers", SIGTERM, 4,
-       "factory-sim: stopped by SIGTERM before the runs ended; no report was written\n"},
-      {"SIGINT to a pool of workers", SIGINT, 4, "factory-sim: stopped by SIGINT before the runs ended; no report was written\n"},
+      {"SIGTERM to runs on four threads", SIGTERM, 4,
+       "factory-sim: stopped by SIGTERM before the runs ended (0 of 8 had finished; the others were cancelled); no "
+       "report was written\n"},
+      {"SIGINT to runs on four threads", SIGINT, 4,
+       "factory-sim: stopped by SIGINT before the runs ended (0 of 8 had finished; the others were cancelled); no "
+       "report was written\n"},
       {"SIGTERM to runs played one after another", SIGTERM, 1,
-       "factory-sim: stopped by SIGTERM before the runs ended; no report was written\n"},
+       "factory-sim: stopped by SIGTERM before the runs ended (0 of 8 had finished; the others were cancelled); no "
+       "report was written\n"},
   };
   for (const StopRow& row : rows) {
     SCOPED_TRACE(row.name);
     Start(row.jobs);
-    ASSERT_TRUE(WaitUntilPlaying(row.jobs > 1 ? row.jobs : 0)) << Read(dir / "err");
+    ASSERT_TRUE(WaitUntilPlaying(row.jobs)) << Read(dir / "err");
+    EXPECT_EQ(ChildrenOf(sim), 0u) << "the runs play in processes of their own";
     ASSERT_EQ(kill(sim, row.signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(sim, &status, 0), sim);
@@ -163,27 +165,13 @@ TEST_F(SimStop, ASignalEndsTheRunsAndReapsEveryWorkerWithOneLineAndNoFile) {
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 128 + row.signal);
     }
-    EXPECT_EQ(LiveInGroup(sim), std::vector<pid_t>{}) << "workers play on after their parent has gone";
+    EXPECT_EQ(LiveInGroup(sim), std::vector<pid_t>{}) << "something the simulator started plays on";
     EXPECT_EQ(Read(dir / "err"), row.line);
     EXPECT_EQ(Read(dir / "out"), "") << "a report of runs that did not end";
     EXPECT_FALSE(fs::exists(dir / "runs.csv"));
     kill(-sim, SIGKILL);  // what is left of a failing case
     sim = -1;
   }
-}
-
-TEST_F(SimStop, WorkersDieWithASimulatorThatIsKilledOutright) {
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  Start(4);
-  ASSERT_TRUE(WaitUntilPlaying(4, false)) << Read(dir / "err");
-  ASSERT_EQ(kill(sim, SIGKILL), 0);
-  ASSERT_EQ(waitpid(sim, nullptr, 0), sim);
-  EXPECT_EQ(Survivors(), std::vector<pid_t>{}) << "workers of a killed simulator play on";
-  EXPECT_FALSE(fs::exists(dir / "runs.csv"));
-  kill(-sim, SIGKILL);  // what a failing case left, reaped while the orphans still come here
-  while (waitpid(-sim, nullptr, 0) > 0) {
-  }
-  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

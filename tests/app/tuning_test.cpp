@@ -219,8 +219,7 @@ TEST_F(TuningRuns, AForecastWithoutASaveFileSaysWhyAndStartsNothing) {
 struct LiveTuning : gametest::MainSceneFixture {};
 
 TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsResetTakesItBack) {
-  StartTuning({});  // as a run starts: the groups are known before the scene loads them
-  Boot();
+  Boot([] { StartTuning({}); });  // as a run starts: the groups are known before the scene loads them
   Seconds(1);
   Options options;
   GameTuningActions actions(options, world->prefs());
@@ -240,8 +239,7 @@ TEST_F(LiveTuning, AnEconomyValueTunedWhileTheFactoryRunsReachesItsLineAndItsRes
 }
 
 TEST_F(LiveTuning, APriceRuleTunedWhileTheFactoryRunsPricesItsNextPurchase) {
-  StartTuning({});
-  Boot();
+  Boot([] { StartTuning({}); });
   Seconds(1);
   Options options;
   GameTuningActions actions(options, world->prefs());

@@ -1,11 +1,13 @@
 // A headless world running the real main scene from content, on an in-memory preference store
 // that outlives scene reloads and "restarts" (a new world on the same store), with the
-// process-wide state (statics, loaded groups, settings assets, built templates) reset per test.
+// process-wide state (statics, loaded groups, settings assets, built templates) reset per test;
+// most of it lives in the world and goes with it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,7 +16,7 @@
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/control/MainSceneBuilder.h"
-#include "game/control/ProcessState.h"
+#include "framework/boot/ProcessState.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"
@@ -51,7 +53,8 @@ class SharedStore : public engine::PreferenceStore {
 
 // Statics and process-wide registries go back to a fresh process, with no remote values.
 inline void ResetProcess() {
-  ResetProcessState();
+  Velmora::ResetProcessState();
+  TierTable::Reload();  // read from the content folder again, which a test may have changed
   services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>());
 }
 
@@ -81,11 +84,13 @@ struct MainSceneFixture : ::testing::Test {
     services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>(remote_));
   }
 
-  // Starts the game in the main scene and runs its first frame (start-up and the factory's start).
-  void Boot() {
+  // Starts the game in the main scene and runs its first frame (start-up and the factory's start);
+  // beforeLoad runs in the new world before the scene loads, as a run's set-up does.
+  void Boot(const std::function<void()>& beforeLoad = {}) {
     world = std::make_unique<engine::World>();
     world->SetPrefs(std::make_unique<SharedStore>(store));
     world->effects().SetShown(drawn);
+    if (beforeLoad) beforeLoad();
     MainSceneBuilder::Register(world->scenes(), 2);
     world->scenes().LoadSceneNow(MainSceneBuilder::kName);
     Frames(1);

@@ -42,7 +42,7 @@ TEST_F(BannerTest, OnceTheSdkIsUpTheBannerIsCreatedAtTheBottomCentreInItsColourA
   EXPECT_EQ(views[0].position, services::BannerPosition::BottomCenter);
   EXPECT_EQ(views[0].backgroundColor, (engine::Color{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_TRUE(views[0].shown);
-  EXPECT_EQ(Velmora::GameOps::RemoteConfig::_loaded, Lines{"BannerSettings"});
+  EXPECT_EQ(Velmora::GameOps::RemoteConfig::LoadedGroups(), Lines{"BannerSettings"});
 }
 
 TEST_F(BannerTest, AnAuthoredSwitchKeepsTheBannerAwayWithOneLinePerRequest) {
@@ -85,11 +85,11 @@ TEST_F(BannerTest, APersistentHolderStaysUniqueAcrossScenes) {
   world.scenes().Register(1, "Main", [this] { MakeHolder(true); });
   Build();
   world.scenes().LoadSceneNow(1);
-  engine::Ref<BannerGameObject> first = BannerGameObject::_instance;
+  engine::Ref<BannerGameObject> first = BannerGameObject::_instance();
   ASSERT_TRUE(first);
   world.scenes().LoadSceneNow(1);
   Frames(1);
-  EXPECT_EQ(BannerGameObject::_instance.get(), first.get());
+  EXPECT_EQ(BannerGameObject::_instance().get(), first.get());
   EXPECT_EQ(world.FindObjectsOfType<BannerGameObject>().size(), 1u);
 }
 
@@ -102,5 +102,5 @@ TEST_F(BannerTest, AHolderThatDoesNotPersistShowsAgainOnEveryLoadOfItsScene) {
     Frames(1);
   }
   EXPECT_EQ(log.Count("Banner Disabled"), 2u);
-  EXPECT_FALSE(BannerGameObject::_instance);
+  EXPECT_FALSE(BannerGameObject::_instance());
 }

@@ -61,7 +61,7 @@ TEST_F(CoordinatorTest, ASecondCoordinatorDestroysItselfAndRegistersNothing) {
   engine::Ref<VelmoraAds> second(&MakeCoordinator());
   Frames(2);
   EXPECT_FALSE(second);
-  EXPECT_EQ(VelmoraAds::_instance.get(), ads);
+  EXPECT_EQ(VelmoraAds::_instance().get(), ads);
   interstitial->Show("BUTTON");
   Frames(2);
   EXPECT_EQ(Count("telemetry interstitial_ad_impression"), 1u);
@@ -75,8 +75,8 @@ TEST_F(CoordinatorTest, TheCoordinatorSurvivesSceneChanges) {
   world.scenes().LoadSceneNow(0);
   Build();
   world.scenes().LoadSceneNow(1);
-  EXPECT_TRUE(VelmoraAds::_instance);
-  EXPECT_EQ(VelmoraAds::_instance.get(), ads);
+  EXPECT_TRUE(VelmoraAds::_instance());
+  EXPECT_EQ(VelmoraAds::_instance().get(), ads);
 }
 
 TEST_F(CoordinatorTest, StartingPreparesTheSdkWithTheBuildsKeyAndTheUnitsAnnounceThemselvesAtInitialisation) {

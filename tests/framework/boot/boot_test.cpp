@@ -152,7 +152,7 @@ TEST_F(BootTest, TheSplashClipPlaysForItsAuthoredLength) {
 
 TEST_F(BootTest, ThePersistentObjectsOutliveTheBootSceneAndABootSceneBuiltAgain) {
   Boot();
-  auto* tracker = Velmora::GameOps::RemoteConfigTracker::_instance;
+  auto* tracker = Velmora::GameOps::RemoteConfigTracker::_instance();
   ASSERT_NE(tracker, nullptr);
   auto* ads = world.FindObjectOfType<Velmora::Ads::VelmoraAds>();
   auto* banner = world.FindObjectOfType<Velmora::Ads::BannerGameObject>();
@@ -160,10 +160,10 @@ TEST_F(BootTest, ThePersistentObjectsOutliveTheBootSceneAndABootSceneBuiltAgain)
   ASSERT_NE(banner, nullptr);
   service->settingsApplied.Complete({});
   ASSERT_GE(FramesUntilScene("MainScene", kClipFrames + 10), 0);
-  EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance, tracker);
+  EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance(), tracker);
   world.scenes().LoadSceneNow(0);
   Frames(1);
-  EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance, tracker);
+  EXPECT_EQ(Velmora::GameOps::RemoteConfigTracker::_instance(), tracker);
   EXPECT_EQ(world.FindObjectsOfType<Velmora::GameOps::RemoteConfigTracker>().size(), 1u);
   EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::VelmoraAds>(), std::vector<Velmora::Ads::VelmoraAds*>{ads});
   EXPECT_EQ(world.FindObjectsOfType<Velmora::Ads::BannerGameObject>(),

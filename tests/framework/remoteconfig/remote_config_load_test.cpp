@@ -18,7 +18,7 @@ struct LoadTest : RemoteConfigFixture {
     return called;
   }
   bool IsLoaded(const std::string& name) {
-    return std::find(RemoteConfig::_loaded.begin(), RemoteConfig::_loaded.end(), name) != RemoteConfig::_loaded.end();
+    return std::find(RemoteConfig::LoadedGroups().begin(), RemoteConfig::LoadedGroups().end(), name) != RemoteConfig::LoadedGroups().end();
   }
 };
 }  // namespace
@@ -54,7 +54,7 @@ TEST_F(LoadTest, AGroupIsReadFromTheServiceOncePerRun) {
   service->Set("Level_count", "9");
   EXPECT_TRUE(Load(sameName));
   EXPECT_EQ(sameName.count, 3);
-  EXPECT_EQ(RemoteConfig::_loaded, std::vector<std::string>{"Level"});
+  EXPECT_EQ(RemoteConfig::LoadedGroups(), std::vector<std::string>{"Level"});
   Frames(2);
   EXPECT_EQ(published.size(), 1u);
 }

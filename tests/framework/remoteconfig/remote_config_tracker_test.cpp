@@ -43,7 +43,7 @@ TEST_F(TrackerTest, ASecondTrackerDestroysItselfAndTheFirstKeepsPublishing) {
   engine::Ref<engine::GameObject> second(MakeTracker("Second").gameObject());
   Frames(1);
   EXPECT_FALSE(second);
-  EXPECT_EQ(RemoteConfigTracker::_instance, &first);
+  EXPECT_EQ(RemoteConfigTracker::_instance(), &first);
   TestGroup g = Group("Level");
   RemoteConfig::Load(g);
   Frames(1);
@@ -54,11 +54,11 @@ TEST_F(TrackerTest, TheTrackerSurvivesSceneChangesAndABootSceneBuiltAgain) {
   world.scenes().Register(0, "Boot", [this] { MakeTracker(); });
   world.scenes().Register(1, "Game", [] {});
   world.scenes().LoadSceneNow(0);
-  RemoteConfigTracker* first = RemoteConfigTracker::_instance;
+  RemoteConfigTracker* first = RemoteConfigTracker::_instance();
   world.scenes().LoadSceneNow(1);
   world.scenes().LoadSceneNow(0);
   Frames(1);
-  EXPECT_EQ(RemoteConfigTracker::_instance, first);
+  EXPECT_EQ(RemoteConfigTracker::_instance(), first);
   EXPECT_EQ(world.FindObjectsOfType<RemoteConfigTracker>().size(), 1u);
   TestGroup g = Group("Level");
   RemoteConfig::Load(g);
@@ -88,7 +88,7 @@ TEST_F(TrackerTest, ADestroyedTrackerLeavesNoInstanceBehind) {
   auto& tracker = MakeTracker();
   engine::Destroy(tracker.gameObject());
   Frames(1);
-  EXPECT_EQ(RemoteConfigTracker::_instance, nullptr);
+  EXPECT_EQ(RemoteConfigTracker::_instance(), nullptr);
   TestGroup g = Group("Level");
   RemoteConfig::Load(g);
   Frames(2);

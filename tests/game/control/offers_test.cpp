@@ -44,6 +44,24 @@ TEST_F(Offers, ThePopupsAndTheCountdownToAnAdOpenOnTheModalLayer) {
   }
 }
 
+// A bare number gives no reason: the overlay says in words what it counts down to, and the
+// countdown still writes only its number.
+TEST_F(Offers, TheCountdownToAnAdSaysInWordsWhatItCountsTo) {
+  Boot();
+  auto* countdown = engine::FindObjectOfType<CountdownToAd>(true);
+  ASSERT_NE(countdown, nullptr);
+  countdown->gameObject().SetActive(true);
+  Frames(1);
+  ASSERT_NE(countdown->counterText, nullptr);
+  EXPECT_EQ(countdown->counterText->text, std::to_string(countdown->time));
+  std::vector<engine::Text*> texts;
+  countdown->gameObject().GetComponentsInChildren(texts);
+  std::vector<std::string> words;
+  for (auto* text : texts)
+    if (text != countdown->counterText && text->text.find(" ad ") != std::string::npos) words.push_back(text->text);
+  EXPECT_EQ(words.size(), 1u) << "a caption naming the ad beside the number";
+}
+
 TEST_F(Offers, AnOfferAlreadyMadeIsNotCountedAgainAndItsButtonShowsAtStart) {
   SeedInt("x2", 1);
   Boot();

@@ -1,8 +1,9 @@
-// A new run in the same process (the simulator's next run, a test's restart) starts from the
-// values a new process has, whatever the run before left in the statics.
-#include "game/control/ProcessState.h"
+// A new world (the simulator's next run, a run on another thread, a test's restart) starts from the
+// values a new process has, whatever another world did or does.
+#include "framework/boot/ProcessState.h"
 #include "game/line/RunTally.h"
 #include "game/line/EnterMachineController.h"
+#include "platform/engine/Tuning.h"
 #include "tests/game/MainSceneFixture.h"
 
 namespace gametest {
@@ -31,10 +32,10 @@ TEST_F(ProcessState, ARunStoppedDuringBothBoostsLeavesTheNextWorldNoBoostNoTally
   EXPECT_FALSE(EnterMachineController::fast() || EnterMachineController::tapFast());
   EXPECT_EQ(RunTally::spawned(), 0);
   EXPECT_EQ(RunTally::earned(), 0);
-  // What is left for the process to reset is the framework's.
-  EXPECT_FALSE(Velmora::GameOps::RemoteConfig::_loaded.empty());
-  ResetProcessState();
-  EXPECT_TRUE(Velmora::GameOps::RemoteConfig::_loaded.empty());
+  // And so did the framework's: the groups loaded, the settings assets, the tuning model.
+  EXPECT_TRUE(Velmora::GameOps::RemoteConfig::LoadedGroups().empty());
+  EXPECT_TRUE(engine::Assets::All().empty());
+  EXPECT_TRUE(engine::Tuning::Instance().groups().empty());
 }
 
 // Two worlds side by side keep their own controller, boosts and tallies.
@@ -49,7 +50,10 @@ TEST_F(ProcessState, TwoWorldsShareNoGameState) {
     EXPECT_EQ(GameManager::Instance(), nullptr);
     EXPECT_FALSE(OperatorController::fast());
     EXPECT_EQ(RunTally::earned(), 0);
+    EXPECT_TRUE(Velmora::GameOps::RemoteConfig::LoadedGroups().empty());
+    EXPECT_EQ(engine::Assets::Find("EconomySettings0"), nullptr);
   }
+  EXPECT_NE(engine::Assets::Find("EconomySettings0"), nullptr);
   EXPECT_TRUE(OperatorController::fast());
   EXPECT_NE(GameManager::Instance(), nullptr);
   EXPECT_GE(RunTally::earned(), 5);

@@ -96,6 +96,24 @@ TEST_F(Tutorial, ABuiltStandHidesItAtStart) {
   EXPECT_FALSE(tutorial().gameObject().activeInHierarchy());
 }
 
+// Two hands at once would point the player two ways: of the open hints only one is drawn.
+TEST_F(Tutorial, OnlyOneOpenHintIsDrawnTheWorkerHintFirst) {
+  Boot();
+  auto drawn = [this] {
+    std::vector<engine::Transform*> out;
+    for (engine::Transform* hint : {OpHint(), MergeHint(), TapHint()})
+      if (hint->localScale().x > 0 && Open(hint)) out.push_back(hint);
+    return out;
+  };
+  factory().money = 100;
+  Frames(1);
+  ASSERT_TRUE(Open(OpHint()) && Open(TapHint()));
+  EXPECT_EQ(drawn(), std::vector<engine::Transform*>{OpHint()});
+  gm().AddOperator();
+  EXPECT_EQ(drawn(), std::vector<engine::Transform*>{TapHint()}) << "the worker hint closed with the purchase";
+  EXPECT_EQ(tutorial().Shown(), TapHint());
+}
+
 TEST_F(Tutorial, TheHintImagesPulse) {
   Boot();
   engine::Transform& image = *TapHint()->GetChild(1);

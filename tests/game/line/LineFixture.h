@@ -8,7 +8,7 @@
 
 #include "game/control/GameManager.h"
 #include "game/factory/EconomyManager.h"
-#include "game/control/ProcessState.h"
+#include "framework/boot/ProcessState.h"
 #include "game/line/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
@@ -31,7 +31,7 @@ struct LineFixture : ::testing::Test {
   EconomyManager* economy = nullptr;
 
   LineFixture() {
-    ResetProcessState();
+    Velmora::ResetProcessState();
     gm = &Holder<GameManager>("Game");
     engine::GameObject& floor = world.CreateObject("Factory");
     factory = &floor.AddComponent<FactoryManager>();
@@ -49,7 +49,7 @@ struct LineFixture : ::testing::Test {
     GameManager::SetInstance(gm);
     gm->_currentFactory = factory;
   }
-  ~LineFixture() override { ResetProcessState(); }
+  ~LineFixture() override { Velmora::ResetProcessState(); }
 
   void Frames(int n, double dt = kFrame) { testing_support::StepFrames(world, n, dt); }
   void Seconds(double s, double dt = kFrame) { testing_support::StepSeconds(world, s, dt); }

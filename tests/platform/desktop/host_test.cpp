@@ -43,6 +43,37 @@ TEST_F(HostTest, AScreenshotIsAPngOfTheDrawnFrame) {
   std::filesystem::remove(path);
 }
 
+// Edges are smoothed: the frame is drawn with several samples a pixel, so where a round shape's
+// outline crosses a row, the pixel on it is a blend of the shape and the background.
+TEST_F(HostTest, TheFrameIsMultisampledSoEdgesBlendIntoTheBackground) {
+  host.reset();
+  desktop::HostOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.offscreen = true;
+  o.samples = 4;  // as a screenshot asks; a software renderer draws its every frame with one
+  std::string error;
+  host = desktop::DesktopHost::Open(o, &error);
+  ASSERT_NE(host, nullptr) << error;
+  EXPECT_GT(host->samples(), 1);
+  AddCamera({0, 0, -10});
+  AddShape({0, 0, 0}, {1, 1, 1, 1}, engine::MeshRenderer::Shape::Sphere).transform().SetLocalScale(engine::Vec3(6));
+  Frame();
+  const desktop::FrameImage f = host->ReadFrame();
+  auto away = [](engine::Color a, engine::Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  int rows = 0, blended = 0;
+  for (int y = kHeight / 2 - 100; y < kHeight / 2 + 100; y += 5) {
+    int x = 0;
+    while (x < kWidth / 2 && away(f.At(x, y), kBackground) < 0.02f) ++x;
+    if (x >= kWidth / 2) continue;
+    ++rows;
+    const float edge = away(f.At(x, y), kBackground), inside = away(f.At(x + 3, y), kBackground);
+    blended += edge < 0.85f * inside;
+  }
+  ASSERT_GT(rows, 20);
+  EXPECT_GT(blended, rows / 2) << "hard edges: " << blended << " of " << rows << " rows blend";
+}
+
 TEST_F(HostTest, AScreenshotToAnUnwritablePlaceFailsWithOneLogLine) {
   Frame();
   engine::Log::Capture log;

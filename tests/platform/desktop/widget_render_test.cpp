@@ -1,5 +1,8 @@
 // Widgets as drawn offscreen: placed by their anchors, filled from the left or round as a dial,
-// greyed while their button cannot be pressed or in the look of the state set on it, drawn in hierarchy order, texts rendered once while unchanged.
+// greyed while their button cannot be pressed or in the look of the state set on it, drawn in
+// hierarchy order, texts rendered once while unchanged.
+#include <set>
+
 #include "tests/platform/desktop/DesktopFixture.h"
 
 namespace desktoptest {
@@ -252,6 +255,26 @@ TEST_F(WidgetRenderTest, TheSplashShowsTheGamesTitleInTheMiddle) {
       }
   EXPECT_GT(white, 300) << "no title on the splash";
   EXPECT_NEAR((left + right) / 2, kWidth / 2, 4) << "the title is not centred";
+}
+
+// The splash is the game's brand, not a plain mark: above the title its logo shows a picture of
+// many colours (sky, building, coin, belt), as a single coloured square never would.
+TEST_F(WidgetRenderTest, TheSplashShowsTheGamesLogoOverTheTitle) {
+  auto& clip = world.CreateObject("Splash").AddComponent<engine::VideoPlayer>();
+  clip.length = 5;
+  clip.Play();
+  Frames(40);  // the logo has sprung in
+  const desktop::FrameImage f = host->ReadFrame();
+  std::set<int> colours;
+  bool gold = false;
+  for (int y = 0; y < kHeight / 2 - 40; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const engine::Color c = f.At(x, y);
+      colours.insert(int(c.r * 7.99f) * 64 + int(c.g * 7.99f) * 8 + int(c.b * 7.99f));
+      gold = gold || (c.r > 0.7f && c.g > 0.5f && c.g < 0.85f && c.b < 0.3f);
+    }
+  EXPECT_GT(colours.size(), 30u) << "a logo of many colours above the title";
+  EXPECT_TRUE(gold) << "the logo's coin";
 }
 
 }  // namespace
