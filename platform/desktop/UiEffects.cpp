@@ -43,7 +43,7 @@ bool UiRenderer::AddSprite(const UiRect& rect, const engine::Image& image, engin
 
 UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale,
                                  engine::Color color) {
-  const TextCache::Texture* tex = texts_.Get(text, pixelSize);
+  const TextCache::Text* tex = texts_.Get(text, pixelSize);
   if (!tex) return {};
   const float w = static_cast<float>(tex->width) * scale, h = static_cast<float>(tex->height) * scale;
   const UiRect r{std::round(center.x - w / 2), std::round(center.y - h / 2), w, h};
@@ -51,8 +51,8 @@ UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, i
   const float rim = std::max(1.0f, std::round(2 * layout_.scale()));
   const engine::Color dark{0.08f, 0.1f, 0.08f, 0.8f * color.a};
   for (engine::Vec2 d : {engine::Vec2(rim, -rim), engine::Vec2(-rim, -rim), engine::Vec2(rim, rim), engine::Vec2(-rim, rim)})
-    AddQuad({r.x + d.x, r.y + d.y, w, h}, dark, 0, 1, tex->id);
-  AddQuad(r, color, 0, 1, tex->id);
+    AddTextQuads({r.x + d.x, r.y + d.y, w, h}, *tex, dark);
+  AddTextQuads(r, *tex, color);
   return {r.x - rim, r.y - rim, w + 2 * rim, h + 2 * rim};
 }
 
