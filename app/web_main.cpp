@@ -163,6 +163,11 @@ int main() try {
   // and where the last frame put the widgets and the tap area.
   web::AnswerPage("summaryNow", [&world] { return SummaryLine(world); });
   web::AnswerPage("layout", [] { return g_run->host->LayoutJson(); });
+  // On the fixed clock, what the steps cost (tools/web/speed.mjs sets it beside the desktop's).
+  web::AnswerPage("stepStats", [] {
+    return "{\"frames\":" + std::to_string(g_run->host->fixedFrames()) +
+           ",\"ms\":" + std::to_string(g_run->host->steppingMs()) + "}";
+  });
   // The page learns what a hide saved, to compare with what a later visit finds.
   g_run->host->SetOnSuspend([&world] { web::TellPage("suspended", SummaryLine(world)); });
   web::RunOnAnimationFrames(Frame);
