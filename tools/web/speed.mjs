@@ -11,6 +11,7 @@
 //              against 5 MB of growth.
 //
 // usage: node tools/web/speed.mjs WEB_BUILD_DIR [BEFORE_WEB_BUILD_DIR] [--desktop FACTORY] [--seconds N]
+//                                 [--only autoplay|frame|reloads]
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -31,13 +32,15 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function parseArgs(argv) {
-  const args = { builds: [], desktop: null, seconds: 3600 };
+  const args = { builds: [], desktop: null, seconds: 3600, only: null };
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === "--desktop") args.desktop = argv[++i];
+    else if (argv[i] === "--only") args.only = argv[++i];
     else if (argv[i] === "--seconds") args.seconds = Number(argv[++i]);
     else args.builds.push(argv[i]);
   }
-  if (args.builds.length < 1 || args.builds.length > 2 || !(args.seconds > 0)) {
+  if (args.builds.length < 1 || args.builds.length > 2 || !(args.seconds > 0) ||
+      ![null, "autoplay", "frame", "reloads"].includes(args.only)) {
     console.error("usage: node tools/web/speed.mjs WEB_BUILD_DIR [BEFORE_WEB_BUILD_DIR] [--desktop FACTORY] [--seconds N]");
     process.exit(2);
   }
@@ -171,33 +174,44 @@ async function main() {
   const names = ["this build", "the build before"];
   const results = sites.map(() => ({}));
   try {
-    for (const [k, s] of sites.entries()) results[k].autoplay = await autoplay(s.site.origin, args.seconds);
-    if (args.desktop) results.desktopStepUs = desktopStepUs(args.desktop, args.seconds);
-    for (const [k, s] of sites.entries()) results[k].frame = await fullFactory(s.site.origin);
-    for (const [k, s] of sites.entries()) results[k].reloads = await reloads(s.site.origin);
+    const wanted = (name) => args.only === null || args.only === name;
+    if (wanted("autoplay")) {
+      for (const [k, s] of sites.entries()) results[k].autoplay = await autoplay(s.site.origin, args.seconds);
+      if (args.desktop) results.desktopStepUs = desktopStepUs(args.desktop, args.seconds);
+    }
+    if (wanted("frame")) for (const [k, s] of sites.entries()) results[k].frame = await fullFactory(s.site.origin);
+    if (wanted("reloads")) for (const [k, s] of sites.entries()) results[k].reloads = await reloads(s.site.origin);
   } finally {
     for (const s of sites) s.site.close();
   }
   for (const [k, s] of sites.entries()) {
     const r = results[k];
     console.log(`${names[k]} (${s.folder}):`);
-    console.log(`  autoplay ${args.seconds} s: ${fixed(r.autoplay.times, 0)} times real time (${fixed(r.autoplay.wallSeconds)} s) ` +
-                `against ${AUTOPLAY_BUDGET}: ${verdict(r.autoplay.times >= AUTOPLAY_BUDGET)}`);
-    if (r.autoplay.stepUs !== null && results.desktopStepUs) {
-      const ratio = r.autoplay.stepUs / results.desktopStepUs;
-      console.log(`  step: ${fixed(r.autoplay.stepUs, 2)} us against the desktop's ${fixed(results.desktopStepUs, 2)} us, ` +
-                  `${fixed(ratio, 2)} times, against ${STEP_BUDGET}: ${verdict(ratio <= STEP_BUDGET)}`);
-    } else {
-      console.log(`  step: ${r.autoplay.stepUs === null ? "the page does not say" : fixed(r.autoplay.stepUs, 2) + " us"}` +
-                  `${results.desktopStepUs ? `, the desktop's ${fixed(results.desktopStepUs, 2)} us` : ""}`);
+    if (r.autoplay) printAutoplay(r, args, results.desktopStepUs);
+    if (r.frame) {
+      console.log(`  full factory 1080x1920: ${fixed(r.frame.fps)} frames a second against ${FPS_BUDGET}: ` +
+                  `${verdict(r.frame.fps >= FPS_BUDGET - 1)} (drawing ${fixed(r.frame.drawMs, 2)} ms a frame)`);
     }
-    console.log(`  full factory 1080x1920: ${fixed(r.frame.fps)} frames a second against ${FPS_BUDGET}: ` +
-                `${verdict(r.frame.fps >= FPS_BUDGET - 1)} (drawing ${fixed(r.frame.drawMs, 2)} ms a frame)`);
-    console.log(`  ${RELOADS} reloads: the GPU process ${fixed(r.reloads.first)} MB then ${fixed(r.reloads.last)} MB, ` +
-                `${fixed(r.reloads.growth)} MB more, against ${RELOAD_BUDGET_MB}: ${verdict(r.reloads.growth <= RELOAD_BUDGET_MB)}` +
-                ` [${r.reloads.all.map((x) => fixed(x, 0)).join(" ")}]`);
+    if (r.reloads) {
+      console.log(`  ${RELOADS} reloads: the GPU process ${fixed(r.reloads.first)} MB then ${fixed(r.reloads.last)} MB, ` +
+                  `${fixed(r.reloads.growth)} MB more, against ${RELOAD_BUDGET_MB}: ${verdict(r.reloads.growth <= RELOAD_BUDGET_MB)}` +
+                  ` [${r.reloads.all.map((x) => fixed(x, 0)).join(" ")}]`);
+    }
   }
   console.log(JSON.stringify(results));
+}
+
+function printAutoplay(r, args, desktopUs) {
+  console.log(`  autoplay ${args.seconds} s: ${fixed(r.autoplay.times, 0)} times real time (${fixed(r.autoplay.wallSeconds)} s) ` +
+              `against ${AUTOPLAY_BUDGET}: ${verdict(r.autoplay.times >= AUTOPLAY_BUDGET)}`);
+  if (r.autoplay.stepUs !== null && desktopUs) {
+    const ratio = r.autoplay.stepUs / desktopUs;
+    console.log(`  step: ${fixed(r.autoplay.stepUs, 2)} us against the desktop's ${fixed(desktopUs, 2)} us, ` +
+                `${fixed(ratio, 2)} times, against ${STEP_BUDGET}: ${verdict(ratio <= STEP_BUDGET)}`);
+  } else {
+    console.log(`  step: ${r.autoplay.stepUs === null ? "the page does not say" : fixed(r.autoplay.stepUs, 2) + " us"}` +
+                `${desktopUs ? `, the desktop's ${fixed(desktopUs, 2)} us` : ""}`);
+  }
 }
 
 main().catch((error) => {
