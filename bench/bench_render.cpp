@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 
@@ -226,11 +227,16 @@ void LoadFullFactory(engine::World& world) {
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);
 }
 
-// Prints a figure beside its budget, for a reader of the run's output.
-void PrintAgainstBudget(const std::string& what, double ms, double budgetMs) {
-  std::printf("%s: %.2f ms against a budget of %.2f ms: %s\n", what.c_str(), ms, budgetMs,
-              ms <= budgetMs ? "within" : "OVER");
+// The figures to print beside their budgets once every benchmark has run: a benchmark runs more
+// than once while the library settles its number of iterations, and the last run's figure counts.
+struct Figure {
+  double ms, budgetMs;
+};
+std::map<std::string, Figure>& Figures() {
+  static std::map<std::string, Figure> figures;
+  return figures;
 }
+void PrintAgainstBudget(const std::string& what, double ms, double budgetMs) { Figures()[what] = {ms, budgetMs}; }
 
 // The game's own full factory, a few seconds in (products on the belts, workers at work), drawn
 // frame after frame at the size given by the arguments.
@@ -342,7 +348,16 @@ BENCHMARK(BM_TrackFactoryFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [what, f] : Figures())
+    std::printf("%s: %.2f ms against a budget of %.2f ms: %s\n", what.c_str(), f.ms, f.budgetMs,
+                f.ms <= f.budgetMs ? "within" : "OVER");
+  return 0;
+}
 #else
 #include <cstdio>
 int main() { std::puts("bench_render: built without the desktop window"); }
