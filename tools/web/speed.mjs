@@ -7,8 +7,8 @@
 //              twice what one costs the desktop's headless game on the same run (--desktop).
 //   frame      the full factory at 1080x1920 (?fullFactory=1): the page's own draw time, and the
 //              frames the browser showed a second, against 60.
-//   reloads    the GPU process's resident memory over ten reloads of the game in one browser,
-//              against 5 MB of growth.
+//   reloads    the GPU process's resident memory over ten reloads of the game at 1080x1920 in
+//              one browser, against 5 MB of growth.
 //
 // usage: node tools/web/speed.mjs WEB_BUILD_DIR [BEFORE_WEB_BUILD_DIR] [--desktop FACTORY] [--seconds N]
 //                                 [--only autoplay|frame|reloads]
@@ -134,7 +134,8 @@ async function reloads(origin) {
   const { browser, close } = await launch();
   try {
     const page = await browser.newPage();
-    await page.setViewport(PLAIN_VIEW);
+    // A phone's screen: the drawing buffers of 1080x1920 are what a reload could leave behind.
+    await page.setViewport(FULL_FACTORY_VIEW);
     const pid = browser.process().pid;
     const mb = [];
     await page.goto(`${origin}/index.html?scene=MainScene`);
