@@ -156,6 +156,8 @@ bool WebHost::Impl::Create(const WebHostOptions& options) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   scene->Warm(w, h);
   ui->Warm(w, h);
+  glClearColor(0, 0, 0, 1);  // the made-up frame is never shown
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   return true;
 }
 
