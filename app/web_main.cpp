@@ -164,6 +164,11 @@ int main() try {
   web::AnswerPage("summaryNow", [&world] { return SummaryLine(world); });
   web::AnswerPage("layout", [] { return g_run->host->LayoutJson(); });
   web::AnswerPage("sound", [] { return g_run->sound->StateJson(); });
+  // On the fixed clock, what the steps cost (tools/web/speed.mjs sets it beside the desktop's).
+  web::AnswerPage("stepStats", [] {
+    return "{\"frames\":" + std::to_string(g_run->host->fixedFrames()) +
+           ",\"ms\":" + std::to_string(g_run->host->steppingMs()) + "}";
+  });
   // The page learns what a hide saved, to compare with what a later visit finds.
   g_run->host->SetOnSuspend([&world] { web::TellPage("suspended", SummaryLine(world)); });
   web::RunOnAnimationFrames(Frame);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 
@@ -24,6 +25,10 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kBudgetMs = 1000.0 / 60.0;
+// What the full factory's frame may cost: a quarter of a 60 Hz frame, the rest left to the game
+// and a slower machine. The first frame may cost a little more, but no shader compiles in it.
+constexpr double kFrameBudgetMs = kBudgetMs / 4;
+constexpr double kFirstFrameBudgetMs = 20;
 
 GameObject& Shape(World& w, MeshRenderer::Shape shape, Vec3 position, Vec3 scale, Color color,
                   Transform* parent = nullptr) {
@@ -211,16 +216,31 @@ double Percentile(std::vector<double> ms, double share) {
   return ms[k];
 }
 
-// The game's own full factory, a few seconds in (products on the belts, workers at work), drawn
-// frame after frame at the size given by the arguments.
-void BM_RenderFullFactory(benchmark::State& state) {
+void LoadFullFactory(engine::World& world) {
   engine::Log::SetQuiet(true);
-  engine::World world;
   auto store = engine::MakeMemoryPreferenceStore();
   SeedFullFactory(*store);
   world.SetPrefs(std::move(store));
   MainSceneBuilder::Register(world.scenes(), 2);
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);
+}
+
+// The figures to print beside their budgets once every benchmark has run: a benchmark runs more
+// than once while the library settles its number of iterations, and the last run's figure counts.
+struct Figure {
+  double ms, budgetMs;
+};
+std::map<std::string, Figure>& Figures() {
+  static std::map<std::string, Figure> figures;
+  return figures;
+}
+void PrintAgainstBudget(const std::string& what, double ms, double budgetMs) { Figures()[what] = {ms, budgetMs}; }
+
+// The game's own full factory, a few seconds in (products on the belts, workers at work), drawn
+// frame after frame at the size given by the arguments.
+void BM_RenderFullFactory(benchmark::State& state) {
+  engine::World world;
+  LoadFullFactory(world);
   auto host = OpenOffscreen(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!host) return;
   for (int i = 0; i < 300; ++i) {
@@ -247,6 +267,8 @@ void BM_RenderFullFactory(benchmark::State& state) {
   state.counters["median_ms"] = Percentile(frames, 0.5);
   state.counters["p90_ms"] = Percentile(frames, 0.9);
   state.counters["p90_budget_pct"] = 100.0 * Percentile(frames, 0.9) / kBudgetMs;
+  PrintAgainstBudget("full factory " + std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) + " p90",
+                     Percentile(frames, 0.9), kFrameBudgetMs);
   // All threads' processor time per frame (the rasteriser's threads included): steadier than the
   // wall clock on a busy machine, where a frame waits for its slowest thread.
   state.counters["cpu_ms_all_threads"] = cpuMs / static_cast<double>(frames.size());
@@ -255,9 +277,34 @@ void BM_RenderFullFactory(benchmark::State& state) {
   state.counters["particles"] = s.particles;
   state.counters["widgets"] = s.widgets;
   state.counters["draw_calls"] = s.drawCalls;
+  state.counters["ui_draw_calls"] = s.uiDrawCalls;
   state.counters["triangles"] = s.triangles;
 }
 BENCHMARK(BM_RenderFullFactory)->Args({1280, 720})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first frame a freshly opened host draws of the full factory at 1080 x 1920, and what opening
+// it took: a program the driver meets for the first time in a frame is compiled there.
+void BM_FirstFullFactoryFrame(benchmark::State& state) {
+  std::vector<double> firsts, opens;
+  for (auto _ : state) {
+    engine::World world;
+    LoadFullFactory(world);
+    world.Step(kFrame);
+    const auto opening = std::chrono::steady_clock::now();
+    auto host = OpenOffscreen(state, 1080, 1920);
+    if (!host) return;
+    const auto start = std::chrono::steady_clock::now();
+    host->Render(world);
+    host->Finish();
+    const auto end = std::chrono::steady_clock::now();
+    opens.push_back(std::chrono::duration<double, std::milli>(start - opening).count());
+    firsts.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  state.counters["first_frame_ms"] = Percentile(firsts, 0.5);
+  state.counters["open_ms"] = Percentile(opens, 0.5);
+  PrintAgainstBudget("first full-factory frame 1080x1920 (median)", Percentile(firsts, 0.5), kFirstFrameBudgetMs);
+}
+BENCHMARK(BM_FirstFullFactoryFrame)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under every frame: clearing and finishing an empty 1280 x 720 picture.
 void BM_RenderEmptyFrame(benchmark::State& state) {
@@ -299,7 +346,16 @@ BENCHMARK(BM_TrackFactoryFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [what, f] : Figures())
+    std::printf("%s: %.2f ms against a budget of %.2f ms: %s\n", what.c_str(), f.ms, f.budgetMs,
+                f.ms <= f.budgetMs ? "within" : "OVER");
+  return 0;
+}
 #else
 #include <cstdio>
 int main() { std::puts("bench_render: built without the desktop window"); }

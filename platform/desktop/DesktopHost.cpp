@@ -176,6 +176,13 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   impl->ui = std::make_unique<UiRenderer>();
   if (!impl->ui->Create(&why)) return fail(why);
   impl->ui->SetTitle(options.title);
+  // The drawing states compiled now, on the target the frames go to, not in the first frame.
+  int w, h;
+  impl->Drawable(w, h);
+  if (impl->BindTarget(w, h)) {
+    impl->scene->Warm(w, h);
+    impl->ui->Warm(w, h);
+  }
   return std::unique_ptr<DesktopHost>(new DesktopHost(std::move(impl)));
 }
 
@@ -376,6 +383,7 @@ DesktopHost::Stats DesktopHost::stats() const {
   out.trails = s.trails;
   out.widgets = static_cast<int>(impl_->ui->layout().widgets().size());
   out.drawCalls = s.drawCalls + impl_->ui->drawCalls();
+  out.uiDrawCalls = impl_->ui->drawCalls();
   out.triangles = s.triangles;
   out.textsRendered = impl_->ui->texts().rendered();
   return out;

@@ -108,9 +108,9 @@ class DesktopHost {
   void* glContext() const;
 
   struct Stats {
-    int meshes = 0, particles = 0, trails = 0, widgets = 0, drawCalls = 0;
-    int triangles = 0;  // of the scene's shapes, the shadow map's included
-    int textsRendered = 0;  // strings rendered into textures since opening
+    int meshes = 0, particles = 0, trails = 0, widgets = 0, drawCalls = 0, uiDrawCalls = 0;
+    int triangles = 0;      // of the scene's shapes, the shadow map's included
+    int textsRendered = 0;  // strings laid out from the glyph atlas since opening
   };
   Stats stats() const;
 

@@ -1,4 +1,4 @@
-// stb_truetype packs each size's glyphs into one atlas; composing copies them into place.
+// stb_truetype measures and draws each glyph on demand; composing copies them into place.
 #include "platform/desktop/GlyphAtlas.h"
 
 #include <algorithm>
@@ -41,10 +41,19 @@ struct GlyphAtlas::FontInfo {
   stbtt_fontinfo info;
 };
 
+// A glyph at one size, measured when a text first uses it and drawn when it is first drawn, as
+// stb_truetype's packer would draw it into a whole atlas (no oversampling): the same box, the
+// same pixels.
+struct GlyphAtlas::Glyph {
+  int index = 0;
+  int x0 = 0, y0 = 0, width = 0, height = 0;  // the bitmap's box, from the pen on the baseline
+  float xadvance = 0;
+  bool drawn = false;
+  std::vector<unsigned char> pixels;  // width x height, once drawn
+};
+
 struct GlyphAtlas::Size {
-  int atlasWidth = 0, atlasHeight = 0;
-  std::vector<unsigned char> pixels;
-  std::unordered_map<int, stbtt_packedchar> glyphs;
+  std::unordered_map<int, Glyph> glyphs;
   float scale = 0;
   int ascent = 0, lineHeight = 0;
 };
@@ -73,37 +82,32 @@ GlyphAtlas::Size* GlyphAtlas::SizeFor(int pixelSize) {
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   size->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * size->scale));
   size->lineHeight = static_cast<int>(std::ceil(static_cast<float>(ascent - descent + gap) * size->scale));
-  // The smallest power-of-two-high atlas all glyphs fit in.
-  size->atlasWidth = std::max(256, pixelSize * 16);
-  for (size->atlasHeight = 64;; size->atlasHeight *= 2) {
-    size->pixels.assign(static_cast<size_t>(size->atlasWidth) * static_cast<size_t>(size->atlasHeight), 0);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, size->pixels.data(), size->atlasWidth, size->atlasHeight, 0, 1, nullptr)) break;
-    bool packed = true;
-    std::vector<stbtt_packedchar> chars;
-    for (const Range& r : kRanges) {
-      chars.assign(static_cast<size_t>(r.count), {});
-      packed = packed && stbtt_PackFontRange(&pack, font_.data(), 0, static_cast<float>(pixelSize), r.first, r.count,
-                                             chars.data()) != 0;
-      for (int i = 0; i < r.count; ++i) size->glyphs[r.first + i] = chars[static_cast<size_t>(i)];
-    }
-    stbtt_PackEnd(&pack);
-    if (packed || size->atlasHeight >= 8192) break;
-  }
   return (sizes_[pixelSize] = std::move(size)).get();
 }
 
-bool GlyphAtlas::Compose(const std::string& text, int pixelSize, TextPicture& out) {
+GlyphAtlas::Glyph* GlyphAtlas::GlyphFor(Size& size, int code) {
+  if (auto it = size.glyphs.find(code); it != size.glyphs.end()) return &it->second;
+  if (std::none_of(std::begin(kRanges), std::end(kRanges),
+                   [code](const Range& r) { return code >= r.first && code < r.first + r.count; }))
+    return nullptr;
+  const stbtt_fontinfo& info = info_->info;
+  Glyph g;
+  g.index = stbtt_FindGlyphIndex(&info, code);
+  int advance = 0, bearing = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphHMetrics(&info, g.index, &advance, &bearing);
+  stbtt_GetGlyphBitmapBoxSubpixel(&info, g.index, size.scale, size.scale, 0, 0, &g.x0, &g.y0, &x1, &y1);
+  g.width = x1 - g.x0;
+  g.height = y1 - g.y0;
+  g.xadvance = size.scale * static_cast<float>(advance);
+  return &(size.glyphs[code] = std::move(g));
+}
+
+bool GlyphAtlas::Layout(const std::string& text, int pixelSize, TextLayout& out) {
   std::vector<int> codes;
   if (!Decode(text, codes)) return false;
   Size* size = SizeFor(pixelSize);
   const stbtt_fontinfo& info = info_->info;
-  // Pen positions first: each line's width, then the picture.
-  struct Placed {
-    const stbtt_packedchar* glyph;
-    int x, line;
-  };
-  std::vector<Placed> placed;
+  out.glyphs.clear();
   int lines = 1, width = 0;
   float pen = 0;
   int previous = 0;
@@ -112,32 +116,53 @@ bool GlyphAtlas::Compose(const std::string& text, int pixelSize, TextPicture& ou
       ++lines, pen = 0, previous = 0;
       continue;
     }
-    const auto it = size->glyphs.find(cp);
-    if (it == size->glyphs.end()) continue;
+    const Glyph* g = GlyphFor(*size, cp);
+    if (!g) continue;
     if (previous) pen += size->scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&info, previous, cp));
     const int x = static_cast<int>(std::lround(pen));
-    placed.push_back({&it->second, x, lines - 1});
-    width = std::max({width, x + static_cast<int>(std::ceil(it->second.xadvance)), x + static_cast<int>(it->second.xoff2)});
-    pen += it->second.xadvance;
+    width = std::max({width, x + static_cast<int>(std::ceil(g->xadvance)), x + g->x0 + g->width});
+    pen += g->xadvance;
     previous = cp;
+    if (g->width > 0 && g->height > 0)
+      out.glyphs.push_back({cp, x + g->x0, (lines - 1) * size->lineHeight + size->ascent + g->y0, g->width, g->height});
   }
   if (width <= 0) return false;
   out.width = width;
   out.height = lines * size->lineHeight;
+  return true;
+}
+
+GlyphPixels GlyphAtlas::Pixels(int code, int pixelSize) {
+  Size* size = SizeFor(pixelSize);
+  Glyph* g = GlyphFor(*size, code);
+  if (!g) return {};
+  if (!g->drawn) {
+    g->drawn = true;
+    g->pixels.assign(static_cast<size_t>(g->width) * static_cast<size_t>(g->height), 0);
+    if (!g->pixels.empty())
+      stbtt_MakeGlyphBitmapSubpixel(&info_->info, g->pixels.data(), g->width, g->height, g->width, size->scale,
+                                    size->scale, 0, 0, g->index);
+  }
+  return {g->pixels.data(), g->width, g->height, g->width};
+}
+
+bool GlyphAtlas::Compose(const std::string& text, int pixelSize, TextPicture& out) {
+  TextLayout layout;
+  if (!Layout(text, pixelSize, layout)) return false;
+  out.width = layout.width;
+  out.height = layout.height;
   out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
-  for (const Placed& p : placed) {
-    const stbtt_packedchar& g = *p.glyph;
-    const int left = p.x + static_cast<int>(std::lround(g.xoff));
-    const int top = p.line * size->lineHeight + size->ascent + static_cast<int>(std::lround(g.yoff));
-    for (int y = g.y0; y < g.y1; ++y) {
-      const int ty = top + (y - g.y0);
+  for (const TextLayout::Glyph& g : layout.glyphs) {
+    const GlyphPixels src = Pixels(g.code, pixelSize);
+    for (int y = 0; y < g.height; ++y) {
+      const int ty = g.y + y;
       if (ty < 0 || ty >= out.height) continue;
-      for (int x = g.x0; x < g.x1; ++x) {
-        const int tx = left + (x - g.x0);
+      for (int x = 0; x < g.width; ++x) {
+        const int tx = g.x + x;
         if (tx < 0 || tx >= out.width) continue;
         uint8_t& dst = out.alpha[static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(tx)];
-        const unsigned char src = size->pixels[static_cast<size_t>(y) * static_cast<size_t>(size->atlasWidth) + static_cast<size_t>(x)];
-        dst = std::max(dst, src);
+        dst =
+            std::max(dst, src.first[static_cast<size_t>(y) * static_cast<size_t>(src.stride) + static_cast<size_t>(x)]);
       }
     }
   }

@@ -29,7 +29,9 @@ engine::ViewBox BoxOf(const engine::ViewSection& s, const engine::Camera& camera
 
 }  // namespace
 
-void LineView::Track(engine::World& world) {
+void LineView::Track(engine::World& world) { Track(world, static_cast<float>(world.time().unscaledDeltaTime)); }
+
+void LineView::Track(engine::World& world, float seconds) {
   engine::Camera* camera = engine::Camera::main();
   if (world.scenes().loadCount() != loads_) {
     loads_ = world.scenes().loadCount();
@@ -55,7 +57,7 @@ void LineView::Track(engine::World& world) {
   // The line runs from its first section to its newest; a line of one section has nowhere to look.
   const engine::Vec3 along = length > 1e-3f ? -back / length : framing_.along();
   framing_.Aim(aim, along, -length, 0);
-  framing_.Step(static_cast<float>(world.time().unscaledDeltaTime));
+  framing_.Step(seconds);
   camera->framedBox = framing_.Framed();
 }
 

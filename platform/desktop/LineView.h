@@ -22,6 +22,8 @@ class LineView {
 
   // Once per stepped frame, after the world's step.
   void Track(engine::World& world);
+  // Or once for several stepped frames, after the last: seconds is the real time they stood for.
+  void Track(engine::World& world, float seconds);
 
   // The player's hand, in pixels from the top left of a width x height screen. A press holds the
   // view only when it lands on the scene, not on a button; true when it did.

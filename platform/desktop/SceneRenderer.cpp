@@ -83,12 +83,15 @@ void SceneRenderer::Collect(engine::World& world) {
   ground_.reset();
   camera_ = nullptr;
   video_ = nullptr;
-  dt_ = engine::Time::deltaTime();
+  dt_ = engine::Time::deltaTime() + skipped_;
+  skipped_ = 0;
   effects_ = &world.effects();
   particles_.Advance(dt_);
   trails_.Advance(dt_);
   ForEachActiveRoot(world, [this](engine::GameObject& go) { Visit(go, nullptr); });
 }
+
+void SceneRenderer::SkipFrame() { skipped_ += engine::Time::deltaTime(); }
 
 void SceneRenderer::Visit(engine::GameObject& go, const engine::Mat4* correction) {
   static const engine::Tag kMainCamera("MainCamera");
@@ -189,6 +192,29 @@ void SceneRenderer::Draw(int width, int height) {
   Simplify(view, height);
   DrawMeshes(view);
   DrawTrails(view);
+}
+
+void SceneRenderer::Warm(int width, int height) {
+  MeshInstance part;
+  part.color = {0.5f, 0.5f, 0.5f, 1};
+  Bucket(MeshShape::Box, false, false).push_back(part);
+  part.model = glm::scale(engine::Mat4(1.0f), engine::Vec3(-1, 1, 1));
+  Bucket(MeshShape::Box, false, true).push_back(part);
+  part.model = engine::Mat4(1.0f);
+  part.color.a = 0.5f;
+  Bucket(MeshShape::Box, true, false).push_back(part);
+  part.color.a = 1;
+  part.surface = static_cast<float>(Surface::Ground);
+  grounds_.push_back(part);
+  Draw(width, height);
+  for (auto& b : buckets_) b.clear();
+  grounds_.clear();
+  // And a trail's ribbon, with nothing of it on the screen.
+  trailVertices_.assign(4, TrailVertex{});
+  trailFirsts_.assign(1, 0);
+  trailCounts_.assign(1, 4);
+  DrawRibbons(CameraView::Of(nullptr, width, height));
+  trailCounts_.clear();
 }
 
 void SceneRenderer::Simplify(const CameraView& view, int height) {
@@ -336,6 +362,10 @@ void SceneRenderer::DrawTrails(const CameraView& view) {
   trailCounts_.clear();
   trails_.AppendRibbons(view, trailVertices_, trailFirsts_, trailCounts_);
   stats_.trails = static_cast<int>(trailCounts_.size());
+  DrawRibbons(view);
+}
+
+void SceneRenderer::DrawRibbons(const CameraView& view) {
   if (trailCounts_.empty()) return;
   trailShader_.Use();
   trailShader_.Set(trailViewProjection_, view.viewProjection());

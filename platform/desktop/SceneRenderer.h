@@ -39,10 +39,18 @@ class SceneRenderer {
   // GL objects; false with the reason on failure.
   bool Create(std::string* error);
   // Walks the world once for this frame: advances animator motions, particle bursts and trails
-  // by the frame's game time and gathers what to draw. Call it exactly once per frame.
+  // by the frame's game time and gathers what to draw. Call it exactly once per drawn frame, or
+  // SkipFrame instead for a frame that is not drawn.
   void Collect(engine::World& world);
+  // A frame stepped but not drawn: nothing is walked, and its game time moves the effects on at
+  // the next Collect. Plays and trail points between two drawn frames are seen as of the later.
+  void SkipFrame();
   // Draws the last collection on a width x height screen (depth and colour are cleared first).
   void Draw(int width, int height);
+  // Draws a made-up collection once on the bound target, a shape of each kind (opaque, mirrored,
+  // see-through, the ground, with its shadow): a software driver compiles what a drawing state
+  // needs on its first draw, which would otherwise fall on the first frame shown.
+  void Warm(int width, int height);
 
   // A box's bevel narrower than this many pixels is not drawn; nor are the many sides of a
   // round shape this many pixels across or less.
@@ -81,6 +89,7 @@ class SceneRenderer {
   engine::Mat4 DrawShadows(const CameraView& view, const BucketStarts& firsts);
   static size_t BucketEnd(const BucketStarts& firsts, size_t k) { return firsts[k + 1]; }
   void DrawTrails(const CameraView& view);
+  void DrawRibbons(const CameraView& view);  // the trail vertices gathered
 
   ComponentKinds kinds_;
   std::array<std::vector<MeshInstance>, kBuckets> buckets_;
@@ -102,6 +111,7 @@ class SceneRenderer {
   const engine::Camera* camera_ = nullptr;
   const engine::VideoPlayer* video_ = nullptr;
   float dt_ = 0;
+  float skipped_ = 0;                         // game time of the frames skipped since the last collection
   const engine::Effects* effects_ = nullptr;  // the collected world's, for squashed objects
   Stats stats_;
 };

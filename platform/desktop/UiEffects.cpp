@@ -47,7 +47,7 @@ bool UiRenderer::AddSprite(const UiRect& rect, const engine::Image& image, engin
 
 UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale,
                                  engine::Color color) {
-  const TextCache::Texture* tex = texts_.Get(text, pixelSize);
+  const TextCache::Text* tex = texts_.Get(text, pixelSize);
   if (!tex) return {};
   const float s = layout_.scale();
   const float w = static_cast<float>(tex->width) * scale, h = static_cast<float>(tex->height) * scale;
@@ -58,7 +58,7 @@ UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, i
   const UiRect pill{r.x - padX, r.y - padY, w + 2 * padX, h + 2 * padY};
   const auto faded = [&color](engine::Color c) { return engine::Color{c.r, c.g, c.b, c.a * color.a}; };
   AddOutlined(pill, faded(kPillFill), faded(kPillOutlineColour), std::max(1.0f, std::round(kPillOutline * s)), pill.height / 2);
-  AddQuad(r, color, 0, 1, tex->id);
+  AddTextQuads(r, *tex, color);
   return pill;
 }
 

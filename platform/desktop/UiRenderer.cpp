@@ -7,6 +7,7 @@
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
+#include "platform/desktop/RgbaTexture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Ui.h"
@@ -20,36 +21,34 @@ layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec4 aShape;  // width, height, radius, fill
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aTexel;  // where in the bound picture (0 to 1); how much the panel light shows
 uniform vec2 uScreen;
 out vec2 vLocal;
+out vec2 vTexel;
 out vec4 vShape;
 out vec4 vColor;
+out float vLight;
 void main() {
   vLocal = aLocal;
+  vTexel = aTexel.xy;
+  vLight = aTexel.z;
   vShape = aShape;
   vColor = aColor;
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Panels and texts have a program each: a software rasteriser runs both sides of a branch for
-// every pixel, so one shared program would pay a texture fetch on each panel pixel too.
-const char* kTextFragment = R"(#version 330 core
+// Panels, texts and sprites share one program, so that a frame's widgets go out in a call or two:
+// a panel samples the glyph atlas's white block, a text or a sprite is a rectangle of radius 0
+// whose edge covers it whole. The shade bands, which cover much of the screen, have a plain
+// program of their own.
+const char* kWidgetFragment = R"(#version 330 core
 in vec2 vLocal;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 oColor;
-void main() {
-  // Texts are white pictures and take their colour from the quad; sprites bring their own colours.
-  vec4 t = texture(uTexture, vLocal);
-  oColor = vec4(vColor.rgb * t.rgb, vColor.a * t.a);
-}
-)";
-
-const char* kPanelFragment = R"(#version 330 core
-in vec2 vLocal;
+in vec2 vTexel;
 in vec4 vShape;
 in vec4 vColor;
+in float vLight;
+uniform sampler2D uTexture;
 out vec4 oColor;
 void main() {
   vec2 size = vShape.xy;
@@ -68,9 +67,28 @@ void main() {
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   float edge = clamp(0.5 - d, 0.0, 1.0);
   // A soft light from the top, as on a raised panel.
-  float shade = 0.9 + 0.16 * clamp(vLocal.y / max(size.y, 1.0), 0.0, 1.0);
-  oColor = vec4(vColor.rgb * shade, vColor.a * edge);
+  float shade = 1.0 + vLight * (0.16 * clamp(vLocal.y / max(size.y, 1.0), 0.0, 1.0) - 0.1);
+  // Texts are white and take their colour from the quad; sprites bring their own colours.
+  vec4 t = texture(uTexture, vTexel);
+  oColor = vec4(vColor.rgb * t.rgb * shade, vColor.a * t.a * edge);
 }
+)";
+
+const char* kPlainVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPlainFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
 )";
 
 constexpr float kCornerRadius = 12;  // reference pixels
@@ -109,11 +127,11 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Create(std::string* error) {
-  if (!panelShader_.Build(kVertex, kPanelFragment, error)) return false;
-  if (!textShader_.Build(kVertex, kTextFragment, error)) return false;
-  panelScreen_ = panelShader_.Uniform("uScreen");
-  textScreen_ = textShader_.Uniform("uScreen");
-  sampler_ = textShader_.Uniform("uTexture");
+  if (!widgetShader_.Build(kVertex, kWidgetFragment, error)) return false;
+  if (!plainShader_.Build(kPlainVertex, kPlainFragment, error)) return false;
+  widgetScreen_ = widgetShader_.Uniform("uScreen");
+  plainScreen_ = plainShader_.Uniform("uScreen");
+  sampler_ = widgetShader_.Uniform("uTexture");
   glGenVertexArrays(1, &vao_);
   vertexBuffer_.Create();
   texts_.Open();
@@ -153,6 +171,25 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   addWidgets(overHud, widgets.size(), false);
   texts_.EndFrame();
   Flush(width, height);
+}
+
+void UiRenderer::Warm(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+  vertices_.clear();
+  batches_.clear();
+  // Sprites are mipmapped pictures with sides of a power of two: a stand-in of the same kind.
+  const uint8_t white[4 * 4 * 4] = {};
+  const unsigned sprite = UploadRgbaTexture(4, 4, white, true);
+  const UiRect corner{0, 0, 1, 1};
+  const engine::Color clear{0, 0, 0, 0};
+  AddShadeBand(corner, clear, clear);
+  AddQuad(corner, clear, 0.5f, 1, 0);
+  AddQuad(corner, clear, 0, 1, sprite);
+  Flush(width, height);
+  glDeleteTextures(1, &sprite);
+  vertices_.clear();
+  batches_.clear();
 }
 
 void UiRenderer::AddWidget(size_t index, const CameraView& view) {
@@ -198,12 +235,12 @@ void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
   } else {
     AddPanel({cx - mark / 2, cy - mark / 2, mark, mark}, kSplashMarkColour, 1);
   }
-  if (const TextCache::Texture* tex = title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
+  if (const TextCache::Text* tex = title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
     const float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
     const UiRect r{std::round((w - tw) / 2), std::round(titleY - th / 2), tw, th};
     const float drop = std::max(2.0f, std::round(6 * s));
-    AddQuad({r.x, r.y - drop, tw, th}, kSplashTitleShadow, 0, 1, tex->id);
-    AddQuad(r, kSplashTitleColour, 0, 1, tex->id);
+    AddTextQuads({r.x, r.y - drop, tw, th}, *tex, kSplashTitleShadow);
+    AddTextQuads(r, *tex, kSplashTitleColour);
   }
   const UiRect bar{(w - kSplashBar * s) / 2, titleY - 170 * s, kSplashBar * s, 28 * s};
   AddPanel(bar, kSplashTrack, 1);
@@ -219,8 +256,8 @@ void UiRenderer::AddSceneShade(const CameraView& view) {
   const float gap = kShadeGap * layout_.scale();
   const float top = std::min(framed.y + framed.height + gap, h), bottom = std::max(framed.y - gap, 0.0f);
   const engine::Color clear{kShade.r, kShade.g, kShade.b, 0};
-  if (h > top) AddQuad({0, top, w, h - top}, clear, 0, 1, 0, &kShade);
-  if (bottom > 0) AddQuad({0, 0, w, bottom}, kShade, 0, 1, 0, &clear);
+  if (h > top) AddShadeBand({0, top, w, h - top}, clear, kShade);
+  if (bottom > 0) AddShadeBand({0, 0, w, bottom}, kShade, clear);
 }
 
 bool UiRenderer::Greyed(const engine::Image* image) const {
@@ -240,7 +277,7 @@ UiRect UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
   const engine::Text& t = *box.text;
   if (t.color.a <= 0) return {};
   const int pixelSize = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout_.scale()));
-  const TextCache::Texture* tex = texts_.Get(t.text, pixelSize);
+  const TextCache::Text* tex = texts_.Get(t.text, pixelSize);
   if (!tex) return {};
   const float w = static_cast<float>(tex->width) * std::abs(box.scale.x);
   const float h = static_cast<float>(tex->height) * std::abs(box.scale.y);
@@ -268,20 +305,49 @@ UiRect UiRenderer::AddText(const WidgetBox& box, const CameraView& view) {
     const engine::Color pill{kWorldLabelPill.r, kWorldLabelPill.g, kWorldLabelPill.b, kWorldLabelPill.a * t.color.a};
     AddQuad({r.x - padX, r.y - padY, w + 2 * padX, h + 2 * padY}, pill, 0.5f * h + padY, 1, 0);
   }
-  AddQuad({r.x + drop, r.y - drop, w, h}, shadow, 0, 1, tex->id);
-  AddQuad(r, colour, 0, 1, tex->id);
+  AddTextQuads({r.x + drop, r.y - drop, w, h}, *tex, shadow);
+  AddTextQuads(r, *tex, colour);
   return r;
 }
 
 void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, float fill, unsigned texture,
                          const engine::Color* topColour) {
+  // Without a picture of its own the quad is a panel, filled from the atlas's white block and lit
+  // from the top; a sprite shows the whole of its picture.
+  const bool panel = texture == 0;
+  AddVertices(rect, c, topColour ? *topColour : c, radius, fill, panel ? texts_.atlasTexture() : texture,
+              panel ? TexelRect{TextCache::kWhiteX, TextCache::kWhiteY, 0, 0} : TexelRect{0, 0, 1, 1},
+              panel ? 1.0f : 0.0f);
+}
+
+void UiRenderer::AddTextQuads(const UiRect& rect, const TextCache::Text& text, engine::Color color) {
+  // The text's picture scaled into rect, glyph by glyph (y up on the screen, down in the picture).
+  const float sx = rect.width / static_cast<float>(text.width), sy = rect.height / static_cast<float>(text.height);
+  for (const TextCache::Glyph& g : text.glyphs) {
+    const UiRect quad{rect.x + g.x * sx, rect.y + rect.height - (g.y + g.height) * sy, g.width * sx, g.height * sy};
+    AddVertices(quad, color, color, 0, 1, texts_.atlasTexture(), {g.atlasX, g.atlasY, g.width, g.height}, 0);
+  }
+}
+
+void UiRenderer::AddShadeBand(const UiRect& rect, engine::Color bottom, engine::Color top) {
+  // The panel light, darker at the foot, is baked into the corners: the band's colour is the same
+  // at both edges and only its alpha changes, so the blend between them is the panel's own.
+  const auto lit = [](engine::Color c, float light) {
+    return engine::Color{c.r * light, c.g * light, c.b * light, c.a};
+  };
+  AddVertices(rect, lit(bottom, 0.9f), lit(top, 1.06f), 0, 1, 0, {}, 0);
+}
+
+void UiRenderer::AddVertices(const UiRect& rect, engine::Color bottom, engine::Color top, float radius, float fill,
+                             unsigned texture, const TexelRect& texels, float light) {
   if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({vertices_.size(), 0, texture});
-  const bool textured = texture != 0;
   const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
   auto corner = [&](float x, float y, float u, float v) {
-    const float lu = textured ? u : u * rect.width, lv = textured ? 1 - v : v * rect.height;
-    const engine::Color& k = topColour && v > 0 ? *topColour : c;
-    vertices_.push_back({x, y, lu, lv, rect.width, rect.height, radius, fill, k.r, k.g, k.b, k.a});
+    const engine::Color& k = v > 0 ? top : bottom;
+    // The picture's rows go down, the screen's up.
+    vertices_.push_back({x, y, u * rect.width, v * rect.height, texels.x + u * texels.width,
+                         texels.y + (1 - v) * texels.height, light, rect.width, rect.height, radius, fill, k.r, k.g,
+                         k.b, k.a});
   };
   corner(x0, y0, 0, 0);
   corner(x1, y0, 1, 0);
@@ -295,31 +361,37 @@ void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, floa
 void UiRenderer::Flush(int width, int height) {
   drawCalls_ = 0;
   if (vertices_.empty()) return;
+  // The atlas's quads name texels: to the texture's 0 to 1 now that it has grown for the frame.
+  const float perTexel = 1.0f / static_cast<float>(texts_.atlasSize());
+  for (const Batch& b : batches_)
+    if (b.texture == texts_.atlasTexture())
+      for (size_t i = b.first; i < b.first + b.count; ++i) vertices_[i].tu *= perTexel, vertices_[i].tv *= perTexel;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const engine::Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  textShader_.Use();
-  textShader_.Set(textScreen_, screen);
-  textShader_.Set(sampler_, 0);
-  panelShader_.Use();
-  panelShader_.Set(panelScreen_, screen);
-  bool panels = true;
+  plainShader_.Use();
+  plainShader_.Set(plainScreen_, screen);
+  widgetShader_.Use();
+  widgetShader_.Set(widgetScreen_, screen);
+  widgetShader_.Set(sampler_, 0);
+  bool plain = false;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   vertexBuffer_.Upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
   constexpr GLsizei stride = sizeof(Vertex);
   Attribute(0, 2, offsetof(Vertex, x), stride);
-  Attribute(1, 2, offsetof(Vertex, u), stride);
+  Attribute(1, 2, offsetof(Vertex, lx), stride);
   Attribute(2, 4, offsetof(Vertex, width), stride);
   Attribute(3, 4, offsetof(Vertex, r), stride);
+  Attribute(4, 3, offsetof(Vertex, tu), stride);
   for (const Batch& b : batches_) {
-    if (panels != (b.texture == 0)) {
-      panels = b.texture == 0;
-      (panels ? panelShader_ : textShader_).Use();
+    if (plain != (b.texture == 0)) {
+      plain = b.texture == 0;
+      (plain ? plainShader_ : widgetShader_).Use();
     }
-    glBindTexture(GL_TEXTURE_2D, b.texture);
+    if (!plain) glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++drawCalls_;
   }

@@ -43,6 +43,10 @@ class UiRenderer {
   void Draw(engine::World& world, const CameraView& view, int width, int height,
             const engine::VideoPlayer* playing = nullptr);
 
+  // Draws a quad of each kind (band, panel or text, sprite) once on the bound target, invisibly,
+  // so that the driver compiles their drawing states now and not in the first frame shown.
+  void Warm(int width, int height);
+
   // The game's title, shown on the splash.
   void SetTitle(const std::string& title) { title_ = title; }
 
@@ -63,14 +67,19 @@ class UiRenderer {
  private:
   struct Vertex {
     float x, y;           // pixels
-    float u, v;           // panel: pixels inside the rectangle; text: texture coordinates
+    float lx, ly;         // pixels inside the rectangle
+    float tu, tv;         // where in the picture: 0 to 1, or texels of the text atlas until Flush
+    float light;          // 1 for a panel's light from the top, 0 for none
     float width, height;  // the rectangle, for rounded corners
     float radius, fill;   // corner radius in pixels; share of the width drawn
     float r, g, b, a;
   };
   struct Batch {
     size_t first = 0, count = 0;
-    unsigned texture = 0;
+    unsigned texture = 0;  // 0: the plain program (the shade bands)
+  };
+  struct TexelRect {
+    float x = 0, y = 0, width = 0, height = 0;
   };
   void AddPanel(const UiRect& rect, engine::Color color, float fill);
   void AddSplash(const engine::VideoPlayer& clip);
@@ -78,9 +87,16 @@ class UiRenderer {
   void AddWidget(size_t index, const CameraView& view);
   // The rectangle the text was drawn in; empty when it was not drawn.
   UiRect AddText(const WidgetBox& box, const CameraView& view);
-  // topColour, when given, is the colour of the top edge: the quad blends from color up to it.
+  // A panel (texture 0) or a sprite's whole picture. topColour, when given, is the colour of the
+  // top edge: the quad blends from color up to it.
   void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture,
                const engine::Color* topColour = nullptr);
+  // A laid-out text drawn into rect (its picture's size, or scaled), a quad a glyph.
+  void AddTextQuads(const UiRect& rect, const TextCache::Text& text, engine::Color color);
+  // A band of the plain program, blending from the bottom colour up to the top one.
+  void AddShadeBand(const UiRect& rect, engine::Color bottom, engine::Color top);
+  void AddVertices(const UiRect& rect, engine::Color bottom, engine::Color top, float radius, float fill,
+                   unsigned texture, const TexelRect& texels, float light);
   bool Greyed(const engine::Image* image) const;
   // The image's sprite picture fitted inside rect, keeping its proportions; false without one.
   bool AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color);
@@ -102,8 +118,8 @@ class UiRenderer {
   UiLayout layout_;
   TextCache texts_;
   SpriteCache sprites_;
-  ShaderProgram panelShader_, textShader_;
-  int panelScreen_ = -1, textScreen_ = -1, sampler_ = -1;
+  ShaderProgram widgetShader_, plainShader_;
+  int widgetScreen_ = -1, plainScreen_ = -1, sampler_ = -1;
   unsigned vao_ = 0;
   StreamBuffer vertexBuffer_;
   std::vector<Vertex> vertices_;

@@ -23,19 +23,45 @@
 
 namespace web {
 namespace {
-constexpr double kSliceMs = 12;        // fixed-clock steps per animation frame stop after this long
-constexpr double kLongestStep = 0.1;   // a stalled page steps at most this much game time at once
+// A fixed-clock run fills the time between two animation frames with steps: all of it but what
+// the browser keeps for itself and what drawing the last step took, and never less than the least
+// slice. That time is the display's frame, or longer while the browser's GPU side cannot keep up
+// with it (a software renderer), up to the longest slice.
+constexpr double kDisplayFrameMs = 1000.0 / 60;
+constexpr double kBrowserShareMs = 3;
+constexpr double kLeastSliceMs = 4, kLongestSliceMs = 2 * kDisplayFrameMs;
+constexpr double kLongestStep = 0.1;  // a stalled page steps at most this much game time at once
 
 // The host a page hide reaches; one per page.
 WebHost* g_host = nullptr;
 
 // pagehide comes where visibilitychange may not (a page going into the back-forward cache, some
-// mobile browsers closing a tab).
+// mobile browsers closing a tab). A page back from that cache (pageshow, persisted) draws again.
+// clang-format off
 EM_JS(void, ListenForPageHide, (), {
   if (Module["pageHideHeard"]) return;
   Module["pageHideHeard"] = true;
-  window.addEventListener("pagehide", () => _WebPageHidden());
+  window.addEventListener("pagehide", () => { _WebPageHidden(); _WebPageLeft(); });
+  window.addEventListener("pageshow", (e) => { if (e.persisted) _WebPageShown(); });
 });
+
+// Gives the current WebGL context's memory back to the browser now, not when the page's objects
+// are collected: without it every reload in one browser leaves its drawing buffers behind for a
+// while.
+EM_JS(void, LoseCurrentContext, (), {
+  const lose = GLctx && GLctx.getExtension("WEBGL_lose_context");
+  if (lose) lose.loseContext();
+});
+
+// A lost context stays lost on its canvas: a fresh copy of the canvas takes its place.
+EM_JS(void, ReplaceCanvas, (const char* canvas), {
+  const old = document.querySelector(UTF8ToString(canvas));
+  if (!old) return;
+  const fresh = old.cloneNode(false);
+  old.replaceWith(fresh);
+  if (Module.canvas === old) Module.canvas = fresh;
+});
+// clang-format on
 
 // The page's safe-area insets (its #safe-area element is padded by env(safe-area-inset-*) over
 // the whole viewport) where they fall on the canvas, in canvas pixels: top, right, bottom, left.
@@ -65,8 +91,17 @@ constexpr KeyName kKeys[] = {
 };
 }  // namespace
 
+// A save asked for by the page (before it reloads itself), and every pagehide.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebPageHidden() {
   if (g_host) g_host->Suspend();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPageLeft() {
+  if (g_host) g_host->ReleaseGl();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPageShown() {
+  if (g_host) g_host->RestoreGl();
 }
 
 // Tells the page the last frame's layout (Module.onGame("layout", json)), for its tests.
@@ -79,15 +114,22 @@ struct WebHost::Impl {
   std::unique_ptr<desktop::SceneRenderer> scene;
   std::unique_ptr<desktop::UiRenderer> ui;
   desktop::LineView line;  // what the view frames, and the player's drags along the line
-  ~Impl() {
+  ~Impl() { Release(); }
+  // The context and the renderers on it; false (and one log line) when the browser cannot.
+  bool Create(const WebHostOptions& options);
+  // The renderers' GL objects, then the context itself.
+  void Release() {
+    if (!context) return;
+    emscripten_webgl_make_context_current(context);
     ui.reset();
     scene.reset();
-    if (context) emscripten_webgl_destroy_context(context);
+    LoseCurrentContext();
+    emscripten_webgl_destroy_context(context);
+    context = 0;
   }
 };
 
-std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOptions& options) {
-  auto impl = std::make_unique<Impl>();
+bool WebHost::Impl::Create(const WebHostOptions& options) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -96,24 +138,74 @@ std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOption
   attrs.depth = EM_TRUE;
   attrs.antialias = EM_TRUE;
   attrs.preserveDrawingBuffer = EM_TRUE;  // a screenshot of the page shows the last frame drawn
-  impl->context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
-  if (impl->context <= 0) {
+  context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
+  if (context <= 0) {
+    context = 0;
     engine::Log::Error("The game cannot draw: this browser gives no WebGL 2 context");
-    return nullptr;
+    return false;
   }
-  emscripten_webgl_make_context_current(impl->context);
+  emscripten_webgl_make_context_current(context);
   std::string why;
-  impl->scene = std::make_unique<desktop::SceneRenderer>();
-  if (!impl->scene->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
-  impl->ui = std::make_unique<desktop::UiRenderer>();
-  if (!impl->ui->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), nullptr;
-  impl->ui->SetTitle(options.title);
+  scene = std::make_unique<desktop::SceneRenderer>();
+  if (!scene->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), false;
+  ui = std::make_unique<desktop::UiRenderer>();
+  if (!ui->Create(&why)) return engine::Log::Error("The game cannot draw: " + why), false;
+  ui->SetTitle(options.title);
+  // The drawing states compiled at load rather than in the first frame.
+  int w = 1, h = 1;
+  emscripten_webgl_get_drawing_buffer_size(context, &w, &h);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  scene->Warm(w, h);
+  ui->Warm(w, h);
+  glClearColor(0, 0, 0, 1);  // the made-up frame is never shown
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
+
+std::unique_ptr<WebHost> WebHost::Open(engine::World& world, const WebHostOptions& options) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->Create(options)) return nullptr;
   return std::unique_ptr<WebHost>(new WebHost(world, options, std::move(impl)));
+}
+
+void WebHost::ReleaseGl() {
+  if (!impl_->context) return;
+  // What a test may still ask of the last drawn frame.
+  lastLayoutJson_ = LayoutJson();
+  lastLayoutReport_ = LayoutReport();
+  impl_->Release();
+}
+
+void WebHost::RestoreGl() {
+  if (impl_->context) return;
+  Listen(false);
+  ReplaceCanvas(options_.canvas.c_str());
+  Listen(true);
+  width_ = height_ = -1;  // the fresh canvas is sized anew
+  if (!impl_->Create(options_)) impl_->Release();
 }
 
 WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl)
     : world_(world), options_(options), impl_(std::move(impl)), last_(emscripten_get_now()) {
+  Listen(true);
+  auto onVisibility = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+    auto* host = static_cast<WebHost*>(self);
+    host->hidden_ = e->hidden;
+    if (e->hidden) host->Suspend();
+    else host->resumed_ = true;
+    return EM_FALSE;
+  };
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+  g_host = this;
+  ListenForPageHide();
+  EmscriptenVisibilityChangeEvent state;
+  if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
+  FitCanvas();
+}
+
+void WebHost::Listen(bool on) {
   const char* canvas = options_.canvas.c_str();
+  void* self = on ? this : nullptr;
   auto onMouse = [](int type, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
     auto* host = static_cast<WebHost*>(self);
     const float x = static_cast<float>(e->targetX), y = static_cast<float>(e->targetY);
@@ -168,41 +260,20 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
       }
     return EM_FALSE;
   };
-  auto onVisibility = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
-    auto* host = static_cast<WebHost*>(self);
-    host->hidden_ = e->hidden;
-    if (e->hidden) host->Suspend();
-    else host->resumed_ = true;
-    return EM_FALSE;
-  };
-  emscripten_set_mousedown_callback(canvas, this, EM_FALSE, onMouse);
-  emscripten_set_mousemove_callback(canvas, this, EM_FALSE, onMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
-  emscripten_set_wheel_callback(canvas, this, EM_FALSE, onWheel);
-  emscripten_set_touchstart_callback(canvas, this, EM_FALSE, onTouch);
-  emscripten_set_touchmove_callback(canvas, this, EM_FALSE, onTouch);
-  emscripten_set_touchend_callback(canvas, this, EM_FALSE, onTouch);
-  emscripten_set_touchcancel_callback(canvas, this, EM_FALSE, onTouch);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
-  emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
-  g_host = this;
-  ListenForPageHide();
-  EmscriptenVisibilityChangeEvent state;
-  if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = state.hidden;
-  FitCanvas();
+  // Off, every callback is taken away (a null callback ends the browser's listener).
+  emscripten_set_mousedown_callback(canvas, self, EM_FALSE, on ? +onMouse : nullptr);
+  emscripten_set_mousemove_callback(canvas, self, EM_FALSE, on ? +onMouse : nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, on ? +onMouse : nullptr);
+  emscripten_set_wheel_callback(canvas, self, EM_FALSE, on ? +onWheel : nullptr);
+  emscripten_set_touchstart_callback(canvas, self, EM_FALSE, on ? +onTouch : nullptr);
+  emscripten_set_touchmove_callback(canvas, self, EM_FALSE, on ? +onTouch : nullptr);
+  emscripten_set_touchend_callback(canvas, self, EM_FALSE, on ? +onTouch : nullptr);
+  emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, on ? +onTouch : nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, on ? +onKey : nullptr);
 }
 
 WebHost::~WebHost() {
-  const char* canvas = options_.canvas.c_str();
-  emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_wheel_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  Listen(false);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   if (g_host == this) g_host = nullptr;
 }
@@ -229,11 +300,13 @@ void WebHost::FitCanvas() {
 }
 
 std::string WebHost::LayoutReport() {
+  if (!impl_->context) return lastLayoutReport_;
   return desktop::LayoutReport(world_, *impl_->ui, desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
                                width_, height_);
 }
 
 void WebHost::PumpInput() {
+  if (pointers_.empty() && keys_.empty()) return;  // most steps: asking the page for the canvas's box costs
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(options_.canvas.c_str(), &cssW, &cssH);
   // CSS pixels of the canvas box to drawing-buffer pixels.
@@ -273,9 +346,11 @@ void WebHost::Step() {
 }
 
 void WebHost::Render() {
+  if (!impl_->context) return;  // released on pagehide: stepping goes on, drawing does not
   const double start = emscripten_get_now();
   FitCanvas();
-  impl_->line.Track(world_);
+  impl_->line.Track(world_, skippedSeconds_ + static_cast<float>(world_.time().unscaledDeltaTime));
+  skippedSeconds_ = 0;
   impl_->scene->Collect(world_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   impl_->scene->Draw(width_, height_);
@@ -290,6 +365,7 @@ void WebHost::Render() {
 }
 
 std::string WebHost::LayoutJson() {
+  if (!impl_->context) return lastLayoutJson_;
   return PageLayout(world_, impl_->ui->layout(), desktop::CameraView::Of(impl_->scene->camera(), width_, height_),
                     width_, height_);
 }
@@ -304,16 +380,25 @@ bool WebHost::ShouldStop() const {
 bool WebHost::AnimationFrame() {
   if (hidden_ && options_.fixedDt <= 0) return true;
   const double start = emscripten_get_now();
+  // The time between animation frames, smoothed: one late frame does not stretch the next slice.
+  const double between = std::clamp(start - lastFrameStart_, kDisplayFrameMs, kLongestSliceMs + kBrowserShareMs);
+  frameInterval_ = lastFrameStart_ > 0 ? 0.8 * frameInterval_ + 0.2 * between : kDisplayFrameMs;
+  lastFrameStart_ = start;
+  const double slice = std::clamp(frameInterval_ - kBrowserShareMs - lastRenderMs_, kLeastSliceMs, kLongestSliceMs);
   bool stepped = false;
+  double now = start;
   for (;;) {
     PumpInput();
     if (ShouldStop()) break;
     Step();
     stepped = true;
-    if (options_.fixedDt <= 0 || emscripten_get_now() - start > kSliceMs) break;
-    impl_->line.Track(world_);  // a frame not drawn still eases the view
-    impl_->scene->Collect(world_);  // and advances the drawn effects
+    if (options_.fixedDt <= 0 || (now = emscripten_get_now()) - start > slice) break;
+    // A frame not drawn is not walked: its time eases the view and moves the drawn effects on
+    // when the next is drawn.
+    skippedSeconds_ += static_cast<float>(world_.time().unscaledDeltaTime);
+    impl_->scene->SkipFrame();
   }
+  if (options_.fixedDt > 0) steppingMs_ += now - start;
   if (stepped) Render();
   return !ShouldStop();
 }

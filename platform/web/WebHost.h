@@ -11,8 +11,9 @@
 // than the page's safeArea option.
 //
 // On the real clock each animation frame steps the world once. On the fixed clock (a run of a set
-// length, the autoplay test hook) each animation frame steps as many fixed frames as fit in a
-// slice of the browser's time and draws the last, so the run goes as fast as the browser allows.
+// length, the autoplay test hook) each animation frame steps as many fixed frames as fit in the
+// display's frame beside drawing, and draws the last only: the frames between are not walked for
+// drawing, so the run goes as fast as the browser allows.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,10 @@ class WebHost : public engine::Host {
   // GL's own work too with finishEachFrame.
   double lastRenderMs() const { return lastRenderMs_; }
   bool paused() const { return hidden_; }
+  // On the fixed clock: the frames stepped, and the milliseconds the stepping took (input and the
+  // view's easing included, drawing not).
+  int64_t fixedFrames() const { return fixedFrames_; }
+  double steppingMs() const { return steppingMs_; }
   // The last drawn frame's widgets and colliders on the canvas, as JSON (web::PageLayout).
   std::string LayoutJson();
   // Suspends the world (engine::World::Suspend), then calls the run's onSuspend.
@@ -66,12 +71,19 @@ class WebHost : public engine::Host {
   void SetOnSuspend(std::function<void()> onSuspend) { onSuspend_ = std::move(onSuspend); }
   // The last drawn frame's safe area, widgets and scene parts as JSON (desktop::LayoutReport).
   std::string LayoutReport();
+  // On pagehide the WebGL context and every buffer and texture on it are given back, so that a
+  // page that is left or reloaded holds no GPU memory; a page back from the back-forward cache
+  // makes them again on a fresh canvas. In between the world steps and nothing is drawn.
+  void ReleaseGl();
+  void RestoreGl();
 
  private:
   struct Impl;
   WebHost(engine::World& world, const WebHostOptions& options, std::unique_ptr<Impl> impl);
   // Sizes the canvas to its box at the device pixel ratio and takes the page's safe area.
   void FitCanvas();
+  // Listens to the pointer and the keys on the canvas and the window, or with false no longer.
+  void Listen(bool on);
 
   engine::World& world_;
   WebHostOptions options_;
@@ -81,6 +93,11 @@ class WebHost : public engine::Host {
   bool hidden_ = false;   // the tab is hidden: no steps until it shows again
   bool resumed_ = false;  // shown again: the next step starts the clock afresh
   double lastRenderMs_ = 0;
+  double steppingMs_ = 0;
+  float skippedSeconds_ = 0;                       // real time of the frames stepped since the last drawn one
+  double lastFrameStart_ = 0;                      // the page's clock at the last animation frame, in ms
+  double frameInterval_ = 1000.0 / 60;             // between animation frames, smoothed, in ms
+  std::string lastLayoutJson_, lastLayoutReport_;  // the last drawn frame's, while released
   int64_t fixedFrames_ = 0;
   int width_ = 1, height_ = 1;
   // The player's hand on the canvas, in CSS pixels of the canvas box, in the order it came.

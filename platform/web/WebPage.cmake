@@ -6,7 +6,7 @@ add_executable(factory ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(factory PRIVATE app_setup platform_web project_warnings)
 target_link_options(factory PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_WebFetchDone,_WebSaveDone,_WebPageHidden,_WebLayoutReport
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_WebFetchDone,_WebSaveDone,_WebPageHidden,_WebPageLeft,_WebPageShown,_WebLayoutReport
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/web/SaveStorage.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${FACTORY_WEB_FONT}@/content/fonts/DejaVuSans-Bold.ttf")

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/desktop/SceneRenderer.h"
 #include "tests/platform/desktop/DesktopFixture.h"
 
 namespace desktoptest {
@@ -16,6 +17,29 @@ using Shape = engine::MeshRenderer::Shape;
 using Kind = engine::Look::Kind;
 
 struct SceneRenderTest : DesktopFixture {};
+
+// A page that steps many frames between two drawn ones walks the scene only for the drawn: the
+// frames skipped still move the drawn motions on, by all their time, at the next walk.
+TEST_F(SceneRenderTest, FramesNotDrawnMoveTheMotionsOnAtTheNextCollection) {
+  auto& animator = AddShape({0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}).AddComponent<engine::Animator>();
+  animator.SetTrigger("Working");
+  desktop::SceneRenderer scene;
+  std::string why;
+  ASSERT_TRUE(scene.Create(&why)) << why;
+  constexpr double kStep = 1.0 / 60;
+  world.Step(kStep);
+  scene.Collect(world);
+  const float collected = animator.triggerTime;
+  EXPECT_NEAR(collected, kStep, 1e-5);
+  for (int i = 0; i < 5; ++i) {
+    world.Step(kStep);
+    scene.SkipFrame();
+  }
+  EXPECT_EQ(animator.triggerTime, collected) << "a skipped frame walks nothing";
+  world.Step(kStep);
+  scene.Collect(world);
+  EXPECT_NEAR(animator.triggerTime, collected + 6 * kStep, 1e-5);
+}
 
 TEST_F(SceneRenderTest, ASmallSceneDrawsMoreThanOneFlatColour) {
   AddCamera({0, 0, -10});

@@ -162,6 +162,27 @@ TEST_F(WidgetRenderTest, ATextIsDrawnInItsColourInsideItsRectangle) {
   EXPECT_EQ(outside, 0);
 }
 
+// Every text comes from one glyph atlas that the panels fill from too: a column of labelled panels
+// in three font sizes goes out in one draw call, however many rows, and each label shows.
+TEST_F(WidgetRenderTest, PanelsAndTheirTextsGoOutInOneDrawCall) {
+  for (int i = 0; i < 8; ++i) {
+    engine::GameObject& row =
+        AddWidget({0, 1}, {0, 1}, {10, -10 - 80.0f * static_cast<float>(i)}, {500, 70}, {0.1f, 0.2f, 0.5f, 1});
+    auto& text = row.AddComponent<engine::Text>();
+    text.text = "Row " + std::to_string(i) + " $" + std::to_string(100 * i);
+    text.fontSize = 24 + 8 * (i % 3);
+  }
+  Frame();
+  EXPECT_EQ(host->stats().uiDrawCalls, 1);
+  const desktop::FrameImage f = host->ReadFrame();
+  for (int i = 0; i < 8; ++i) {
+    int light = 0;
+    for (int y = 5 + 40 * i; y < 40 + 40 * i; ++y)
+      for (int x = 5; x < 255; ++x) light += f.At(x, y).r > 0.8f && f.At(x, y).b > 0.8f;
+    EXPECT_GT(light, 20) << "row " << i << " shows its label";
+  }
+}
+
 TEST_F(WidgetRenderTest, AnUnchangedTextIsRenderedOnceAndAChangedOneAgain) {
   engine::GameObject& label = world.CreateObject("Money");
   label.AddComponent<engine::RectTransform>();
