@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <unistd.h>
 
 #include "tests/support/ChildProcess.h"
 
@@ -50,7 +51,7 @@ struct Shot {
 
 // A fresh folder for one run; tag tells apart the runs of one screen size.
 fs::path RunFolder(const std::string& size, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / ("factory-overlays-" + size + "-" + tag);
+  const fs::path dir = fs::temp_directory_path() / ("factory-overlays-" + std::to_string(::getpid()) + "-" + size + "-" + tag);
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
@@ -154,7 +155,7 @@ TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
   // Named one by one: clang 14's lambdas cannot capture structured bindings.
   const Screen& screen = std::get<0>(GetParam());
   const Opening& opening = std::get<1>(GetParam());
-  const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + SizeName(screen) + "-" + opening.name + ".json");
+  const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + std::to_string(::getpid()) + "-" + SizeName(screen) + "-" + opening.name + ".json");
   std::ofstream(ads) << kLongAds;
   std::string args = std::string(opening.args) + " " + SafeAreaArgs(screen);
   if (const auto at = args.find("ADS"); at != std::string::npos) args.replace(at, 3, ads.string());

@@ -22,6 +22,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/engine/SqlitePreferenceStore.h"
 
@@ -71,7 +72,8 @@ void SeedFinishedFloor(const std::filesystem::path& dir) {
 // One run from the boot scene (so the banner is up), its picture and its layout report.
 Shot Play(int width, int height, double seconds, const std::string& extra, bool finishedFloor) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  const auto dir = std::filesystem::temp_directory_path() / ("factory-layout-" + size + (finishedFloor ? "-finished" : ""));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("factory-layout-" + std::to_string(::getpid()) + "-" + size + (finishedFloor ? "-finished" : ""));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   Shot shot;
