@@ -16,6 +16,7 @@ State a run changes belongs to its world (engine::World::Shared); what this list
 worlds on two threads would share.
 """
 
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -24,21 +25,30 @@ WRITABLE = (".data", ".bss")
 NOT_WRITABLE = (".data.rel.ro",)
 
 
+ABI_TAG = re.compile(r"\[abi:[^\]]*\]")
+
+
 def writable_objects(library):
+    """The writable objects of library, and the statics whose guards it holds (a compiler may keep
+    a constant static's guard and fold the object itself away). Names are without ABI tags such as
+    "[abi:cxx11]", which one compiler writes and another does not."""
     text = subprocess.run(["nm", "-C", "--format=sysv", str(library)], capture_output=True, text=True,
                           check=True).stdout
-    names = set()
+    names, guarded = set(), set()
     for line in text.splitlines():
         fields = [f.strip() for f in line.split("|")]
         if len(fields) < 7:
             continue
-        name, section = fields[0], fields[6]
+        name, section = ABI_TAG.sub("", fields[0]), fields[6]
         if not section.startswith(WRITABLE) or section.startswith(NOT_WRITABLE):
             continue
-        if name.startswith(("guard variable for ", "DW.ref.")):
+        if name.startswith("guard variable for "):
+            guarded.add(name[len("guard variable for "):])
+            continue
+        if name.startswith("DW.ref."):
             continue
         names.add(name)
-    return names
+    return names, guarded
 
 
 def read_constants(path):
@@ -55,10 +65,12 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     limit, constants, libraries = int(argv[1]), read_constants(argv[2]), argv[3:]
-    found = set()
+    found, guarded = set(), set()
     for library in libraries:
-        found |= writable_objects(library)
-    stale = [c for c in constants if c not in found]
+        names, guards = writable_objects(library)
+        found |= names
+        guarded |= guards
+    stale = [c for c in constants if c not in found and c not in guarded]
     mutable = sorted(found - set(constants))
     for name in mutable:
         print(f"process-wide variable: {name}")
