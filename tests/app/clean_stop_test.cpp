@@ -148,7 +148,7 @@ TEST(CleanStops, EveryKindOfStopSavesTheWalletTheSummaryShows) {
   };
   for (const Stop stop : {Stop{"--seconds", 0}, Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT}}) {
     SCOPED_TRACE(stop.name);
-    const std::filesystem::path dir = testing::TempDir() + "stop-" + stop.name;
+    const std::filesystem::path dir = testing::TempDir() + "stop-" + std::to_string(getpid()) + "-" + stop.name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string out = (dir / "summary.txt").string();
@@ -163,7 +163,11 @@ TEST(CleanStops, EveryKindOfStopSavesTheWalletTheSummaryShows) {
       _exit(127);
     }
     if (stop.signal) {
-      // Late enough for the bot to have bought and earned since the game's last own save point.
+      // Once the game plays (its save exists: a slow start, under a sanitizer or a loaded machine,
+      // is waited for, for at most half a minute), late enough for the bot to have bought and
+      // earned since the game's last own save point.
+      for (int i = 0; i < 600 && !std::filesystem::exists(dir / "prefs.db"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       kill(pid, stop.signal);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/engine.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -127,7 +128,7 @@ TEST(AdNetworkConfigTest, RejectsEveryMalformedTextWithAReason) {
 }
 
 TEST(AdNetworkConfigTest, AMalformedFileLogsOneLineAndInstallsTheDefaultConfiguration) {
-  const auto path = std::filesystem::temp_directory_path() / "ads_bad_config.json";
+  const auto path = std::filesystem::temp_directory_path() / ("ads_bad_config-" + std::to_string(::getpid()) + ".json");
   std::ofstream(path) << R"({"networks": [{"name": 5}]})";
   Log::Capture log;
   SimulatedAdNetwork& net = services::InstallSimulatedAdNetwork(path.string(), true);
