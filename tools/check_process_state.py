@@ -28,12 +28,24 @@ NOT_WRITABLE = (".data.rel.ro",)
 ABI_TAG = re.compile(r"\[abi:[^\]]*\]")
 
 
+def object_format(library):
+    """The library's object format as objdump names it (elf64-x86-64), or None."""
+    text = subprocess.run(["objdump", "-f", str(library)], capture_output=True, text=True).stdout
+    for line in text.splitlines():
+        if "file format " in line:
+            return line.split("file format ", 1)[1].strip()
+    return None
+
+
 def writable_objects(library):
     """The writable objects of library, and the statics whose guards it holds (a compiler may keep
     a constant static's guard and fold the object itself away). Names are without ABI tags such as
-    "[abi:cxx11]", which one compiler writes and another does not."""
-    text = subprocess.run(["nm", "-C", "--format=sysv", str(library)], capture_output=True, text=True,
-                          check=True).stdout
+    "[abi:cxx11]", which one compiler writes and another does not. Objects that also carry the
+    optimiser's form (GCC's fat LTO objects) show nm that form's symbols, which leave out the local
+    statics; naming the format makes nm read the code's own."""
+    target = object_format(library)
+    command = ["nm", "-C", "--format=sysv"] + ([f"--target={target}"] if target else []) + [str(library)]
+    text = subprocess.run(command, capture_output=True, text=True, check=True).stdout
     names, guarded = set(), set()
     for line in text.splitlines():
         fields = [f.strip() for f in line.split("|")]

@@ -2,11 +2,13 @@
 // factory switch, the per-frame money display, the boosts and the rewarded offers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/control/Boost.h"
 #include "game/factory/FloorHost.h"
+#include "game/factory/MoneyText.h"
 #include "game/factory/ShownValue.h"
 #include "platform/engine.h"
 
@@ -211,7 +213,8 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Routine BoostTimer(size_t boost);
   engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
   // what the per-frame texts show now
-  ShownValue moneyShown_, incomeShown_, lockShown_;
+  std::optional<MoneyForm> moneyForm_;  // what the money counter shows now
+  ShownValue incomeShown_, lockShown_;
   std::vector<ShownValue> rowShown_;                  // one per income row
   engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
   int lastFactory_ = 0;                               // "LastFactory", valid once known

@@ -71,7 +71,11 @@ void GameManager::Update() {
     incomeShown_.Reset();
   }
   if (incomeShown_.Changed(r)) ButtonPerText(r, _currentMoneyPerText);
-  if (moneyShown_.Changed(std::trunc(money))) ButtonText(std::trunc(money), _moneyText);
+  const double shownMoney = std::trunc(money);
+  if (const MoneyForm form = MoneyFormOf(shownMoney); form != moneyForm_) {
+    moneyForm_ = form;
+    ButtonText(shownMoney, _moneyText);
+  }
   if (rewardValue >= 3)
     OpenReward();
   else

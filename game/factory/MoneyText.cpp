@@ -22,14 +22,18 @@ std::string Increment(std::string digits) {
   return "1" + digits;
 }
 
-// The same text for a whole amount below 10^15, by integer arithmetic: its decimal text is its
-// digits, so the tenths are value / 10^(shift-1), raised by one when the next digit is 5 or more.
-// The money counter shows such amounts every frame.
-std::string WholeOneDecimalText(uint64_t value, int shift) {
+// The tenths of value / 10^shift for a whole amount below 10^15, by integer arithmetic: its
+// decimal text is its digits, so they are value / 10^(shift-1), raised by one when the next digit
+// is 5 or more.
+uint64_t WholeTenths(uint64_t value, int shift) {
   uint64_t unit = 1;
   for (int i = 1; i < shift; ++i) unit *= 10;
-  uint64_t tenths = value / unit;
-  if ((value / (unit / 10)) % 10 >= 5) ++tenths;
+  return value / unit + ((value / (unit / 10)) % 10 >= 5 ? 1 : 0);
+}
+
+// OneDecimalText of such an amount: its tenths written out. The money counter shows such amounts.
+std::string WholeOneDecimalText(uint64_t value, int shift) {
+  const uint64_t tenths = WholeTenths(value, shift);
   std::string text = std::to_string(tenths / 10);
   if (tenths % 10 != 0) {
     text += '.';
@@ -37,6 +41,8 @@ std::string WholeOneDecimalText(uint64_t value, int shift) {
   }
   return text;
 }
+
+bool IsWholeBelow1e15(double value) { return value >= 0 && value < 1e15 && value == std::trunc(value); }
 }  // namespace
 
 std::string OneDecimalText(double value, int shift) {
@@ -45,7 +51,7 @@ std::string OneDecimalText(double value, int shift) {
     const std::string s = OneDecimalText(-value, shift);
     return s == "0" ? s : "-" + s;
   }
-  if (shift >= 2 && shift <= 15 && value < 1e15 && value == std::trunc(value))
+  if (shift >= 2 && shift <= 15 && IsWholeBelow1e15(value))
     return WholeOneDecimalText(static_cast<uint64_t>(value), shift);
   // The shortest fixed text that reads back as the value: 1150 -> "1150", 1.15 -> "1.15".
   const std::string fixed = engine::ShortestFixedText(value);
@@ -70,4 +76,10 @@ std::string OneDecimalText(double value, int shift) {
 std::string DefaultDecimalText(double value) {
   const bool fitsFloat = std::abs(value) <= std::numeric_limits<float>::max();
   return fitsFloat ? engine::ShortestFixedText(static_cast<float>(value)) : engine::ShortestFixedText(value);
+}
+
+MoneyForm MoneyFormOf(double x) {
+  const int shift = x >= 1e9 ? 9 : x >= 1e6 ? 6 : x >= 1e3 ? 3 : 0;
+  if (shift == 0 || !IsWholeBelow1e15(x)) return {0, x};
+  return {shift, static_cast<double>(WholeTenths(static_cast<uint64_t>(x), shift))};
 }

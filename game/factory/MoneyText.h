@@ -12,3 +12,14 @@
 std::string OneDecimalText(double value, int shift = 0);
 // The shortest text that reads back as the same single-precision number: 2.1 -> "2.1", 12 -> "12".
 std::string DefaultDecimalText(double value);
+
+// What the short money form ("1.2K", "3.4M", "5B"; plain below 1,000) of x is made of: for a whole
+// amount from 1,000 below 10^15, its unit's power of ten and the tenths it shows; for any other
+// amount, the amount itself (shift 0). Amounts of one form have one text, so the gliding money
+// counter formats its text only when the form changes, not at every frame the amount does.
+struct MoneyForm {
+  int shift;
+  double amount;  // NaN never equals itself: such a form always formats again
+  bool operator==(const MoneyForm&) const = default;
+};
+MoneyForm MoneyFormOf(double x);

@@ -52,7 +52,8 @@ void ProductController::Update() {
   const LineEconomy* e = f ? f->Economy() : nullptr;
   if (!e) return;
   const float dt = engine::Time::deltaTime();
-  PaymentMultp = e->PaymentMultiplier() * LineBoosts::Of().RewardPriceMultp;
+  const LineBoosts& boosts = LineBoosts::Of();  // a look along the world's shared state: once a frame
+  PaymentMultp = e->PaymentMultiplier() * boosts.RewardPriceMultp;
   engine::Transform& t = transform();
   engine::Vec3 p = t.localPosition();
   if (falling) {
@@ -63,11 +64,11 @@ void ProductController::Update() {
   p.z -= speed * dt;
   t.SetLocalPosition(p);
   if (f->LineState().tapSpeed > 1) {
-    speed = speedUp * LineBoosts::Of().RewardSpeedMultp;
+    speed = speedUp * boosts.RewardSpeedMultp;
     if (_trail) _trail->time = kTrailTime;
     return;
   }
-  speed = speedDown * LineBoosts::Of().RewardSpeedMultp;
+  speed = speedDown * boosts.RewardSpeedMultp;
   if (!_trail) return;
   if (gameManager->SpeedMultiplier() == 2)
     _trail->time = kTrailTime;

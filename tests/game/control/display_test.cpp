@@ -33,6 +33,22 @@ TEST(ShortMoneyForm, BoundariesBelongToTheLargerUnitBeforeRounding) {
   for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
 }
 
+// The money counter formats its text again only when the form of its amount changes. Amounts of
+// one form share a text; whole amounts share a text only if they share a form, across the carries
+// and the unit boundaries. A fraction or an amount from 10^15 shares its form with no whole amount.
+TEST(ShortMoneyForm, AmountsOfOneFormShareATextAndWholeOnesOnlyThen) {
+  const double whole[] = {0,       1,          999,        1000,       1049,       1050,       1149,       1150,
+                          999949,  999950,     999999,     1000000,    1049999,    1050000,    999999999,  1000000000,
+                          1e12,    1049999999, 1050000000, 999999999999949, 999999999999950, 999999999999999};
+  const double other[] = {12.5, 999.5, 1149.5, 1150.25, -5, -1500, 1e15, 1e15 + 2};
+  for (double a : whole)
+    for (double b : whole)
+      EXPECT_EQ(MoneyFormOf(a) == MoneyFormOf(b), GameManager::ShortMoney(a) == GameManager::ShortMoney(b))
+          << a << " " << b;
+  for (double a : other)
+    for (double b : whole) EXPECT_FALSE(MoneyFormOf(a) == MoneyFormOf(b)) << a << " " << b;
+}
+
 TEST(ShortMoneyForm, IncomeTextsAddDollarAndPerSecond) {
   engine::World world;
   engine::Text& t = world.CreateObject("t").AddComponent<engine::Text>();
