@@ -228,9 +228,11 @@ void DesktopHost::Render(engine::World& world) {
   int w, h;
   impl_->Drawable(w, h);
   if (!impl_->BindTarget(w, h)) return;
-  impl_->scene->Draw(w, h);
+  // The widgets first gathered, so that the scene is not shaded under the opaque ones.
+  impl_->ui->Prepare(world, CameraView::Of(impl_->scene->camera(), w, h), w, h, impl_->scene->playingVideo());
+  impl_->scene->Draw(w, h, [&] { impl_->ui->DrawCoverMask(w, h); });
   if (impl_->offscreen) impl_->offscreen->Resolve();
-  impl_->ui->Draw(world, CameraView::Of(impl_->scene->camera(), w, h), w, h, impl_->scene->playingVideo());
+  impl_->ui->Flush(w, h);
   if (impl_->overlay) impl_->overlay->Draw(w, h);
 }
 

@@ -106,9 +106,10 @@ flat in float vAlpha;
 out vec4 oColor;
 void main() {
   // One filtered tap: the map's texels are compared and blended four at a time, which softens
-  // the edge over a texel (a few centimetres). Outside the map the lookup meets the cleared
-  // border, which is lit.
-  float sun = textureLod(uShadowMap, vShadow, 0.0);
+  // the edge over a texel (a few centimetres). Outside the map the lookup would meet the cleared
+  // border, which is lit: it is not made there, and most of a tall screen's floor is spared it.
+  float sun = 1.0;
+  if (all(lessThan(abs(vShadow.xy - 0.5), vec2(0.5)))) sun = textureLod(uShadowMap, vShadow, 0.0);
   vec2 cell = abs(fract(vFloor * vGrid.x) - 0.5);
   float pattern = (1.0 - vGrid.z * step(vGrid.y, max(cell.x, cell.y))) * (1.0 - vStripeDark * step(fract(vStripe), 0.5));
   oColor = vec4((vAmbient + vDirect * sun) * pattern, vAlpha);

@@ -176,7 +176,7 @@ void SceneRenderer::BucketSink::Add(MeshShape shape, const MeshInstance& part) {
   renderer->Bucket(shape, part.color.a < 0.999f, mirrored).push_back(part);
 }
 
-void SceneRenderer::Draw(int width, int height) {
+void SceneRenderer::Draw(int width, int height, const std::function<void()>& afterClear) {
   stats_ = {};
   glViewport(0, 0, width, height);
   engine::Color bg = camera_ ? camera_->background : engine::Color{0.12f, 0.12f, 0.14f, 1};
@@ -188,6 +188,7 @@ void SceneRenderer::Draw(int width, int height) {
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (afterClear) afterClear();
   const CameraView view = CameraView::Of(camera_, width, height);
   Simplify(view, height);
   DrawMeshes(view);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ class SceneRenderer {
   // A frame stepped but not drawn: nothing is walked, and its game time moves the effects on at
   // the next Collect. Plays and trail points between two drawn frames are seen as of the later.
   void SkipFrame();
-  // Draws the last collection on a width x height screen (depth and colour are cleared first).
-  void Draw(int width, int height);
+  // Draws the last collection on a width x height screen (depth and colour are cleared first,
+  // then afterClear may mark in the depth buffer what the scene need not shade).
+  void Draw(int width, int height, const std::function<void()>& afterClear = {});
   // Draws a made-up collection once on the bound target, a shape of each kind (opaque, mirrored,
   // see-through, the ground, with its shadow): a software driver compiles what a drawing state
   // needs on its first draw, which would otherwise fall on the first frame shown.

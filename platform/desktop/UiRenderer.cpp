@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/Gl.h"
@@ -78,10 +79,11 @@ const char* kPlainVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 3) in vec4 aColor;
 uniform vec2 uScreen;
+uniform float uDepth;
 out vec4 vColor;
 void main() {
   vColor = aColor;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, uDepth, 1.0);
 }
 )";
 
@@ -131,21 +133,31 @@ bool UiRenderer::Create(std::string* error) {
   if (!plainShader_.Build(kPlainVertex, kPlainFragment, error)) return false;
   widgetScreen_ = widgetShader_.Uniform("uScreen");
   plainScreen_ = plainShader_.Uniform("uScreen");
+  plainDepth_ = plainShader_.Uniform("uDepth");
   sampler_ = widgetShader_.Uniform("uTexture");
   glGenVertexArrays(1, &vao_);
   vertexBuffer_.Create();
+  coverBuffer_.Create();
   texts_.Open();
   return true;
 }
 
 void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, int height,
                       const engine::VideoPlayer* playing) {
+  Prepare(world, view, width, height, playing);
+  Flush(width, height);
+}
+
+void UiRenderer::Prepare(engine::World& world, const CameraView& view, int width, int height,
+                         const engine::VideoPlayer* playing) {
   screenWidth_ = width;
   screenHeight_ = height;
   now_ = world.time().realtime;
   layout_.Compute(world, width, height);
   vertices_.clear();
   batches_.clear();
+  bands_.clear();
+  covered_.clear();
   greyed_.clear();
   drawn_.clear();
   if (playing) AddSplash(*playing);
@@ -170,7 +182,6 @@ void UiRenderer::Draw(engine::World& world, const CameraView& view, int width, i
   AddFlights(world.effects(), view);
   addWidgets(overHud, widgets.size(), false);
   texts_.EndFrame();
-  Flush(width, height);
 }
 
 void UiRenderer::Warm(int width, int height) {
@@ -186,10 +197,17 @@ void UiRenderer::Warm(int width, int height) {
   AddShadeBand(corner, clear, clear);
   AddQuad(corner, clear, 0.5f, 1, 0);
   AddQuad(corner, clear, 0, 1, sprite);
+  premultiplied_ = true;  // a band and a bar as one layer
+  AddVertices(corner, clear, clear, 0, 1, 0, {}, 0);
+  premultiplied_ = false;
+  covered_.assign(6, Vertex{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  DrawCoverMask(width, height);
+  covered_.clear();
   Flush(width, height);
   glDeleteTextures(1, &sprite);
   vertices_.clear();
   batches_.clear();
+  bands_.clear();
 }
 
 void UiRenderer::AddWidget(size_t index, const CameraView& view) {
@@ -315,9 +333,51 @@ void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, floa
   // Without a picture of its own the quad is a panel, filled from the atlas's white block and lit
   // from the top; a sprite shows the whole of its picture.
   const bool panel = texture == 0;
+  if (panel && !topColour && fill >= 1 && c.a >= 1) {
+    // Whole from a pixel inside its edge and its corners' reach: a cross of two rectangles.
+    const float in = radius + 1;
+    for (const UiRect& r : {UiRect{rect.x + in, rect.y + 1, rect.width - 2 * in, rect.height - 2},
+                            UiRect{rect.x + 1, rect.y + in, rect.width - 2, rect.height - 2 * in}}) {
+      if (r.width <= 0 || r.height <= 0) continue;
+      for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y},
+                                 {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}})
+        covered_.push_back({x, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1});
+    }
+  }
+  if (panel && !topColour && fill >= 1 && AddPlainPanel(rect, c, radius)) return;
   AddVertices(rect, c, topColour ? *topColour : c, radius, fill, panel ? texts_.atlasTexture() : texture,
               panel ? TexelRect{TextCache::kWhiteX, TextCache::kWhiteY, 0, 0} : TexelRect{0, 0, 1, 1},
               panel ? 1.0f : 0.0f);
+}
+
+bool UiRenderer::AddPlainPanel(const UiRect& rect, engine::Color c, float radius) {
+  // A bar across the whole screen (the HUD's) shows no rounded corner, so the panel program's
+  // work, per pixel over a good part of the screen, comes to a flat colour under the panel
+  // light: the plain program draws it with that light in its corners, clipped to the screen.
+  const float w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
+  const float x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+  const bool acrossX = rect.x + radius <= 0 && x1 - radius >= w, acrossY = rect.y + radius <= 0 && y1 - radius >= h;
+  if (!acrossX && !acrossY) return false;
+  // Along the other axis the edges may cut a row (or column) of pixels: the panel program covers
+  // it by the share inside the edge, and so does a strip of that alpha here.
+  const float lo = acrossX ? std::max(rect.y, 0.0f) : std::max(rect.x, 0.0f);
+  const float hi = acrossX ? std::min(y1, h) : std::min(x1, w);
+  if (hi - lo < 2) return hi <= lo;
+  const float inLo = std::ceil(lo), inHi = std::floor(hi);
+  // The panel program's light: from 0.9 at the panel's foot to 1.06 at its top, straight between.
+  const auto lit = [&](float y, float cover) {
+    const float light = 0.9f + 0.16f * std::clamp((y - rect.y) / std::max(rect.height, 1.0f), 0.0f, 1.0f);
+    return engine::Color{c.r * light, c.g * light, c.b * light, c.a * cover};
+  };
+  const auto span = [&](float from, float to, float cover) {
+    const float bottom = std::max(rect.y, 0.0f);
+    const UiRect r = acrossX ? UiRect{0, from, w, to - from} : UiRect{from, bottom, to - from, std::min(y1, h) - bottom};
+    AddVertices(r, lit(r.y, cover), lit(r.y + r.height, cover), 0, 1, 0, {}, 0);
+  };
+  if (inLo > lo) span(inLo - 1, inLo, inLo - lo);
+  if (!acrossX || !MergeWithBand(inLo, inHi, lit(inLo, 1), lit(inHi, 1))) span(inLo, inHi, 1);
+  if (hi > inHi) span(inHi, inHi + 1, hi - inHi);
+  return true;
 }
 
 void UiRenderer::AddTextQuads(const UiRect& rect, const TextCache::Text& text, engine::Color color) {
@@ -335,12 +395,63 @@ void UiRenderer::AddShadeBand(const UiRect& rect, engine::Color bottom, engine::
   const auto lit = [](engine::Color c, float light) {
     return engine::Color{c.r * light, c.g * light, c.b * light, c.a};
   };
-  AddVertices(rect, lit(bottom, 0.9f), lit(top, 1.06f), 0, 1, 0, {}, 0);
+  bands_.push_back({vertices_.size(), rect, lit(bottom, 0.9f), lit(top, 1.06f)});
+  AddVertices(rect, bands_.back().bottom, bands_.back().top, 0, 1, 0, {}, 0);
+}
+
+engine::Color UiRenderer::Over(engine::Color under, engine::Color over) {
+  // Blending under and then over onto a picture, as one blend of a premultiplied colour.
+  const float keep = 1 - over.a;
+  return {over.r * over.a + under.r * under.a * keep, over.g * over.a + under.g * under.a * keep,
+          over.b * over.a + under.b * under.a * keep, 1 - (1 - under.a) * keep};
+}
+
+bool UiRenderer::Covers(size_t firstVertex, const UiRect& rect) const {
+  for (size_t i = firstVertex; i + 5 < vertices_.size(); i += 6) {
+    const Vertex &a = vertices_[i], &b = vertices_[i + 2];  // opposite corners of a quad
+    if (a.x < rect.x + rect.width && b.x > rect.x && a.y < rect.y + rect.height && b.y > rect.y) return true;
+  }
+  return false;
+}
+
+bool UiRenderer::MergeWithBand(float from, float to, engine::Color bottom, engine::Color top) {
+  const float w = static_cast<float>(screenWidth_);
+  for (Band& band : bands_) {
+    const float lo = band.rect.y, hi = band.rect.y + band.rect.height;
+    const float a = std::max(from, lo), b = std::min(to, hi);
+    // The shared rows must end the band, so that what is left of it stays one quad.
+    if (b <= a || (a > lo && b < hi) || band.rect.x > 0 || band.rect.x + band.rect.width < w) continue;
+    if (Covers(band.first + 6, {0, a, w, b - a})) return false;
+    const auto along = [](engine::Color p, engine::Color q, float t) {
+      return engine::Color{p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+    };
+    const auto bandAt = [&](float y) { return along(band.bottom, band.top, (y - lo) / (hi - lo)); };
+    const auto panelAt = [&](float y) { return along(bottom, top, (y - from) / (to - from)); };
+    // What stays of the band: below the shared rows or above them.
+    const float keepLo = a > lo ? lo : b, keepHi = a > lo ? a : hi;
+    const engine::Color keepBottom = bandAt(keepLo), keepTop = bandAt(keepHi);
+    for (size_t i = band.first; i < band.first + 6; ++i) {
+      Vertex& v = vertices_[i];
+      const bool up = v.y > lo + 0.5f * (hi - lo);
+      const engine::Color& k = up ? keepTop : keepBottom;
+      v.y = up ? keepHi : keepLo;
+      v.r = k.r, v.g = k.g, v.b = k.b, v.a = k.a;
+    }
+    // Panel rows outside the band are drawn as they are.
+    if (a > from) AddVertices({0, from, w, a - from}, bottom, panelAt(a), 0, 1, 0, {}, 0);
+    premultiplied_ = true;
+    AddVertices({0, a, w, b - a}, Over(bandAt(a), panelAt(a)), Over(bandAt(b), panelAt(b)), 0, 1, 0, {}, 0);
+    premultiplied_ = false;
+    if (b < to) AddVertices({0, b, w, to - b}, panelAt(b), top, 0, 1, 0, {}, 0);
+    return true;
+  }
+  return false;
 }
 
 void UiRenderer::AddVertices(const UiRect& rect, engine::Color bottom, engine::Color top, float radius, float fill,
                              unsigned texture, const TexelRect& texels, float light) {
-  if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({vertices_.size(), 0, texture});
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().premultiplied != premultiplied_)
+    batches_.push_back({vertices_.size(), 0, texture, premultiplied_});
   const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
   auto corner = [&](float x, float y, float u, float v) {
     const engine::Color& k = v > 0 ? top : bottom;
@@ -356,6 +467,28 @@ void UiRenderer::AddVertices(const UiRect& rect, engine::Color bottom, engine::C
   corner(x1, y1, 1, 1);
   corner(x0, y1, 0, 1);
   batches_.back().count += 6;
+}
+
+void UiRenderer::DrawCoverMask(int width, int height) {
+  if (covered_.empty()) return;
+  glViewport(0, 0, width, height);
+  plainShader_.Use();
+  plainShader_.Set(plainScreen_, engine::Vec2(static_cast<float>(width), static_cast<float>(height)));
+  plainShader_.Set(plainDepth_, -1.0f);  // on the near plane: the scene's depth test turns everything away
+  glBindVertexArray(vao_);
+  coverBuffer_.Upload(covered_.data(), covered_.size() * sizeof(Vertex));
+  Attribute(0, 2, offsetof(Vertex, x), sizeof(Vertex));
+  Attribute(3, 4, offsetof(Vertex, r), sizeof(Vertex));
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(covered_.size()));
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  plainShader_.Set(plainDepth_, 0.0f);
+  glBindVertexArray(0);
 }
 
 void UiRenderer::Flush(int width, int height) {
@@ -392,7 +525,10 @@ void UiRenderer::Flush(int width, int height) {
       (plain ? plainShader_ : widgetShader_).Use();
     }
     if (!plain) glBindTexture(GL_TEXTURE_2D, b.texture);
+    // The frame's alpha is left as it was under a merged layer.
+    if (b.premultiplied) glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    if (b.premultiplied) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ++drawCalls_;
   }
   glBindVertexArray(0);

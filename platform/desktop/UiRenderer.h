@@ -42,6 +42,15 @@ class UiRenderer {
   // placed through view. A playing clip (the splash) is shown under the widgets.
   void Draw(engine::World& world, const CameraView& view, int width, int height,
             const engine::VideoPlayer* playing = nullptr);
+  // Draw in two steps, so that the scene can be drawn between them: the frame's quads gathered,
+  // then drawn.
+  void Prepare(engine::World& world, const CameraView& view, int width, int height,
+               const engine::VideoPlayer* playing = nullptr);
+  void Flush(int width, int height);
+  // Marks in the depth buffer, as nearer than anything, the pixels the prepared frame's opaque
+  // panels will cover whole (their rounded corners and soft edges left out), so that the scene
+  // drawn next does not shade what no one will see.
+  void DrawCoverMask(int width, int height);
 
   // Draws a quad of each kind (band, panel or text, sprite) once on the bound target, invisibly,
   // so that the driver compiles their drawing states now and not in the first frame shown.
@@ -61,6 +70,8 @@ class UiRenderer {
 
   const UiLayout& layout() const { return layout_; }
   const std::vector<Drawn>& drawn() const { return drawn_; }
+  // under blended onto a picture and over onto that, as one colour premultiplied by its alpha.
+  static engine::Color Over(engine::Color under, engine::Color over);
   const TextCache& texts() const { return texts_; }
   int drawCalls() const { return drawCalls_; }
 
@@ -76,7 +87,14 @@ class UiRenderer {
   };
   struct Batch {
     size_t first = 0, count = 0;
-    unsigned texture = 0;  // 0: the plain program (the shade bands)
+    unsigned texture = 0;        // 0: the plain program (the shade bands)
+    bool premultiplied = false;  // colours come multiplied by their alpha (two layers in one)
+  };
+  // A shade band as drawn: its quad's first vertex, where it lies and its corners' colours.
+  struct Band {
+    size_t first = 0;
+    UiRect rect;
+    engine::Color bottom, top;
   };
   struct TexelRect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -91,6 +109,14 @@ class UiRenderer {
   // top edge: the quad blends from color up to it.
   void AddQuad(const UiRect& rect, engine::Color color, float radius, float fill, unsigned texture,
                const engine::Color* topColour = nullptr);
+  // A panel none of whose rounded corners is on the screen, drawn by the plain program; false
+  // for any other.
+  bool AddPlainPanel(const UiRect& rect, engine::Color color, float radius);
+  // The rows [from, to) of a plain panel across the screen, with its colours at both ends: where
+  // a shade band lies under them and nothing drawn since touches them, band and panel go out as
+  // one layer and the band gives those rows up. False when they are drawn over the band as usual.
+  bool MergeWithBand(float from, float to, engine::Color bottom, engine::Color top);
+  bool Covers(size_t firstVertex, const UiRect& rect) const;
   // A laid-out text drawn into rect (its picture's size, or scaled), a quad a glyph.
   void AddTextQuads(const UiRect& rect, const TextCache::Text& text, engine::Color color);
   // A band of the plain program, blending from the bottom colour up to the top one.
@@ -113,17 +139,19 @@ class UiRenderer {
   void AddEffectLabels(const engine::Effects& effects, const CameraView& view);
   void AddFlights(const engine::Effects& effects, const CameraView& view);
   UiRect AddEffectText(const std::string& text, engine::Vec2 center, int pixelSize, float scale, engine::Color color);
-  void Flush(int width, int height);
 
   UiLayout layout_;
   TextCache texts_;
   SpriteCache sprites_;
   ShaderProgram widgetShader_, plainShader_;
-  int widgetScreen_ = -1, plainScreen_ = -1, sampler_ = -1;
+  int widgetScreen_ = -1, plainScreen_ = -1, plainDepth_ = -1, sampler_ = -1;
   unsigned vao_ = 0;
-  StreamBuffer vertexBuffer_;
+  StreamBuffer vertexBuffer_, coverBuffer_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
+  std::vector<Band> bands_;
+  std::vector<Vertex> covered_;  // the quads DrawCoverMask marks: inside the opaque panels
+  bool premultiplied_ = false;   // what AddVertices is adding
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
   std::vector<Drawn> drawn_;
   int screenWidth_ = 0, screenHeight_ = 0;

@@ -2,7 +2,9 @@
 // greyed while their button cannot be pressed or in the look of the state set on it, drawn in
 // hierarchy order, texts rendered once while unchanged.
 #include <set>
+#include <utility>
 
+#include "platform/desktop/UiRenderer.h"
 #include "tests/platform/desktop/DesktopFixture.h"
 
 namespace desktoptest {
@@ -296,6 +298,55 @@ TEST_F(WidgetRenderTest, TheSplashShowsTheGamesLogoOverTheTitle) {
     }
   EXPECT_GT(colours.size(), 30u) << "a logo of many colours above the title";
   EXPECT_TRUE(gold) << "the logo's coin";
+}
+
+// The scene is not shaded under an opaque panel, yet it still shows in the panel's rounded
+// corners and along its soft edge, and under it again once the panel is gone. A screen of the
+// reference size, so that the corners are 12 pixels round.
+TEST_F(WidgetRenderTest, TheSceneShowsInAnOpaquePanelsCornersAndOnceItIsGone) {
+  host.reset();
+  desktop::HostOptions o;
+  o.width = 1920;
+  o.height = 1080;
+  o.offscreen = true;
+  std::string error;
+  host = desktop::DesktopHost::Open(o, &error);
+  ASSERT_NE(host, nullptr) << error;
+  AddShape({0, 0, 0}, {0.1f, 0.9f, 0.2f, 1}).transform().SetLocalScale({40, 40, 1});
+  // 600 x 300 pixels in the middle: x 660 to 1260, y 390 to 690 from the top.
+  engine::GameObject& panel = AddWidget({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}, {1, 0, 0, 1});
+  Frame();
+  EXPECT_TRUE(Reddish(host->ReadFrame().At(960, 540))) << "the panel";
+  for (const auto& [x, y] : {std::pair{661, 391}, {1258, 391}, {661, 688}, {1258, 688}})
+    EXPECT_TRUE(Greenish(host->ReadFrame().At(x, y))) << "the scene in the corner at " << x << ", " << y;
+  panel.SetActive(false);
+  Frame();
+  EXPECT_TRUE(Greenish(host->ReadFrame().At(960, 540))) << "the scene where the panel was";
+}
+
+// Two layers blended one after the other onto any picture, and the one premultiplied colour
+// they are merged into, blended once.
+TEST(UiLayers, OneMergedLayerBlendsAsTheTwoInTurn) {
+  struct Case {
+    const char* what;
+    engine::Color under, over;
+  } cases[] = {
+      {"both see-through", {0.04f, 0.06f, 0.12f, 0.42f}, {0.1f, 0.1f, 0.15f, 0.45f}},
+      {"an opaque top hides the bottom", {1, 0, 0, 0.5f}, {0, 0, 1, 1}},
+      {"a clear top shows the bottom alone", {1, 0.5f, 0, 0.3f}, {0, 1, 0, 0}},
+      {"a clear bottom", {1, 1, 1, 0}, {0.2f, 0.4f, 0.6f, 0.7f}},
+  };
+  for (const Case& c : cases) {
+    const engine::Color merged = desktop::UiRenderer::Over(c.under, c.over);
+    for (float picture : {0.0f, 0.5f, 1.0f}) {
+      const auto blend = [](float dst, float src, float alpha) { return src * alpha + dst * (1 - alpha); };
+      const auto inTurn = [&](float u, float v) { return blend(blend(picture, u, c.under.a), v, c.over.a); };
+      const auto once = [&](float premultiplied) { return premultiplied + picture * (1 - merged.a); };
+      EXPECT_NEAR(once(merged.r), inTurn(c.under.r, c.over.r), 1e-5f) << c.what << " on " << picture;
+      EXPECT_NEAR(once(merged.g), inTurn(c.under.g, c.over.g), 1e-5f) << c.what << " on " << picture;
+      EXPECT_NEAR(once(merged.b), inTurn(c.under.b, c.over.b), 1e-5f) << c.what << " on " << picture;
+    }
+  }
 }
 
 }  // namespace
