@@ -26,8 +26,8 @@ fs::path FindContentFolder(const std::string& option, const fs::path& exe, const
     const fs::path given = fs::absolute(option, error);
     if (!error && IsFolder(given)) return given;
     const bool exists = fs::exists(given, error);
-    throw ContentFolderError("content folder " + option + " cannot be used: " +
-                             (exists ? "it is not a folder" : "it does not exist"));
+    throw ContentFolderError("content folder " + option +
+                             " cannot be used: " + (exists ? "it is not a folder" : "it does not exist"));
   }
   fs::path installed;
   if (!exe.empty()) {
@@ -36,10 +36,9 @@ fs::path FindContentFolder(const std::string& option, const fs::path& exe, const
   }
   if (IsFolder(built)) return built;
   const std::string builtText = built.string() + " (where the build was made)";
-  throw ContentFolderError(installed.empty()
-                               ? "no content folder: " + builtText + " is not a folder"
-                               : "no content folder: neither " + installed.string() + " (installed) nor " +
-                                     builtText + " is a folder");
+  throw ContentFolderError(installed.empty() ? "no content folder: " + builtText + " is not a folder"
+                                             : "no content folder: neither " + installed.string() +
+                                                   " (installed) nor " + builtText + " is a folder");
 }
 
 void UseContentFolder(const std::string& option) {

@@ -36,8 +36,7 @@ std::optional<uintmax_t> ParseWhole(std::string_view text) {
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
   return text;
 }
 
@@ -69,7 +68,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 #ifdef __EMSCRIPTEN__
   // The web build's library has no from_chars for doubles; strtod reads the same texts once
   // leading space, a "+" sign and hex are refused.
-  if (text.empty() || text.size() > 64 || text.find_first_of(" \t\n+xXpP") != std::string_view::npos) return std::nullopt;
+  if (text.empty() || text.size() > 64 || text.find_first_of(" \t\n+xXpP") != std::string_view::npos)
+    return std::nullopt;
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
@@ -186,10 +186,12 @@ namespace {
 CLI::Validator NameEnding(const std::string& ending, const std::string& what, const std::string& shown) {
   return CLI::Validator(
       [ending, what](std::string& value) {
-        const bool fits = value.size() >= ending.size() &&
-                          std::equal(value.end() - static_cast<std::ptrdiff_t>(ending.size()), value.end(), ending.begin(),
-                                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-        return fits ? std::string() : "writes " + what + ", so the name must end in " + ending + ", not " + Quoted(value);
+        const bool fits =
+            value.size() >= ending.size() &&
+            std::equal(value.end() - static_cast<std::ptrdiff_t>(ending.size()), value.end(), ending.begin(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        return fits ? std::string()
+                    : "writes " + what + ", so the name must end in " + ending + ", not " + Quoted(value);
       },
       shown);
 }

@@ -80,16 +80,14 @@ GameCommandLine::GameCommandLine() {
           "render offscreen, no display needed, and write the last frame as a PNG", "none")
       ->check(PngName())
       ->check(WritableFile());
-  cli.Add("--scene", o.scene, "NAME", "start in MainScene (the game) or AlterScene (a simpler floor)",
-          "the boot scene")
+  cli.Add("--scene", o.scene, "NAME", "start in MainScene (the game) or AlterScene (a simpler floor)", "the boot scene")
       ->check(OneOf({"MainScene", "AlterScene"}));
   cli.Add("--size", size, "WxH",
           "window or picture size, each side " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide),
           std::to_string(o.width) + "x" + std::to_string(o.height))
       ->check(Size(kMinSide, kMaxSide));
   cli.Add("--safe-area", safeArea, "NOTCH,CORNER",
-          "keep widgets off a notch and rounded corners, in pixels, each 0 to " + std::to_string(kMaxInset),
-          "0,0")
+          "keep widgets off a notch and rounded corners, in pixels, each 0 to " + std::to_string(kMaxInset), "0,0")
       ->check(Pair(0, kMaxInset));
   cli.Add("--layout-report", o.layoutReport, "FILE.json", "with --screenshot: write the widget and scene rectangles",
           "none")

@@ -15,7 +15,8 @@ std::unique_ptr<audio::AudioOutput> OutputFor(engine::World& world, const Option
                                               const RunSound::OpenDevice& openDevice) {
   std::string why;
   if (!options.audioOut.empty()) {
-    auto file = audio::WavFileOutput::Create(options.audioOut, [&world] { return world.time().realtime; }, &why);
+    auto file = audio::WavFileOutput::Create(
+        options.audioOut, [&world] { return world.time().realtime; }, &why);
     if (!file) engine::Log::Error("Audio file " + options.audioOut + " " + why + "; the run's sound is not written");
     return file;
   }

@@ -9,14 +9,14 @@
 #include <system_error>
 
 #include "app/TuningOptions.h"
+#include "framework/ads/RewardedAdUnit.h"
+#include "framework/ads/VelmoraAds.h"
+#include "framework/boot/BootScenes.h"
 #include "game/control/AlterSceneBuilder.h"
 #include "game/control/AutoPlayer.h"
 #include "game/control/MainSceneBuilder.h"
 #include "game/control/OpenFloor.h"
 #include "game/line/RunTally.h"
-#include "framework/ads/RewardedAdUnit.h"
-#include "framework/ads/VelmoraAds.h"
-#include "framework/boot/BootScenes.h"
 #include "platform/ad_mediation.h"
 #include "platform/engine.h"
 #include "platform/engine/DateTimeClock.h"
@@ -28,13 +28,16 @@
 
 void PrepareDataFolder(const std::string& dir) {
   namespace fs = std::filesystem;
-  auto fail = [&dir](const std::string& why) { throw DataFolderError("data folder " + dir + " cannot be used: " + why); };
+  auto fail = [&dir](const std::string& why) {
+    throw DataFolderError("data folder " + dir + " cannot be used: " + why);
+  };
   std::error_code error;
   const fs::file_status status = fs::status(dir, error);
   if (fs::exists(status) && !fs::is_directory(status)) fail("it is not a folder");
   if (!fs::exists(status) && !fs::create_directories(dir, error) && error)
     fail("it cannot be created (" + error.message() + ")");
-  if (::access(dir.c_str(), R_OK | X_OK) != 0) fail("it cannot be read (" + std::generic_category().message(errno) + ")");
+  if (::access(dir.c_str(), R_OK | X_OK) != 0)
+    fail("it cannot be read (" + std::generic_category().message(errno) + ")");
 }
 
 void SetLogLevels(const Options& options) {
@@ -89,7 +92,7 @@ AutoPlayer& AddAutoPlayer(engine::World& world, const AutoPlayPolicy& policy) {
 namespace {
 constexpr int kMainSceneIndex = 2;  // after the boot scene (0) and the chooser (1)
 constexpr int kAlterSceneIndex = 3;
-}
+}  // namespace
 
 void RegisterScenes(engine::World& world, const Options& options) {
   // On the fixed clock the splash passes in a moment of real time; the boot then waits for the

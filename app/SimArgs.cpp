@@ -28,7 +28,8 @@ bool CheckCompareOptions(const SimArgs& a, const CommandLine& cli) {
     cli.Refuse("--compare takes two remote-config documents, A and B, once");
     return false;
   }
-  const char* clash = !a.sim.game.remoteConfig.empty() ? "--remote-config" : (!a.sim.game.dataDir.empty() ? "--data" : nullptr);
+  const char* clash =
+      !a.sim.game.remoteConfig.empty() ? "--remote-config" : (!a.sim.game.dataDir.empty() ? "--data" : nullptr);
   if (clash) {
     cli.Refuse(std::string("--compare gives each side its own remote config; ") + clash + " cannot be used with it");
     return false;
@@ -44,9 +45,9 @@ bool CheckCompareOptions(const SimArgs& a, const CommandLine& cli) {
 // says how to play has no place beside it.
 bool CheckMergeOptions(const SimArgs& a, const CommandLine& cli) {
   if (a.merge.empty()) return true;
-  for (const char* name : {"--minutes", "--bot", "--policy", "--seed", "--runs", "--jobs", "--remote-config",
-                           "--ca-file", "--ads", "--data", "--log-limit", "--compare", "--emit-runs", "--shard",
-                           "--set", "--export-config"})
+  for (const char* name :
+       {"--minutes", "--bot", "--policy", "--seed", "--runs", "--jobs", "--remote-config", "--ca-file", "--ads",
+        "--data", "--log-limit", "--compare", "--emit-runs", "--shard", "--set", "--export-config"})
     if (cli.Given(name)) {
       cli.Refuse(std::string("--merge reports the runs of its files as they were played; ") + name +
                  " cannot be used with it");
@@ -100,8 +101,7 @@ SimCommandLine::SimCommandLine() {
   cli.Add("--runs", a.runs, "N", "runs with seeds S, S+1, ..., 1 to " + std::to_string(kMaxSimRuns),
           std::to_string(a.runs))
       ->check(WholeNumber(1, kMaxSimRuns));
-  cli.Add("--jobs", a.jobs, "J",
-          "runs played at once, each on its own thread, 1 to " + std::to_string(kMaxSimJobs),
+  cli.Add("--jobs", a.jobs, "J", "runs played at once, each on its own thread, 1 to " + std::to_string(kMaxSimJobs),
           "the cores this process may use; with --data one at a time")
       ->check(WholeNumber(1, kMaxSimJobs));
   cli.Add("--remote-config", game.remoteConfig, "URL|FILE", "remote values from an http:// or https:// URL or a file",
@@ -114,15 +114,15 @@ SimCommandLine::SimCommandLine() {
           "none; each run on a new save in memory");
   cli.Flag("--json", a.json, "print the report as one JSON object, not a table");
   cli.Add("--csv", a.csv, "FILE", "write every run's samples, a row a minute of play", "none")->check(WritableFile());
-  cli.Add("--svg", a.svg, "FILE", "chart each factory's income per second over the runs", "none")->check(WritableFile());
+  cli.Add("--svg", a.svg, "FILE", "chart each factory's income per second over the runs", "none")
+      ->check(WritableFile());
   cli.Add("--log-limit", game.logLimit, "BYTES",
           "with --data: each .jsonl file moves aside to NAME.1 at this size, " + std::to_string(kMinLogLimit) + " to " +
               std::to_string(kMaxLogLimit),
           std::to_string(game.logLimit))
       ->check(WholeNumber(kMinLogLimit, kMaxLogLimit));
   cli.Add("--compare", a.compare, "A.json B.json",
-          "play two remote-config documents on the same seeds, side by side; - or {} is the content",
-          "none")
+          "play two remote-config documents on the same seeds, side by side; - or {} is the content", "none")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   cli.Add("--emit-runs", a.emitRuns, "FILE.jsonl",

@@ -15,12 +15,12 @@ inline constexpr int kMaxSimJobs = 256;
 int DefaultSimJobs();
 
 struct SimArgs {
-  SimOptions sim;        // play time, policy, and the game's options (remote config, ads, data, ...)
-  unsigned seed = 1;     // of the first run; run k (from 0) uses seed + k
+  SimOptions sim;     // play time, policy, and the game's options (remote config, ads, data, ...)
+  unsigned seed = 1;  // of the first run; run k (from 0) uses seed + k
   int runs = 1;
   int jobs = DefaultSimJobs();  // runs played at once, each on its own thread
-  bool json = false;     // one JSON object instead of the table
-  std::string csv, svg;  // money and income curves of the runs
+  bool json = false;            // one JSON object instead of the table
+  std::string csv, svg;         // money and income curves of the runs
   // --compare A B: two remote-config documents played on the same seeds; "-" or "{}" stands for
   // the authored content. Empty when not comparing.
   std::vector<std::string> compare;

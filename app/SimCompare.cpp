@@ -46,7 +46,8 @@ std::string Signed(std::optional<double> x, bool minutes) {
 
 std::string SeedsText(const SimSide& s) {
   const unsigned first = s.runs.front().seed, last = s.runs.back().seed;
-  return first == last ? "seed " + std::to_string(first) : "seeds " + std::to_string(first) + ".." + std::to_string(last);
+  return first == last ? "seed " + std::to_string(first)
+                       : "seeds " + std::to_string(first) + ".." + std::to_string(last);
 }
 }  // namespace
 
@@ -108,8 +109,9 @@ std::string SimCompare::Table(const SimSide& a, const SimSide& b) {
     }
     const bool minutes = r.lowerIsBetter;
     char line[256];
-    std::snprintf(line, sizeof line, "  %-28s %8s   %8s   %8s %8s  %s\n", r.name.c_str(), Figure(r.a.median, minutes).c_str(),
-                  Figure(r.b.median, minutes).c_str(), Signed(r.delta, minutes).c_str(),
+    std::snprintf(line, sizeof line, "  %-28s %8s   %8s   %8s %8s  %s\n", r.name.c_str(),
+                  Figure(r.a.median, minutes).c_str(), Figure(r.b.median, minutes).c_str(),
+                  Signed(r.delta, minutes).c_str(),
                   Figure(r.a.median || r.b.median ? std::optional<double>(r.spread) : std::nullopt, minutes).c_str(),
                   VerdictName(r.verdict));
     o << line;
@@ -176,7 +178,8 @@ std::string SimCompare::Svg(const SimSide& a, const SimSide& b) {
     chart.Legend(std::string(names[i]) + ": " + sides[i]->label, SimChart::kColours[i], i, i == 1);
     for (int f = 1; f < static_cast<int>(sides[i]->runs.front().factoryUnlock.size()); ++f)
       if (const SimSpread unlock = SimReport::UnlockOf(sides[i]->runs, f); unlock.median)
-        chart.Marker(*unlock.median, std::string(names[i]) + ": factory " + std::to_string(f + 1), SimChart::kColours[i], i);
+        chart.Marker(*unlock.median, std::string(names[i]) + ": factory " + std::to_string(f + 1),
+                     SimChart::kColours[i], i);
   }
   return chart.Finish();
 }

@@ -26,7 +26,9 @@ Json Number(double x) { return x == x && std::abs(x) <= std::numeric_limits<doub
 double NumberOf(const Json& j) { return j.is_null() ? std::numeric_limits<double>::quiet_NaN() : j.get<double>(); }
 
 Json Minute(const std::optional<double>& m) { return m ? Number(*m) : Json(nullptr); }
-std::optional<double> MinuteOf(const Json& j) { return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>()); }
+std::optional<double> MinuteOf(const Json& j) {
+  return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>());
+}
 
 Json Minutes(const std::vector<std::optional<double>>& minutes) {
   Json j = Json::array();
@@ -42,7 +44,8 @@ void ReadMinutes(const Json& j, std::vector<std::optional<double>>& minutes) {
 Json SampleToJson(const SimSample& s) {
   Json income = Json::array();
   for (double f : s.factoryIncome) income.push_back(Number(f));
-  return Json::array({Number(s.minute), s.factory, Number(s.money), Number(s.incomePerSecond), income, s.activeObjects});
+  return Json::array(
+      {Number(s.minute), s.factory, Number(s.money), Number(s.incomePerSecond), income, s.activeObjects});
 }
 SimSample SampleFromJson(const Json& j) {
   SimSample s;
@@ -163,7 +166,8 @@ class Pool {
   int ended_ = 0;  // workers that have ended
 };
 
-std::vector<SimRun> RunOnThreads(const std::vector<Play>& plays, int jobs, const std::function<void(int, double)>& progress) {
+std::vector<SimRun> RunOnThreads(const std::vector<Play>& plays, int jobs,
+                                 const std::function<void(int, double)>& progress) {
   Pool pool(plays);
   if (progress) progress(0, 0);
   std::vector<std::thread> workers;

@@ -95,7 +95,8 @@ std::optional<double> StandMinute(const SimRun& r, const std::string& name) {
 }
 
 // The sample figure at a checkpoint, over the runs that lasted to it.
-SimSpread AtCheckpoint(const std::vector<SimRun>& runs, double minute, const std::function<double(const SimSample&)>& get) {
+SimSpread AtCheckpoint(const std::vector<SimRun>& runs, double minute,
+                       const std::function<double(const SimSample&)>& get) {
   return Across(runs, [&](const SimRun& r) -> std::optional<double> {
     const SimSample* s = SimReport::SampleAt(r, minute);
     return s ? std::optional<double>(get(*s)) : std::nullopt;
@@ -115,8 +116,9 @@ double Percent(double part, double total) { return total > 0 ? 100.0 * part / to
 void Checkpoints(std::ostringstream& o, const std::vector<SimRun>& runs) {
   const SimRun& r0 = runs.front();
   const bool several = runs.size() > 1;
-  o << (several ? "\nCheckpoints (median, min..max)\n  minute    factory                   money                income/s\n"
-                : "\nCheckpoints (first run)\n  minute  factory        money    income/s\n");
+  o << (several
+            ? "\nCheckpoints (median, min..max)\n  minute    factory                   money                income/s\n"
+            : "\nCheckpoints (first run)\n  minute  factory        money    income/s\n");
   for (double m : kSimCheckpoints) {
     if (m > r0.minutes) break;
     if (!SimReport::SampleAt(r0, m)) continue;
@@ -152,9 +154,8 @@ void Totals(std::ostringstream& o, const std::vector<SimRun>& runs) {
     std::snprintf(b, sizeof b, ", revenue %.4f\n", *revenue.median);
   o << b;
   auto share = [&runs](double SimRun::*part) {
-    return Every(runs, [part](const SimRun& r) {
-      return Percent(r.*part, r.earnedWorkers + r.earnedBoxes + r.earnedIdle);
-    });
+    return Every(runs,
+                 [part](const SimRun& r) { return Percent(r.*part, r.earnedWorkers + r.earnedBoxes + r.earnedIdle); });
   };
   const SimSpread workers = share(&SimRun::earnedWorkers), boxes = share(&SimRun::earnedBoxes),
                   idle = share(&SimRun::earnedIdle);
@@ -301,10 +302,11 @@ engine::Json SimReport::ToJson(const std::vector<SimRun>& runs) {
   for (double m : kSimCheckpoints) {
     if (m > r0.minutes) break;
     if (!SampleAt(r0, m)) continue;
-    checkpoints.push_back({{"minute", m},
-                           {"factory", CountJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.factory + 1; }))},
-                           {"money", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.money; }))},
-                           {"incomePerSecond", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.incomePerSecond; }))}});
+    checkpoints.push_back(
+        {{"minute", m},
+         {"factory", CountJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.factory + 1; }))},
+         {"money", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.money; }))},
+         {"incomePerSecond", SpreadJson(AtCheckpoint(runs, m, [](const SimSample& x) { return x.incomePerSecond; }))}});
   }
   j["checkpoints"] = checkpoints;
   Json purchases = Json::object(), ads = Json::object();

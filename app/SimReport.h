@@ -18,7 +18,7 @@ struct SimSample {
   double minute = 0;
   int factory = 0;
   double money = 0;
-  double incomePerSecond = 0;            // money earned over the last minute, per second
+  double incomePerSecond = 0;  // money earned over the last minute, per second
   // each factory's income figure (live for the open one), one a factory of the content
   std::vector<double> factoryIncome = std::vector<double>(static_cast<size_t>(ContentFactories()), 0);
   int activeObjects = 0;  // objects active in the scene, for the cost per object
@@ -32,11 +32,11 @@ struct SimRun {
       std::vector<std::optional<double>>(static_cast<size_t>(ContentFactories()));
   // by pay index: minute the tier's first worker stood, one a tier of the tier table
   std::vector<std::optional<double>> firstTier = std::vector<std::optional<double>>(static_cast<size_t>(TierCount()));
-  std::vector<std::pair<std::string, double>> stands;    // "f<i>s<k>" -> minute stand k of factory i
-  std::map<std::string, int64_t> purchases;              // worker, merge, stand bought with money
-  double longestWaitFirstHour = 0;                       // minutes between two purchases, first hour
-  double longestWaitEndedAt = 0;                         // minute of the purchase that ended it
-  std::map<std::string, int64_t> adsShown;               // by format
+  std::vector<std::pair<std::string, double>> stands;  // "f<i>s<k>" -> minute stand k of factory i
+  std::map<std::string, int64_t> purchases;            // worker, merge, stand bought with money
+  double longestWaitFirstHour = 0;                     // minutes between two purchases, first hour
+  double longestWaitEndedAt = 0;                       // minute of the purchase that ended it
+  std::map<std::string, int64_t> adsShown;             // by format
   double adRevenue = 0;
   double earnedWorkers = 0, earnedBoxes = 0, earnedIdle = 0;
   int64_t spawned = 0, boxes = 0;

@@ -71,7 +71,8 @@ Json Settings(const SimOptions& options, const SimRun& run, const std::string& a
   j["source"] = run.remoteValues.empty() ? "authored" : source.empty() ? "kept in the save" : source;
   j["sha256"] = TextOrNull(run.remoteValues);
   j["set"] = sets;
-  j["ads"] = options.game.ads.empty() ? Json(nullptr) : Json{{"file", options.game.ads}, {"sha256", TextOrNull(adsSha256)}};
+  j["ads"] =
+      options.game.ads.empty() ? Json(nullptr) : Json{{"file", options.game.ads}, {"sha256", TextOrNull(adsSha256)}};
   j["data"] = TextOrNull(options.game.dataDir);
   return j;
 }

@@ -100,7 +100,7 @@ class Observer {
  private:
   SimRun& run_;
   int factory_ = -1;
-  int load_ = -1;               // the scene load that made the floor watched
+  int load_ = -1;              // the scene load that made the floor watched
   FloorSnapshot::Tally paid_;  // its paid purchases seen so far
   int stand_ = 0;
   size_t firstTiersSeen_ = 0;  // the tiers from Operator on whose first worker has stood

@@ -23,6 +23,6 @@ void TrackTunableGroups();
 // checked when the options were read; one that fails now ends the run with its reason.
 void StartTuning(const std::vector<std::string>& sets);
 // Writes the tuning model's document (every field that differs from the authored content and
-// that remote values can set; a value tuned in a group they never reach is left out) to path, replacing it whole, so that runs writing it at once leave one complete document. False,
-// with the reason in why, when it cannot.
+// that remote values can set; a value tuned in a group they never reach is left out) to path, replacing it whole, so
+// that runs writing it at once leave one complete document. False, with the reason in why, when it cannot.
 bool WriteExportedConfig(const std::string& path, std::string& why);

@@ -117,7 +117,8 @@ void GameTuningActions::StartForecast() {
     return;
   }
   const std::string& sim = simulator_;
-  std::vector<std::string> args = {sim, "--minutes", std::to_string(kForecastMinutes), "--data", folder_, "--json", "--jobs", "1"};
+  std::vector<std::string> args = {sim,      "--minutes", std::to_string(kForecastMinutes), "--data", folder_, "--json",
+                                   "--jobs", "1"};
   // Every value that differs from the content, those no remote value reaches too, so the forecast
   // plays what this run plays.
   for (const engine::TunableField& f : engine::Tuning::Instance().Differing()) {
@@ -129,8 +130,10 @@ void GameTuningActions::StartForecast() {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (folder_ + "/report.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (folder_ + "/errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (folder_ + "/report.json").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (folder_ + "/errors.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int rc = posix_spawn(&child_, sim.c_str(), &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   if (rc != 0) {
@@ -139,7 +142,8 @@ void GameTuningActions::StartForecast() {
     return;
   }
   forecastText_.clear();
-  engine::Log::Write("Forecast started: factory-sim for " + std::to_string(kForecastMinutes) + " game minutes from a copy of the save");
+  engine::Log::Write("Forecast started: factory-sim for " + std::to_string(kForecastMinutes) +
+                     " game minutes from a copy of the save");
 }
 
 bool GameTuningActions::ForecastRunning() {

@@ -79,7 +79,9 @@ std::unique_ptr<desktop::DesktopHost> OpenWindow(const Options& options, bool of
 // opens and closes it. It goes before its window.
 struct TuningOverlay {
   TuningOverlay(desktop::DesktopHost& window, engine::World& world, const Options& options)
-      : window(window), actions(options, world.prefs()), panel(window, engine::Tuning::Instance(), &actions, options.panel) {
+      : window(window),
+        actions(options, world.prefs()),
+        panel(window, engine::Tuning::Instance(), &actions, options.panel) {
     window.SetOverlay(&panel);
   }
   ~TuningOverlay() { window.SetOverlay(nullptr); }

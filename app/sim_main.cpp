@@ -118,7 +118,7 @@ int main(int argc, char** argv) try {
   return ok ? 0 : 1;
 } catch (const SimStopped& e) {
   std::fprintf(stderr, "%sfactory-sim: %s; no report was written\n", g_progressLineOpen ? "\n" : "", e.what());
-  return 128 + e.signal();  // as a shell reports a process the signal ended
+  return 128 + e.signal();           // as a shell reports a process the signal ended
 } catch (const std::exception& e) {  // a content file, the remote values, the data folder
   std::fprintf(stderr, "%sfactory-sim: %s\n", g_progressLineOpen ? "\n" : "", e.what());
   return 1;

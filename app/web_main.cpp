@@ -99,7 +99,8 @@ Options ParseQuery(const std::string& query) {
   std::vector<std::string> args = web::ArgsFromQuery(query, &ignored);
   // fullFactory and records are the page's own (a measuring floor, the records button).
   for (const std::string& name : ignored)
-    if (name != "fullFactory" && name != "records") engine::Log::Warn("The page option " + name + " is not one the game takes");
+    if (name != "fullFactory" && name != "records")
+      engine::Log::Warn("The page option " + name + " is not one the game takes");
   args.insert(args.begin(), "factory");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -134,9 +135,10 @@ int main() try {
   options.remoteConfig = web::AcceptedRemoteSource(options.remoteConfig);
   StartServices(options);
   // The page's audio, heard from the first touch or click on.
-  g_run->sound = std::make_unique<RunSound>(world, options, [](std::string* why) -> std::unique_ptr<audio::AudioOutput> {
-    return audio::OpenAlOutput::Open(web::AudioRunning, why);
-  });
+  g_run->sound =
+      std::make_unique<RunSound>(world, options, [](std::string* why) -> std::unique_ptr<audio::AudioOutput> {
+        return audio::OpenAlOutput::Open(web::AudioRunning, why);
+      });
   web::RecordToPage();
   RegisterScenes(world, options);
   LoadFirstScene(world, options);

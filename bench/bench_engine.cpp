@@ -1,5 +1,6 @@
 // Costs of the engine's per-frame work: Update dispatch, routine resumes, the trigger pass of a
-// production line, copying a product, world matrices and collider body lookups. Counters print the per-unit figures directly.
+// production line, copying a product, world matrices and collider body lookups. Counters print the per-unit figures
+// directly.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -85,8 +86,7 @@ void BM_RoutineResumesUnevenClock(benchmark::State& state) {
   World world;
   std::vector<Host*> hosts;
   for (int i = 0; i < 10; ++i) hosts.push_back(&world.CreateObject("host").AddComponent<Host>());
-  for (int i = 0; i < routines; ++i)
-    hosts[i % hosts.size()]->StartRoutine(WaitSpreadTimes(0.05 + 0.00019 * i));
+  for (int i = 0; i < routines; ++i) hosts[i % hosts.size()]->StartRoutine(WaitSpreadTimes(0.05 + 0.00019 * i));
   world.Step(kFrame);
   g_resumes = 0;
   int frame = 0;

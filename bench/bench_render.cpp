@@ -85,7 +85,8 @@ struct FactoryScene {
       GameObject& worker = world.CreateObject("worker");
       worker.transform().SetLocalPosition({x, 0.8f, z + 1.5f});
       workers.push_back(&worker.AddComponent<Animator>());
-      Shape(world, MeshRenderer::Shape::Cylinder, {0, 0, 0}, {0.6f, 1, 0.6f}, {0.2f, 0.5f, 0.9f, 1}, &worker.transform());
+      Shape(world, MeshRenderer::Shape::Cylinder, {0, 0, 0}, {0.6f, 1, 0.6f}, {0.2f, 0.5f, 0.9f, 1},
+            &worker.transform());
       Shape(world, MeshRenderer::Shape::Sphere, {0, 0.8f, 0}, {0.5f, 0.5f, 0.5f}, {1, 0.8f, 0.6f, 1},
             &worker.transform());
       Shape(world, MeshRenderer::Shape::Cone, {0, 1.2f, 0}, {0.4f, 0.4f, 0.4f}, {0.9f, 0.2f, 0.2f, 1},
@@ -108,16 +109,16 @@ struct FactoryScene {
 
   void Hud() {
     for (int i = 0; i < 20; ++i) {
-      GameObject& row = Widget(world, {0, 1}, {120, -40 - 30.0f * static_cast<float>(i % 10)}, {220, 26},
-                               {0, 0, 0, 0.35f});
+      GameObject& row =
+          Widget(world, {0, 1}, {120, -40 - 30.0f * static_cast<float>(i % 10)}, {220, 26}, {0, 0, 0, 0.35f});
       if (i >= 10) row.GetComponent<RectTransform>()->anchor = {1, 1};
       auto& t = row.AddComponent<Text>();
       t.text = "Factory " + std::to_string(i) + ": $" + std::to_string(100 + i * 37) + "/s";
       t.fontSize = 20;
     }
     for (int i = 0; i < 20; ++i) {
-      GameObject& w = Widget(world, {0.5f, 0}, {-475 + 50.0f * static_cast<float>(i), 60}, {44, 44},
-                             {0.2f, 0.7f, 0.3f, 1});
+      GameObject& w =
+          Widget(world, {0.5f, 0}, {-475 + 50.0f * static_cast<float>(i), 60}, {44, 44}, {0.2f, 0.7f, 0.3f, 1});
       auto& b = w.AddComponent<Button>();
       b.image = w.GetComponent<Image>();
       b.interactable = i % 3 != 0;

@@ -99,17 +99,21 @@ void SeedFullFactory(const std::string& dir) {
 }
 
 void BM_FullFactoryHour(benchmark::State& state) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("bench-full-factory-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("bench-full-factory-" + std::to_string(getpid()))).string();
   SimOptions options;
   options.minutes = kMinutes;
   options.game.dataDir = dir;
-  Measure(state, options, [&] { SeedFullFactory(dir); }, [](const SimRun& run) -> std::string {
-    const auto termal = run.firstTier[static_cast<size_t>(PayIndex(Tier::Termal))];
-    // The boot scene comes first: the floor is open within its first seconds.
-    if (run.factoryUnlock[3].value_or(1) > 0.5 || termal.value_or(1) > 0.5) return "the save did not open the full factory";
-    if (!run.stands.empty() || run.purchases.count("worker")) return "the full factory had room left";
-    return {};
-  });
+  Measure(
+      state, options, [&] { SeedFullFactory(dir); },
+      [](const SimRun& run) -> std::string {
+        const auto termal = run.firstTier[static_cast<size_t>(PayIndex(Tier::Termal))];
+        // The boot scene comes first: the floor is open within its first seconds.
+        if (run.factoryUnlock[3].value_or(1) > 0.5 || termal.value_or(1) > 0.5)
+          return "the save did not open the full factory";
+        if (!run.stands.empty() || run.purchases.count("worker")) return "the full factory had room left";
+        return {};
+      });
   std::filesystem::remove_all(dir);
   // A quarter of the 3.9 us the frame cost on this machine at the start of this work.
   Budget(state, "frame_us", 1.0, true);

@@ -50,7 +50,10 @@ class RemoteConfigService {
   virtual bool ForgetActiveValue(const std::string& key) = 0;
   // True when key's active value was kept from a fetch of an earlier run (no fetch of this run has
   // activated values yet), so a tool can tell a designer which values are stale.
-  virtual bool KeptFromEarlierRun(const std::string& key) const { (void)key; return false; }
+  virtual bool KeptFromEarlierRun(const std::string& key) const {
+    (void)key;
+    return false;
+  }
 };
 
 }  // namespace services

@@ -22,7 +22,8 @@ void BannerAdUnit::OnEnable() {
     engine::Log::Warn("Banner unit " + name + " names no settings; using the defaults of BannerSettings");
     settings = &engine::Assets::Get<BannerSettings>("BannerSettings");
   }
-  services::AdMediation::Instance().AddInitializedHandler([this] { GameOps::RemoteConfig::Load(*settings, [this] { Create(); }); });
+  services::AdMediation::Instance().AddInitializedHandler(
+      [this] { GameOps::RemoteConfig::Load(*settings, [this] { Create(); }); });
 }
 
 void BannerAdUnit::Create() {

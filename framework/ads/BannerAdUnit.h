@@ -19,9 +19,9 @@ class BannerAdUnit : public engine::SettingsAsset {
   // Registers the SDK-initialised handler that loads the banner group, then creates the banner.
   void OnEnable() override;
 
-  std::string adUnitId;                  // the SDK's identifier of the banner unit
+  std::string adUnitId;                       // the SDK's identifier of the banner unit
   engine::Color backgroundColor{0, 0, 0, 1};  // behind the banner
-  BannerSettings* settings = nullptr;    // the switch
+  BannerSettings* settings = nullptr;         // the switch
 
   const engine::FieldTable& Fields() const override;
 };

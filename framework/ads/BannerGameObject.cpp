@@ -13,7 +13,9 @@ struct HeldBannerGameObject {
 };
 }  // namespace
 
-engine::Ref<BannerGameObject>& BannerGameObject::_instance() { return engine::OfWorld<HeldBannerGameObject>().instance; }
+engine::Ref<BannerGameObject>& BannerGameObject::_instance() {
+  return engine::OfWorld<HeldBannerGameObject>().instance;
+}
 
 void BannerGameObject::Awake() {
   if (!persist) return;

@@ -11,7 +11,7 @@ namespace Velmora::Ads {
 
 class FullScreenAdUnit : public engine::SettingsAsset {
  public:
-  std::string adUnitId;  // the ad-mediation SDK's identifier of this unit
+  std::string adUnitId;   // the ad-mediation SDK's identifier of this unit
   int retryAttempts = 0;  // load failures in a row since the last successful load
 
   // Asks the SDK for one ad of the unit's format.

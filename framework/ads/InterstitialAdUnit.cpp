@@ -28,7 +28,7 @@ void ClampFrequency(InterstitialSettings& s) {
   const float clamped = std::clamp(s.frequencyThreshold, kMinFrequency, kMaxFrequency);
   if (clamped == s.frequencyThreshold) return;
   engine::Log::Warn("Interstitial frequencyThreshold " + std::to_string(s.frequencyThreshold) +
-                     " is outside 30 to 120 s; using " + std::to_string(clamped));
+                    " is outside 30 to 120 s; using " + std::to_string(clamped));
   s.frequencyThreshold = clamped;
 }
 
@@ -89,7 +89,8 @@ void InterstitialAdUnit::OnEnable() {
     VelmoraAds::Run(WaitAndLoad());
   });
   sdk.AddHiddenHandler(AdFormat::Rewarded, [this](const std::string&, const services::AdInfo&) { OnRewardedClosed(); });
-  sdk.AddLoadedHandler(AdFormat::Interstitial, [this](const std::string&, const services::AdInfo&) { retryAttempts = 0; });
+  sdk.AddLoadedHandler(AdFormat::Interstitial,
+                       [this](const std::string&, const services::AdInfo&) { retryAttempts = 0; });
   sdk.AddInitializedHandler([this] { OnSdkInitialized(); });
 }
 
@@ -180,12 +181,14 @@ bool InterstitialAdUnit::ShouldSkip() const {
 // ---- reports ---------------------------------------------------------------------------------
 
 void InterstitialAdUnit::RaiseSkipped(const std::string& placement) const {
-  if (!adImpressionSkippedEvent) return engine::Log::Warn("Interstitial skip not reported: " + name + " has no skipped channel");
+  if (!adImpressionSkippedEvent)
+    return engine::Log::Warn("Interstitial skip not reported: " + name + " has no skipped channel");
   adImpressionSkippedEvent->Raise(Analytics::AdImpressionSkippedEventData(placement, adUnitId), false, "");
 }
 
 void InterstitialAdUnit::RaiseMissed(const std::string& placement) const {
-  if (!adImpressionMissedEvent) return engine::Log::Warn("Interstitial miss not reported: " + name + " has no missed channel");
+  if (!adImpressionMissedEvent)
+    return engine::Log::Warn("Interstitial miss not reported: " + name + " has no missed channel");
   adImpressionMissedEvent->Raise(Analytics::AdImpressionMissedEventData(placement, adUnitId), false, "");
 }
 

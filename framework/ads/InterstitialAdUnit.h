@@ -29,8 +29,8 @@ class InterstitialAdUnit : public FullScreenAdUnit {
   void OnEnable() override;
 
   SceneTrigger sceneTrigger;
-  bool autoShow = false;           // runs the repeating time trigger
-  bool skipAfterRewarded = false;  // a closed rewarded ad also restarts the pacing interval
+  bool autoShow = false;                                      // runs the repeating time trigger
+  bool skipAfterRewarded = false;                             // a closed rewarded ad also restarts the pacing interval
   Analytics::AdImpressionEvent* adImpressionEvent = nullptr;  // its placement is written before each show
   Analytics::AdImpressionMissedEvent* adImpressionMissedEvent = nullptr;
   Analytics::AdImpressionSkippedEvent* adImpressionSkippedEvent = nullptr;
@@ -54,8 +54,8 @@ class InterstitialAdUnit : public FullScreenAdUnit {
   engine::DateTimeClock::TimePoint _lastShowTime = engine::DateTimeClock::MinValue();
   engine::DateTimeClock::TimePoint _lastRewardedTime = engine::DateTimeClock::MinValue();
   std::optional<engine::RoutineHandle> _timeTriggerCo;  // the stored time-trigger wait, if any
-  bool _isFirstOpen = false;       // this run is the app's first on the device
-  bool _initialDelayOver = false;  // the time trigger has used the first-run delay
+  bool _isFirstOpen = false;                            // this run is the app's first on the device
+  bool _initialDelayOver = false;                       // the time trigger has used the first-run delay
 };
 
 }  // namespace Velmora::Ads

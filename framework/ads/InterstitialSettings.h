@@ -10,10 +10,10 @@ namespace Velmora::Ads {
 
 class InterstitialSettings : public GameOps::VariableGroup {
  public:
-  bool disabled = false;           // no interstitial is ever shown
-  float frequencyThreshold = 30;   // seconds between interstitials, and the timer's period
-  std::vector<int> skipScenes;     // build indices of scenes that withhold interstitials
-  float initialDelay = 0;          // first run: seconds before any interstitial, and the first wait
+  bool disabled = false;          // no interstitial is ever shown
+  float frequencyThreshold = 30;  // seconds between interstitials, and the timer's period
+  std::vector<int> skipScenes;    // build indices of scenes that withhold interstitials
+  float initialDelay = 0;         // first run: seconds before any interstitial, and the first wait
 
   const engine::FieldTable& Fields() const override;
 };

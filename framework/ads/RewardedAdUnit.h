@@ -23,7 +23,7 @@ class RewardedAdUnit : public FullScreenAdUnit {
   // Registers the SDK handlers.
   void OnEnable() override;
 
-  engine::EventList onRewardedLoaded;  // runs each time a rewarded ad has loaded
+  engine::EventList onRewardedLoaded;                         // runs each time a rewarded ad has loaded
   Analytics::AdImpressionEvent* adImpressionEvent = nullptr;  // its placement is written before each show
   Analytics::AdImpressionMissedEvent* adImpressionMissedEvent = nullptr;
 

@@ -115,24 +115,26 @@ void VelmoraAds::TrackRewardedAdRevenue(const std::string& id, const AdInfo& inf
 void VelmoraAds::TrackAdRevenue(Analytics::AdImpressionEvent* channel, const char* format, const std::string& id,
                                 const AdInfo& info) {
   if (!channel) {
-    engine::Log::Warn(std::string("Ad impression not raised: the ads coordinator has no ") + format + " impression channel");
+    engine::Log::Warn(std::string("Ad impression not raised: the ads coordinator has no ") + format +
+                      " impression channel");
     return;
   }
-  channel->Raise(Analytics::AdImpressionEvent::Data(info.revenue, channel->placement, info.format, id, info.networkName),
-                 false, "");
+  channel->Raise(
+      Analytics::AdImpressionEvent::Data(info.revenue, channel->placement, info.format, id, info.networkName), false,
+      "");
 }
 
 void VelmoraAds::OnAdRevenuePaidEvent(const std::string& /*adUnitId*/, const AdInfo& impressionData) {
   // Both reports name the ad unit from the record, not from the identifier passed in.
-  services::AnalyticsService::Instance().LogEvent(
-      "ad_impression", {
-                           {"ad_platform", "AppLovin"},
-                           {"ad_source", impressionData.networkName},
-                           {"ad_unit_name", impressionData.adUnitIdentifier},
-                           {"ad_format", impressionData.format},
-                           {"value", impressionData.revenue},
-                           {"currency", "USD"},
-                       });
+  services::AnalyticsService::Instance().LogEvent("ad_impression",
+                                                  {
+                                                      {"ad_platform", "AppLovin"},
+                                                      {"ad_source", impressionData.networkName},
+                                                      {"ad_unit_name", impressionData.adUnitIdentifier},
+                                                      {"ad_format", impressionData.format},
+                                                      {"value", impressionData.revenue},
+                                                      {"currency", "USD"},
+                                                  });
   services::AdRevenueReport revenue;
   revenue.source = "applovin_max_sdk";
   revenue.SetRevenue(impressionData.revenue, "USD");

@@ -25,8 +25,9 @@ struct Source {
 };
 
 Source FromAttribution(const services::AttributionReport& a) {
-  return {Or(a.adid),        Or(a.network),      Or(a.campaign), Or(a.creative), Or(a.adgroup),
-          Or(a.trackerName), Or(a.trackerToken), "False",        ""};
+  return {Or(a.adid),         Or(a.network), Or(a.campaign),
+          Or(a.creative),     Or(a.adgroup), Or(a.trackerName),
+          Or(a.trackerToken), "False",       ""};
 }
 
 Source FromReferrer(const FbInstallRefererClass& r) {

@@ -2,8 +2,8 @@
 // reports, as one JSON object, on its channel.
 #pragma once
 
-#include "framework/analytics/UserAttributedEvent.h"
 #include "framework/Settings.h"
+#include "framework/analytics/UserAttributedEvent.h"
 #include "platform/attribution_sdk.h"
 #include "platform/engine/Component.h"
 

@@ -4,11 +4,11 @@
 
 #include <optional>
 
+#include "framework/Settings.h"
 #include "framework/ads/BannerGameObject.h"
 #include "framework/ads/VelmoraAds.h"
 #include "framework/analytics/AttributionTracker.h"
 #include "framework/analytics/VariableGroupLoadedEvent.h"
-#include "framework/Settings.h"
 #include "framework/boot/SceneLoadScript.h"
 #include "framework/boot/VelmoraInitializationManager.h"
 #include "framework/boot/VersionManager.h"

@@ -73,13 +73,13 @@ engine::Routine VelmoraInitializationManager::WaitForFetch() {
   // held to its length in real time, until it has come or the time-out has passed.
   while (remoteConfig->FetchPending() && Clock::now() < until) {
     const auto frame = std::chrono::duration<double>(engine::World::Current().time().unscaledDeltaTime);
-    std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(frame),
-                                                          until - Clock::now()));
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(frame), until - Clock::now()));
     co_await engine::NextFrame();
   }
   if (remoteConfig->FetchPending())
     engine::Log::Warn("The remote config fetch did not come back within " + Seconds(limit.count() / 1000.0) +
-                       " s; the boot goes on with the values it has");
+                      " s; the boot goes on with the values it has");
 }
 
 engine::Routine VelmoraInitializationManager::WatchSplashClip() {

@@ -18,7 +18,6 @@ using services::NoValue;
 using services::PendingTask;
 using services::RemoteConfigService;
 
-
 const engine::FieldTable& RemoteConfig::Fields() const {
   static const engine::FieldTable table({
       // milliseconds
@@ -33,9 +32,9 @@ namespace {
 // What the service holds for one group: {"field":<value>,...}, or the keys it cannot take.
 struct GroupValues {
   std::string text = "{";
-  std::vector<std::string> badKeys;  // keys whose value (or name) fails the group's load
+  std::vector<std::string> badKeys;    // keys whose value (or name) fails the group's load
   std::vector<std::string> fieldKeys;  // keys that name a field of the group
-  std::string why;                   // every reason, for one log line
+  std::string why;                     // every reason, for one log line
   bool serviceFailed = false;
 
   bool ok() const { return !serviceFailed && badKeys.empty(); }
@@ -123,7 +122,7 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
   if (!values.ok() || !engine::JsonUtility::FromJsonOverwrite(values.text, v, &values.why)) {
     const std::string dropped = DropKeptValues(values.badKeys);
     engine::Log::Warn("Remote values for " + v.name + " were not applied (" + values.why + "); keeping its values" +
-                       (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
+                      (dropped.empty() ? "" : " and dropping " + dropped + " from the kept remote values"));
     engine::Tuning::Instance().AfterRemoteLoad(v);
     // Refused for the whole run: read again at the next scene load, the group would take the
     // values left after the drop, and one document would play differently before and after it.
@@ -134,7 +133,8 @@ void RemoteConfig::Load(VariableGroup& v, const std::function<void()>& onLoaded)
   }
   loads.authored[v.name] = before;
   auto& service = RemoteConfigService::DefaultInstance();
-  for (const std::string& key : values.fieldKeys) engine::Tuning::Instance().NoteRemote(key, service.KeptFromEarlierRun(key));
+  for (const std::string& key : values.fieldKeys)
+    engine::Tuning::Instance().NoteRemote(key, service.KeptFromEarlierRun(key));
   engine::Tuning::Instance().AfterRemoteLoad(v);
   RemoteConfigTracker::TrackLoad(v);
   loads.loaded.push_back(v.name);
@@ -187,7 +187,7 @@ PendingTask<NoValue> RemoteConfig::SetDefaults() {
       const std::string key = group->name + "_" + field;
       if (!defaults.emplace(key, value.dump()).second) {
         engine::Log::Warn("Remote config defaults were not set: the key " + key +
-                           " appears twice (two attached groups are named " + group->name + ")");
+                          " appears twice (two attached groups are named " + group->name + ")");
         return PendingTask<NoValue>::Failed("duplicate key " + key);
       }
     }

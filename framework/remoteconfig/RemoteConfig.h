@@ -52,7 +52,7 @@ class RemoteConfig : public engine::SettingsAsset {
   // groups whose values SetDefaults registers; filled only by AttachVariableGroups
   std::vector<VariableGroup*> variableGroups;
   // client settings that Initialize applies
-  int fetchTimeoutMs = 3000;               // a fetch that takes longer fails
+  int fetchTimeoutMs = 3000;                    // a fetch that takes longer fails
   int minimumFetchIntervalMs = 30 * 60 * 1000;  // fetches closer together, across runs, are skipped
 
   // Names of the groups loaded so far in this run (the running world).

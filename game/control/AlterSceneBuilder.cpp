@@ -87,15 +87,18 @@ engine::Color AlterSceneBuilder::ColorOf(const engine::Json& p) {
   return {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(), c.size() > 3 ? c[3].get<float>() : 1.0f};
 }
 
-GameObject& AlterSceneBuilder::Widget(engine::Transform& parent, const std::string& placement, const std::string& name) {
+GameObject& AlterSceneBuilder::Widget(engine::Transform& parent, const std::string& placement,
+                                      const std::string& name) {
   GameObject& o = engine::CreateObject(name.empty() ? placement : name, &parent);
   const auto& widgets = data_.at("widgets");
-  ApplyPlacement(o.AddComponent<engine::RectTransform>(), widgets.contains(placement) ? widgets.at(placement) : engine::Json::object(),
+  ApplyPlacement(o.AddComponent<engine::RectTransform>(),
+                 widgets.contains(placement) ? widgets.at(placement) : engine::Json::object(),
                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
   return o;
 }
 
-engine::Image& AlterSceneBuilder::Panel(engine::Transform& parent, const std::string& placement, const std::string& name) {
+engine::Image& AlterSceneBuilder::Panel(engine::Transform& parent, const std::string& placement,
+                                        const std::string& name) {
   auto& image = Widget(parent, placement, name).AddComponent<engine::Image>();
   if (data_.at("widgets").at(placement).contains("color")) image.color = ColorOf(data_.at("widgets").at(placement));
   return image;

@@ -17,10 +17,10 @@ struct AutoPlayPolicy {
   static const char* NameOf(Style style);
 
   Style style = Style::Greedy;
-  unsigned seed = 1;                 // the bot's random draws (tap and look jitter) follow it
-  double lookEvery = 0.25;           // game seconds between two looks at the buttons
-  double tapsPerSecond = 1;          // taps on the line; 0 never taps
-  bool movesOn = true;               // presses the next-factory button once it is enabled
+  unsigned seed = 1;         // the bot's random draws (tap and look jitter) follow it
+  double lookEvery = 0.25;   // game seconds between two looks at the buttons
+  double tapsPerSecond = 1;  // taps on the line; 0 never taps
+  bool movesOn = true;       // presses the next-factory button once it is enabled
   // While the next factory is locked, buys only what costs at most this share of its unlock
   // price, and saves the rest toward it; 1 or more never saves.
   double unlockShare = 0.2;

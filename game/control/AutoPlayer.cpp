@@ -133,7 +133,8 @@ GameManager* AutoPlayer::Controller() {
 
 engine::Collider* AutoPlayer::TapArea() {
   if (!tapArea_)
-    if (auto* tap = engine::FindObjectOfType<TapController>()) tapArea_.Reset(tap->gameObject().GetComponent<engine::Collider>());
+    if (auto* tap = engine::FindObjectOfType<TapController>())
+      tapArea_.Reset(tap->gameObject().GetComponent<engine::Collider>());
   return tapArea_.get();
 }
 

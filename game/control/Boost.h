@@ -14,21 +14,21 @@ enum class BoostEffect { Speed, Pay };
 
 struct Boost {
   // from content
-  std::string key;                        // saved as 1 once its offer popup has opened ("x4", "x2")
+  std::string key;  // saved as 1 once its offer popup has opened ("x4", "x2")
   BoostEffect effect = BoostEffect::Speed;
-  float multiplier = 2;                   // on its effect while it runs
-  int offerAt = 0;                        // the popup opens on the purchase finding offerValue here
-  float _bustTimeValue = 20;              // seconds the boost and its timer last
-  float _fillFloat = 0.05f;               // fill drained per second from its timer's bar
+  float multiplier = 2;       // on its effect while it runs
+  int offerAt = 0;            // the popup opens on the purchase finding offerValue here
+  float _bustTimeValue = 20;  // seconds the boost and its timer last
+  float _fillFloat = 0.05f;   // fill drained per second from its timer's bar
   // widgets
-  engine::GameObject* tab = nullptr;      // its offer popup
-  engine::GameObject* button = nullptr;   // grants it; shown once its offer was made, hidden while it runs
-  engine::Text* BustTimeText = nullptr;   // its timer
-  engine::Image* _fillImage = nullptr;    // its timer's fill bar
+  engine::GameObject* tab = nullptr;     // its offer popup
+  engine::GameObject* button = nullptr;  // grants it; shown once its offer was made, hidden while it runs
+  engine::Text* BustTimeText = nullptr;  // its timer
+  engine::Image* _fillImage = nullptr;   // its timer's fill bar
   // run state
-  int offerValue = 0;                     // purchases counted toward its popup
-  bool running = false;                   // its effect is on
-  bool bustOpen = false;                  // its timer shows; the frame update counts it down
-  float _bustTime = 20;                   // seconds its timer shows; the first run takes content's value
+  int offerValue = 0;                         // purchases counted toward its popup
+  bool running = false;                       // its effect is on
+  bool bustOpen = false;                      // its timer shows; the frame update counts it down
+  float _bustTime = 20;                       // seconds its timer shows; the first run takes content's value
   engine::RoutineHandle effectRun, timerRun;  // granted again, it restarts them
 };

@@ -23,16 +23,16 @@ constexpr float kEntryLength = 4;     // belt from the entry machine to the firs
 constexpr float kEnterDepth = 10;     // products appear this far above the entry point
 constexpr float kWorkerStart = 1.0f;  // distance of a stand's first worker from its start
 constexpr float kProductFormScale = 0.45f;
-const Vec3 kTapAreaSize{10, 5, 0};    // across and up; its length is the floor's
+const Vec3 kTapAreaSize{10, 5, 0};  // across and up; its length is the floor's
 constexpr float kTapAreaHeight = 1.5f;
-constexpr float kFloorWidth = 9;      // the line's floor, across it
-constexpr float kTableWidth = 4.6f;   // a stand's table, across the line; its workers stand on it
+constexpr float kFloorWidth = 9;     // the line's floor, across it
+constexpr float kTableWidth = 4.6f;  // a stand's table, across the line; its workers stand on it
 // What the view frames of a stand: its table across, from the floor to the tallest worker's head,
 // and past the stand's end as far as the box there reaches; and the floor's width, kept on the
 // screen.
 constexpr float kSectionBottom = -0.15f, kSectionTop = 1.75f;
 constexpr float kBoxReach = 1.4f;
-constexpr float kGroundBeside = 0.1f;  // of the hall's ground kept in view either side of the floor
+constexpr float kGroundBeside = 0.1f;                   // of the hall's ground kept in view either side of the floor
 const Color kUnprocessedColor{0.85f, 0.75f, 0.55f, 1};  // the product's form 0
 // Money effect sets: single and double pay in each of the four looks.
 const Color kEffectColors[4] = {{1, 0.85f, 0.2f, 1}, {0.4f, 0.95f, 0.4f, 1}, {0.3f, 0.8f, 1, 1}, {1, 0.5f, 0.9f, 1}};
@@ -181,7 +181,8 @@ FactoryManager& FactoryTemplateBuilder::BuildRoot() {
 void FactoryTemplateBuilder::BuildEconomy(FactoryManager& factory) {
   GameObject& o = Make("Economy", &factory.transform());
   auto& e = o.AddComponent<EconomyManager>();
-  for (const auto& group : layout_.at("economy")) e.EconomySettings.push_back(&engine::Assets::Get<EconomySettings>(group.get<std::string>()));
+  for (const auto& group : layout_.at("economy"))
+    e.EconomySettings.push_back(&engine::Assets::Get<EconomySettings>(group.get<std::string>()));
   e.floorGroup = factoryNum_;
   factory.economy = &e;
 }
@@ -211,7 +212,8 @@ void FactoryTemplateBuilder::BuildEntry(FactoryManager& factory) {
   GameObject& spawn = Make("SpawnParticle", &factory.transform(), {0, kBeltHeight + 0.5f, kEntryLength});
   factory.spawnParticle = &spawn.AddComponent<engine::ParticleSystem>();
   LinePartsBuilder(prefab_, kBeltHeight)
-      .Belt(factory.transform(), {0, kBeltHeight - 0.3f, kEntryLength / 2}, kEntryLength, ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}))
+      .Belt(factory.transform(), {0, kBeltHeight - 0.3f, kEntryLength / 2}, kEntryLength,
+            ColorOf("belt", {0.2f, 0.2f, 0.22f, 1}))
       .SetName("EntryBelt");
   factory._product = engine::Resources::Load("Products/" + name_);
 }
@@ -223,8 +225,7 @@ StandManager& FactoryTemplateBuilder::BuildStand(FactoryManager& factory, int in
   factory.Stand.push_back(&stand);
   factory.SlotValue.push_back(static_cast<int>(factory.Slot.size()));
   BuildConveyor(stand, layout);
-  for (int s = 0; s < layout.slots; ++s)
-    BuildSlot(factory, stand, index, s, static_cast<int>(factory.Slot.size()));
+  for (int s = 0; s < layout.slots; ++s) BuildSlot(factory, stand, index, s, static_cast<int>(factory.Slot.size()));
   BuildBox(stand, layout);
   // The drawn view frames the newest stand built, its box included.
   auto& section = o.AddComponent<engine::ViewSection>();
@@ -260,8 +261,8 @@ void FactoryTemplateBuilder::BuildTapArea(FactoryManager& factory) {
   const float end = stands_.back().z - stands_.back().length - 2;
   auto& level = engine::Assets::Get<LevelSettings>(layout_.value("levelSettings", std::string("LevelSettings")));
   LinePartsBuilder(prefab_, kBeltHeight)
-      .TapArea(factory.transform(), {0, kTapAreaHeight, (start + end) / 2}, {kTapAreaSize.x, kTapAreaSize.y, start - end},
-               &level);
+      .TapArea(factory.transform(), {0, kTapAreaHeight, (start + end) / 2},
+               {kTapAreaSize.x, kTapAreaSize.y, start - end}, &level);
 }
 
 SlotManager& FactoryTemplateBuilder::BuildSlot(FactoryManager& factory, StandManager& stand, int standIndex,

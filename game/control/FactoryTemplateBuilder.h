@@ -53,7 +53,8 @@ class FactoryTemplateBuilder {
   void BuildSpareChildren(SlotManager& slot);
   void PlaceStartingOperator(FactoryManager& factory);
 
-  engine::GameObject& Make(const std::string& name, engine::Transform* parent, engine::Vec3 localPosition = engine::Vec3(0));
+  engine::GameObject& Make(const std::string& name, engine::Transform* parent,
+                           engine::Vec3 localPosition = engine::Vec3(0));
   static engine::MeshRenderer& Shape(engine::GameObject& o, engine::MeshRenderer::Shape shape, engine::Color color,
                                      engine::Vec3 scale);
   engine::Color ColorOf(const std::string& key, engine::Color fallback) const;

@@ -48,7 +48,7 @@ engine::GameObject* TemplateOrAuthored(LevelSettings& level, int index) {
     if (!Velmora::GameOps::RemoteConfig::Unapply(level) || level.LevelOrder.empty()) throw;
     const size_t authored = std::min(static_cast<size_t>(index), level.LevelOrder.size() - 1);
     engine::Log::Warn("Factory template " + path + " from the remote values could not be built (" + e.what() +
-                       "); going on with the authored level settings");
+                      "); going on with the authored level settings");
     return engine::Resources::Load("Levels/" + level.LevelOrder[authored]);
   }
 }
@@ -138,7 +138,8 @@ void GameManager::LoadGame() {
     engine::GameObject& made = engine::World::Current().Instantiate(*templ, engine::Vec3(0), engine::Quat(1, 0, 0, 0));
     _currentFactory = made.GetComponent<FactoryManager>();
   }
-  if (!_currentFactory) engine::Log::Error("Factory template " + path + " has no FactoryManager; the floor stays empty");
+  if (!_currentFactory)
+    engine::Log::Error("Factory template " + path + " has no FactoryManager; the floor stays empty");
   LoadFactory();
   MoneyPer = saved_reach::ProvenIncome(*levelSettings, LastFactory(), FactoryValue, static_cast<size_t>(factories));
   for (int place = 0; place < factories; ++place)
@@ -171,8 +172,8 @@ void GameManager::RestoreFactoryIndex(int factories) {
     reached = saved_reach::ProvenReach(*levelSettings, inRange ? static_cast<int>(claimed.value) : last);
     if (claimed.readable && claimed.value != reached)
       engine::Log::Warn("Saved value of LastFactory (" + std::to_string(static_cast<int64_t>(claimed.value)) +
-                         ") disagrees with the factories the save holds; factories up to " + std::to_string(reached + 1) +
-                         " are unlocked");
+                        ") disagrees with the factories the save holds; factories up to " +
+                        std::to_string(reached + 1) + " are unlocked");
     SetLastFactory(reached);
   }
   const bool saved = PlayerPrefs::HasKey("FactoryValue");
@@ -180,11 +181,12 @@ void GameManager::RestoreFactoryIndex(int factories) {
   if (FactoryValue < 0 || FactoryValue > last) {
     // Never a factory beyond the furthest one reached: that would unlock the ones before it.
     engine::Log::Warn("Saved FactoryValue " + std::to_string(FactoryValue) + " is out of range; opening factory " +
-                       std::to_string(reached + 1));
+                      std::to_string(reached + 1));
     FactoryValue = reached;
   } else if (FactoryValue > reached && saved_reach::ProvenReach(*levelSettings, FactoryValue) < FactoryValue) {
-    engine::Log::Warn("Saved FactoryValue " + std::to_string(FactoryValue) + " names a factory the save holds nothing of; " +
-                       "opening factory " + std::to_string(reached + 1));
+    engine::Log::Warn("Saved FactoryValue " + std::to_string(FactoryValue) +
+                      " names a factory the save holds nothing of; " + "opening factory " +
+                      std::to_string(reached + 1));
     FactoryValue = reached;
   }
   if (saved) PlayerPrefs::SetInt("FactoryValue", FactoryValue);
@@ -195,7 +197,8 @@ void GameManager::RestoreFactoryIndex(int factories) {
 }
 
 int GameManager::FloorNumberAt(int place) const {
-  return place >= 0 && static_cast<size_t>(place) < floorNumbers_.size() ? floorNumbers_[static_cast<size_t>(place)] : -1;
+  return place >= 0 && static_cast<size_t>(place) < floorNumbers_.size() ? floorNumbers_[static_cast<size_t>(place)]
+                                                                         : -1;
 }
 
 int GameManager::LastFactory() const {

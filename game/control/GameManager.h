@@ -35,11 +35,11 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   void RestartGame();
 
   // money display
-  static std::string ShortMoney(double x);             // K, M, B with "0.#"; plain below 1,000
+  static std::string ShortMoney(double x);                      // K, M, B with "0.#"; plain below 1,000
   static void ButtonText(double price, engine::Text* text);     // short money form
   static void ButtonPerText(double price, engine::Text* text);  // "$" + short form + "/sec"
-  static std::string TimerText(float secondsLeft);     // "00:09", "00:10"
-  static std::string UnlockPriceText(double price);    // "$0.5M", "$2B"
+  static std::string TimerText(float secondsLeft);              // "00:09", "00:10"
+  static std::string UnlockPriceText(double price);             // "$0.5M", "$2B"
   void MoneyUp();
   // The furthest factory reached ("LastFactory"), without a store lookup once the start-up has
   // restored it.
@@ -104,28 +104,28 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   // The floor the line runs on in a scene whose floor is not a factory of the controller's own
   // (the alternate scene's); the current factory when there is one.
   LineFloor* lineFloor = nullptr;
-  int FactoryValue = 0;                               // current factory, 0 to 3 ("FactoryValue")
-  float tapSpeed = 0;                                 // no behaviour
+  int FactoryValue = 0;  // current factory, 0 to 3 ("FactoryValue")
+  float tapSpeed = 0;    // no behaviour
   engine::Button* AddStandButton = nullptr;
   engine::Button* AddOpButton = nullptr;
   engine::Button* UpgradeButton = nullptr;
-  engine::Image* UpBack = nullptr;                    // backdrop of the merge price
-  engine::GameObject* UpTextObj = nullptr;            // holder of the merge price
-  double money = 0;                                   // shown money; follows the factory's wallet
-  double moneyPer = 0;                                // the current factory's income figure
-  engine::Transform* moneyImage = nullptr;            // money icon, handed to the factory
+  engine::Image* UpBack = nullptr;          // backdrop of the merge price
+  engine::GameObject* UpTextObj = nullptr;  // holder of the merge price
+  double money = 0;                         // shown money; follows the factory's wallet
+  double moneyPer = 0;                      // the current factory's income figure
+  engine::Transform* moneyImage = nullptr;  // money icon, handed to the factory
   engine::Text* _moneyText = nullptr;
-  engine::Text* _currentMoneyPerText = nullptr;       // income text of the current factory's row
+  engine::Text* _currentMoneyPerText = nullptr;  // income text of the current factory's row
   // The running controller of the current world: set when a controller wakes, cleared when it goes.
   static GameManager* Instance() { return engine::Shared<RunningController>().controller; }
   static void SetInstance(GameManager* controller);
-  float timeCount = 0;                                // seconds since the scene started
+  float timeCount = 0;  // seconds since the scene started
   // free offers and offer popups
   engine::Button* RewardStandButton = nullptr;
   engine::Button* RewardOpButton = nullptr;
   engine::Button* RewardUpButton = nullptr;
-  int rewardValue = 0;                                // paid purchases toward the free offers, 0..3
-  engine::GameObject* noInternetTab = nullptr;        // no behaviour
+  int rewardValue = 0;                          // paid purchases toward the free offers, 0..3
+  engine::GameObject* noInternetTab = nullptr;  // no behaviour
   // boosts
   // The scene's boosts, in its order: their offers are counted and their timers set side by side
   // in it. Fixed once the scene is built.
@@ -144,25 +144,25 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::GameObject* _lock = nullptr;
   engine::Button* NextMapButton = nullptr;
   engine::Button* PreviousMapButton = nullptr;
-  std::vector<double> newMapPrice;                    // element i: price from factory i to i + 1
+  std::vector<double> newMapPrice;  // element i: price from factory i to i + 1
   engine::Text* _mapMoneyText = nullptr;
   std::vector<double> MoneyPer;  // saved income of each factory, by factory number
   // The ad canvas (_ADSCanvas): shown at creation, hidden just before a factory switch. Renamed
   // because a name of an underscore and a capital letter is reserved in C++.
   engine::GameObject* adsCanvas = nullptr;
-  std::vector<engine::GameObject*> Fon;               // background variants
-  std::vector<engine::Text*> MoneyPerText;            // one income row per factory
+  std::vector<engine::GameObject*> Fon;     // background variants
+  std::vector<engine::Text*> MoneyPerText;  // one income row per factory
   engine::Color colorGreen{0.3f, 0.85f, 0.35f, 1};
   engine::Color colorWhite{1, 1, 1, 1};
   engine::GameObject* _tutorial = nullptr;
   engine::GameObject* _gameCanvas = nullptr;
   // boost timers
-  float _bustTextMoveX = 120;                         // half the spacing of timers side by side
+  float _bustTextMoveX = 120;  // half the spacing of timers side by side
   // price texts, handed to the factory
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
   engine::Text* _standText = nullptr;
-  engine::Transform* moneyImageMain = nullptr;        // no behaviour
+  engine::Transform* moneyImageMain = nullptr;  // no behaviour
   TutorialManager* tutorial = nullptr;
   // interstitial wait counter
   engine::Text* ADSTimeText = nullptr;
@@ -171,7 +171,7 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   float _interstitialAdTime = 5;
   int _interstitialAdValue = 0;
   int _interstitialAdValueLimit = 3;
-  bool x5Time = false;                                // no behaviour
+  bool x5Time = false;  // no behaviour
 
  private:
   struct RunningController {
@@ -211,13 +211,13 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
   engine::Routine BoostTime(size_t boost);
   engine::Routine BoostButtonTime(size_t boost);
   engine::Routine BoostTimer(size_t boost);
-  engine::Ref<TapController> tapController_;          // the line's tap handler, looked up once
+  engine::Ref<TapController> tapController_;  // the line's tap handler, looked up once
   // what the per-frame texts show now
   std::optional<MoneyForm> moneyForm_;  // what the money counter shows now
   ShownValue incomeShown_, lockShown_;
-  std::vector<ShownValue> rowShown_;                  // one per income row
-  engine::Text* incomeText_ = nullptr;                // the text incomeShown_ belongs to
-  int lastFactory_ = 0;                               // "LastFactory", valid once known
+  std::vector<ShownValue> rowShown_;    // one per income row
+  engine::Text* incomeText_ = nullptr;  // the text incomeShown_ belongs to
+  int lastFactory_ = 0;                 // "LastFactory", valid once known
   // The factory number of the floor at each place of the level order: its income figure's index.
   std::vector<int> floorNumbers_;
   bool lastFactoryKnown_ = false;
@@ -225,5 +225,5 @@ class GameManager : public engine::ComponentOf<GameManager>, public FloorHost {
     engine::GameObject* parent = nullptr;
     engine::Ref<engine::Image> image;
   };
-  std::vector<RowBackdrop> rowBackdrops_;             // by income row
+  std::vector<RowBackdrop> rowBackdrops_;  // by income row
 };

@@ -160,7 +160,8 @@ void GameManager::UpdateIncomeRows(int lastFactory) {
     } else {
       if (image) image->color = colorWhite;
       const int number = FloorNumberAt(i);
-      const double figure = number >= 0 && static_cast<size_t>(number) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(number)] : 0;
+      const double figure =
+          number >= 0 && static_cast<size_t>(number) < MoneyPer.size() ? MoneyPer[static_cast<size_t>(number)] : 0;
       if (static_cast<size_t>(i) >= rowShown_.size() || rowShown_[static_cast<size_t>(i)].Changed(figure))
         ButtonPerText(figure, row);
     }

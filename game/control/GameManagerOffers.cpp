@@ -8,7 +8,7 @@
 #include "game/line/OperatorController.h"
 
 namespace {
-constexpr int kFreeOfferAfter = 3;     // paid purchases before the free offers show
+constexpr int kFreeOfferAfter = 3;  // paid purchases before the free offers show
 constexpr float kTimerTween = 0.2f;
 // The boosts the game's own operations name (SpeedReward, x2Price, ...), by their saved keys.
 constexpr const char* kSpeedKey = "x4";

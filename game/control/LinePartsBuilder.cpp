@@ -25,14 +25,14 @@ constexpr float kPieceHeight = 1.0f;        // trigger height of a conveyor piec
 // The box: its crate hangs below the belt's end, the lip at product height on its near side. A
 // product touching the lip falls forward and down at twice its speed, so the finish trigger sits
 // just below and beyond the lip, where every falling product passes within a fraction of a second.
-constexpr float kBoxGap = 0.7f;             // belt end to box centre
+constexpr float kBoxGap = 0.7f;  // belt end to box centre
 constexpr float kBoxCentreBelowBelt = 0.65f;
 const Vec3 kCrateSize{1.4f, 0.8f, 1.3f};
-const Vec3 kLipCentre{0, 0.7f, 0.45f};      // box space
+const Vec3 kLipCentre{0, 0.7f, 0.45f};  // box space
 const Vec3 kLipSize{1.4f, 0.3f, 0.1f};
-const Vec3 kFinishCentre{0, -0.2f, 0};      // box space
+const Vec3 kFinishCentre{0, -0.2f, 0};  // box space
 const Vec3 kFinishSize{1.3f, 0.5f, 1.3f};
-constexpr float kReplacementDepth = 50;     // the replacement crate waits this far below
+constexpr float kReplacementDepth = 50;  // the replacement crate waits this far below
 constexpr float kLabelHeight = 1.3f;
 constexpr float kFilledBoxFlightScale = 1.6f;
 const Color kOpening{0.25f, 0.18f, 0.1f, 1};
@@ -43,7 +43,8 @@ constexpr float kTurnTriggerSize = 0.2f;
 const Color kTrail{1, 1, 1, 0.6f};
 }  // namespace
 
-LinePartsBuilder::LinePartsBuilder(engine::Prefab& prefab, float beltHeight) : prefab_(prefab), beltHeight_(beltHeight) {}
+LinePartsBuilder::LinePartsBuilder(engine::Prefab& prefab, float beltHeight)
+    : prefab_(prefab), beltHeight_(beltHeight) {}
 
 GameObject& LinePartsBuilder::Make(const char* name, Transform* parent, Vec3 at) {
   GameObject& o = prefab_.Create(name, parent);

@@ -28,9 +28,9 @@ namespace {
 const char* const kSceneFile = "scenes/MainScene.json";
 const engine::Json kNoPlacement = engine::Json::object();
 const engine::Json kNoBoosts = engine::Json::array();
-constexpr int kLabelFontSize = 36;  // reference pixels, unless a placement says otherwise
-constexpr float kHintCharWidth = 0.55f;     // of the font size: the bold font's average letter
-constexpr float kHintPillPadding = 56;     // reference pixels beside a hint's words
+constexpr int kLabelFontSize = 36;       // reference pixels, unless a placement says otherwise
+constexpr float kHintCharWidth = 0.55f;  // of the font size: the bold font's average letter
+constexpr float kHintPillPadding = 56;   // reference pixels beside a hint's words
 const engine::Color kHintPill{0.08f, 0.09f, 0.14f, 0.75f};
 
 Color ColorFrom(const engine::Json& j, Color fallback) {
@@ -203,7 +203,8 @@ void MainSceneBuilder::BuildIncomeRows(Transform& canvas) {
 void MainSceneBuilder::BuildMapButtons(Transform& canvas) {
   gm_->NextMapButton = &ButtonWidget("NextMapButton", &canvas, "NextMapButton", "NEXT >");
   GameObject& lock = Widget("Lock", &gm_->NextMapButton->transform(), "Lock");
-  lock.AddComponent<engine::Image>().color = ColorFrom(Placement("Lock").value("color", engine::Json()), {0, 0, 0, 0.9f});
+  lock.AddComponent<engine::Image>().color =
+      ColorFrom(Placement("Lock").value("color", engine::Json()), {0, 0, 0, 0.9f});
   gm_->_lock = &lock;
   // The lock covers the arrow whole and says where it leads and what it costs ("MAX" on the last).
   Label("LockCaption", &lock.transform(), "LockCaption", "NEXT >");
@@ -256,7 +257,8 @@ void MainSceneBuilder::BuildRewardButtons() {
 
 // ---- boosts -----------------------------------------------------------------------------------
 
-std::optional<Boost> MainSceneBuilder::ReadBoost(const engine::Json& e, const std::vector<std::string>& takenKeys) const {
+std::optional<Boost> MainSceneBuilder::ReadBoost(const engine::Json& e,
+                                                 const std::vector<std::string>& takenKeys) const {
   Boost b;
   b.key = e.at("key").get<std::string>();
   const std::string effect = e.at("multiplies").get<std::string>();
@@ -302,7 +304,8 @@ void MainSceneBuilder::BuildBoosts(Transform& canvas) {
     engine::Text& t = Label(widget, &canvas, widget, "");
     // A running boost stands in for its hidden button: a badge of the button's colour with the
     // seconds left and a dial that empties as they run out.
-    t.gameObject().AddComponent<engine::Image>().color = ColorFrom(Placement(widget).value("badge", engine::Json()), {0, 0, 0, 0});
+    t.gameObject().AddComponent<engine::Image>().color =
+        ColorFrom(Placement(widget).value("badge", engine::Json()), {0, 0, 0, 0});
     b._fillImage = &Panel("Fill", &t.transform(), "TimerFill");
     b._fillImage->fillMethod = engine::Image::Fill::Radial;
     t.transform().SetLocalScale(Vec3(0));
@@ -356,7 +359,8 @@ void MainSceneBuilder::BuildTutorial() {
   gm_->tutorial = &t;
 }
 
-Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& name, const std::string& caption, bool open) {
+Transform& MainSceneBuilder::BuildHint(Transform& parent, const std::string& name, const std::string& caption,
+                                       bool open) {
   GameObject& hint = Widget(name, &parent, name);
   engine::Text& text = Label("Caption", &hint.transform(), "", caption);
   Rect(text).offset = {0, 90};
@@ -446,7 +450,8 @@ const engine::Json& MainSceneBuilder::Placement(const std::string& name) const {
 
 GameObject& MainSceneBuilder::Widget(const std::string& name, Transform* parent, const std::string& placement) {
   GameObject& o = engine::CreateObject(name, parent);
-  ApplyPlacement(o.AddComponent<engine::RectTransform>(), Placement(placement), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
+  ApplyPlacement(o.AddComponent<engine::RectTransform>(), Placement(placement),
+                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {270, 60}});
   return o;
 }
 

@@ -44,7 +44,8 @@ class MainSceneBuilder {
   // The interstitial holder with its countdown overlay, and the rewarded placements.
   void BuildAdPlacements();
   void BuildCountdown(engine::GameObject& holder);
-  engine::Transform& BuildHint(engine::Transform& parent, const std::string& name, const std::string& caption, bool open);
+  engine::Transform& BuildHint(engine::Transform& parent, const std::string& name, const std::string& caption,
+                               bool open);
   void WireButtons();
 
   // widgets

@@ -87,7 +87,7 @@ std::vector<double> ProvenIncome(LevelSettings& level, int reach, int open, size
     const double earn = place == open ? saved : SavedWorkersEarn(p);
     if (place != open && saved > kIncomeSlack * earn) {
       engine::Log::Warn("Saved value of " + key + " (" + DefaultDecimalText(saved) +
-                         ") is beyond what the floor's workers earn; using " + DefaultDecimalText(earn));
+                        ") is beyond what the floor's workers earn; using " + DefaultDecimalText(earn));
       figure = earn;
     }
   }

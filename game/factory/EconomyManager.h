@@ -38,12 +38,12 @@ class EconomyManager : public engine::ComponentOf<EconomyManager>, public LineEc
   engine::Text* _speedText = nullptr;  // no behaviour
   // The copied values (EconomyValues) are the selected group's; the holder's payment keeps the
   // length the template gives it, one a tier, and newMapPrice grows to the group's, one a factory.
-  int economyValue = 0;  // no behaviour
+  int economyValue = 0;                             // no behaviour
   std::vector<::EconomySettings*> EconomySettings;  // one group a factory, index = factory number
   // The floor's own number: whatever place the level order gives the floor, its saved keys and its
   // prices come from this one group, so that a reordered level order keeps every floor's ledger.
   int floorGroup = -1;
-  ::EconomySettings* economySettings = nullptr;     // the group chosen at start
+  ::EconomySettings* economySettings = nullptr;  // the group chosen at start
 
  private:
   bool copied_ = false;  // the copy is made once per holder

@@ -11,12 +11,12 @@
 #include "game/line/Tier.h"
 
 namespace {
-constexpr double kMaxPrice = 1e12;            // starting and unlock prices
-constexpr double kMaxFormulaTerm = 1e9;       // base and step of a price formula
-constexpr double kMaxPayment = 1e9;           // pay of one processing
+constexpr double kMaxPrice = 1e12;       // starting and unlock prices
+constexpr double kMaxFormulaTerm = 1e9;  // base and step of a price formula
+constexpr double kMaxPayment = 1e9;      // pay of one processing
 constexpr double kMaxPaymentMultiplier = 100;
 constexpr double kMaxClickCapacity = 10000;
-constexpr double kMaxGrowth = 10;             // a price grows by at most ten times itself per purchase
+constexpr double kMaxGrowth = 10;  // a price grows by at most ten times itself per purchase
 
 // One pay figure for each tier of the tier table.
 bool OnePerTier(const engine::Json& payment, std::string& why) {

@@ -27,14 +27,14 @@ struct EconomyValues {
   int upVar1 = 0;  // base of the merge price step
   int upVar2 = 0;  // growth of the merge price step
   // product earnings
-  std::vector<int> payment;       // pay per processing, one a tier of the tier table, Operator first
-  double paymentMultiplier = 1;   // multiplier on product earnings
+  std::vector<int> payment;      // pay per processing, one a tier of the tier table, Operator first
+  double paymentMultiplier = 1;  // multiplier on product earnings
   // click capacities of the alternate factory
   int opClickCapacity = 0;
   int upClickCapacity = 0;
   // production speeds
-  float speedDown = 2;  // normal product travel speed
-  float speedUp = 4;    // product travel speed while tapping
+  float speedDown = 2;    // normal product travel speed
+  float speedUp = 4;      // product travel speed while tapping
   float turnTime = 0.4f;  // slide onto a stand piece's centre line
   // product output speed
   float productSpeed = 1;      // output multiplier of the income display

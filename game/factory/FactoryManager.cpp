@@ -17,7 +17,7 @@
 #include "game/line/StandManager.h"
 
 namespace {
-constexpr double kFreshMoney = 20;    // a first game starts with this much money
+constexpr double kFreshMoney = 20;  // a first game starts with this much money
 constexpr int kFreshBoxCapacity = 10;
 constexpr int kLastFactoryWithoutTutorial = 1;
 const char* const kFallbackOpKeys[] = {"COP_0", "COP_1", "COP_2"};
@@ -231,7 +231,6 @@ LineFloor::State FactoryManager::LineState() {
           .boxMultp = boxMultp,
           .storesBox = storesBox};
 }
-
 
 FloorSnapshot FactoryManager::Snapshot() const {
   FloorSnapshot s;

@@ -23,9 +23,9 @@ class TutorialManager;
 class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorCore {
  public:
   // lifecycle
-  void Awake() override;   // gameManager = the running controller (GameManager::Instance())
-  void Start() override;   // Load, income copy, routines, slot numbering, income estimate
-  void Update() override;  // zoom, speeds, income estimate, purchase buttons, debug keys, labels
+  void Awake() override;                 // gameManager = the running controller (GameManager::Instance())
+  void Start() override;                 // Load, income copy, routines, slot numbering, income estimate
+  void Update() override;                // zoom, speeds, income estimate, purchase buttons, debug keys, labels
   void OnSuspend() override { Save(); }  // a stop, or a hidden page, saves the floor as it is
 
   // persistence
@@ -66,30 +66,30 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   void VisitRefs(engine::CloneMap& map) override;
 
   // camera
-  std::vector<engine::Vec3> PosCam;   // not read
-  std::vector<engine::Vec3> PosCam2;  // camera position per StandValue
-  std::vector<engine::Vec3> RotCam;   // not read
+  std::vector<engine::Vec3> PosCam;    // not read
+  std::vector<engine::Vec3> PosCam2;   // camera position per StandValue
+  std::vector<engine::Vec3> RotCam;    // not read
   engine::Camera* _mainCam = nullptr;  // the scene's main camera, taken at start
-  std::vector<float> _camSize;        // orthographic size per StandValue
+  std::vector<float> _camSize;         // orthographic size per StandValue
   // stands, slots, workers by tier (tierWorkers) and the wallet (money): FloorCore
   // line speed
-  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
-  engine::Transform* _enter = nullptr;   // where products appear
+  float tapSpeed = 0;                      // tap boost level; taps raise it, the update lets it decay
+  engine::Transform* _enter = nullptr;     // where products appear
   engine::GameObject* _product = nullptr;  // product template cloned at each spawn
-  float productSpeed = 2;             // seconds between two spawned products
-  float productSpeedDown = 2;         // resting interval productSpeed eases back to
+  float productSpeed = 2;                  // seconds between two spawned products
+  float productSpeedDown = 2;              // resting interval productSpeed eases back to
   // prices; money, the one wallet of the game, is FloorCore's
-  int64_t moneyPer = 0;               // income estimate: workers of each tier x pay of the tier
-  int n = 0;                          // worker purchases (first-factory formula)
-  int n1 = 0;                         // paid merges (first-factory formula)
-  int nVar = 0, z = 0, nVar1 = 0;     // not used
-  int z1 = 0;                         // addend of the first-factory merge formula
-  int standVar1 = 0, standVar2 = 0;   // not used
+  int64_t moneyPer = 0;              // income estimate: workers of each tier x pay of the tier
+  int n = 0;                         // worker purchases (first-factory formula)
+  int n1 = 0;                        // paid merges (first-factory formula)
+  int nVar = 0, z = 0, nVar1 = 0;    // not used
+  int z1 = 0;                        // addend of the first-factory merge formula
+  int standVar1 = 0, standVar2 = 0;  // not used
   double _currentOpPrice = 0;
   double _currentUpPrice = 0;
   double _currentStandPrice = 0;
-  bool progress = false;              // a purchase animation runs
-  bool progress2 = false;             // a merge animation runs
+  bool progress = false;   // a purchase animation runs
+  bool progress2 = false;  // a merge animation runs
   // handed over by the game controller
   engine::Text* _opText = nullptr;
   engine::Text* _mergeText = nullptr;
@@ -98,7 +98,7 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   TutorialManager* tutorial = nullptr;
   // effects
   engine::ParticleSystem* spawnParticle = nullptr;
-  bool inflateMoney = false;          // the money icon pulse runs
+  bool inflateMoney = false;  // the money icon pulse runs
   engine::Animator* _enterAnim = nullptr;
   // the box state (boxCapacity, x, boxMultp, productBoxCount, storesBox) and the economy holder
   // (economy, read through Settings()): FloorCore
@@ -113,10 +113,10 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   std::string _keyStandValue;
   std::string _keyBoxCapacity;
   std::string _keyX;
-  std::vector<double> MoneyPer;       // income per second of each factory, by factory number
-  int factoryNum = 0;                 // which factory (0 to 3) this template is
-  FloorHost* gameManager = nullptr;   // the game controller
-  int fontValue = 0;                  // background shown for this factory
+  std::vector<double> MoneyPer;      // income per second of each factory, by factory number
+  int factoryNum = 0;                // which factory (0 to 3) this template is
+  FloorHost* gameManager = nullptr;  // the game controller
+  int fontValue = 0;                 // background shown for this factory
 
  private:
   // What rewarded ads granted on a floor, counted per kind under these keys + the factory number,
@@ -126,8 +126,8 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   static constexpr const char* kGrantedStandsKey = "FreeStand_";
 
   // loading
-  bool HasSavedGame() const;      // a game was saved before, in any factory
-  double SavedWallet() const;     // "MainMoney", or this factory's own copy when it is unusable
+  bool HasSavedGame() const;   // a game was saved before, in any factory
+  double SavedWallet() const;  // "MainMoney", or this factory's own copy when it is unusable
   int FurthestStandWithSavedSlots() const;
   size_t FirstSlotOf(int stand) const;  // index in Slot of the stand's first slot (Slot.size() beyond)
   void DropSlotsOfUnbuiltStands();
@@ -177,6 +177,6 @@ class FactoryManager : public engine::ComponentOf<FactoryManager>, public FloorC
   engine::Routine MoneyEnter();
   engine::Routine MoneyInflating();
 
-  ShownValue opLabel_, upLabel_, standLabel_;       // what the price labels show now
-  FloorSnapshot::Tally paid_, granted_;            // purchases made since this floor started
+  ShownValue opLabel_, upLabel_, standLabel_;  // what the price labels show now
+  FloorSnapshot::Tally paid_, granted_;        // purchases made since this floor started
 };

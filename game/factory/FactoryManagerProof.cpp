@@ -34,7 +34,7 @@ void Overruled(const std::string& key, const SavedEntry& e, int used) {
     engine::Log::Warn(key + " is settled by the rest of the save: " + std::to_string(used));
   else
     engine::Log::Warn("Saved value of " + key + " (" + std::to_string(static_cast<int64_t>(e.value)) +
-                       ") disagrees with the rest of the save; using " + std::to_string(used));
+                      ") disagrees with the rest of the save; using " + std::to_string(used));
 }
 
 int Granted(const char* prefix, int factoryNum, int most) {
@@ -67,7 +67,7 @@ double Settled(const std::string& key, std::optional<double> saved, double rebui
     engine::Log::Warn(key + " is rebuilt from the floor's purchases: " + DefaultDecimalText(rebuilt));
   else if (e.present)
     engine::Log::Warn("Saved value of " + key + " (" + DefaultDecimalText(e.value) +
-                       ") does not follow from the floor's purchases; using " + DefaultDecimalText(rebuilt));
+                      ") does not follow from the floor's purchases; using " + DefaultDecimalText(rebuilt));
   return rebuilt;
 }
 }  // namespace
@@ -152,14 +152,16 @@ void FactoryManager::ProveCounters(const PriceLadder& ladder, const FoundPrices&
   // Every floor starts with one Operator; every other Operator's worth was bought or granted.
   const int64_t bought = worth - 1 - Granted(kGrantedWorkersKey, factoryNum, kMostPurchases);
   const int64_t merged = (worth - workers) / 2 - Granted(kGrantedMergesKey, factoryNum, kMostPurchases);
-  auto count = [](int64_t v) { return v >= 0 && v <= kMostPurchases ? std::optional<int>(static_cast<int>(v)) : std::nullopt; };
+  auto count = [](int64_t v) {
+    return v >= 0 && v <= kMostPurchases ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
+  };
 
   const std::optional<int> op =
-      Agreed({Minus(Counter(savedN, kCountMax), start), prices.op ? ladder.OpPaidFor(*prices.op, start, kMostPurchases) : std::nullopt,
-              count(bought)});
+      Agreed({Minus(Counter(savedN, kCountMax), start),
+              prices.op ? ladder.OpPaidFor(*prices.op, start, kMostPurchases) : std::nullopt, count(bought)});
   const std::optional<int> up =
-      Agreed({Minus(Counter(savedN1, kCountMax), start), prices.up ? ladder.UpPaidFor(*prices.up, start, kMostPurchases) : std::nullopt,
-              count(merged)});
+      Agreed({Minus(Counter(savedN1, kCountMax), start),
+              prices.up ? ladder.UpPaidFor(*prices.up, start, kMostPurchases) : std::nullopt, count(merged)});
   n = AddCount(start, op.value_or(0));
   n1 = AddCount(start, up.value_or(0));
   Overruled(_keyN, savedN, n);

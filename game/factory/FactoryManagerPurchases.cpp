@@ -43,12 +43,24 @@ void SetState(engine::Button* button, engine::ButtonState state) {
 
 // ---- the six operations -------------------------------------------------------------------
 
-void FactoryManager::AddOperator() { Buy([this] { DoAddOperator(true); }); }
-void FactoryManager::AddFreeOperator() { Buy([this] { DoAddOperator(false); }); }
-void FactoryManager::AddStand() { Buy([this] { DoAddStand(true); }); }
-void FactoryManager::AddFreeStand() { Buy([this] { DoAddStand(false); }); }
-void FactoryManager::Upgrade() { Buy([this] { DoUpgrade(true); }); }
-void FactoryManager::UpgradeFree() { Buy([this] { DoUpgrade(false); }); }
+void FactoryManager::AddOperator() {
+  Buy([this] { DoAddOperator(true); });
+}
+void FactoryManager::AddFreeOperator() {
+  Buy([this] { DoAddOperator(false); });
+}
+void FactoryManager::AddStand() {
+  Buy([this] { DoAddStand(true); });
+}
+void FactoryManager::AddFreeStand() {
+  Buy([this] { DoAddStand(false); });
+}
+void FactoryManager::Upgrade() {
+  Buy([this] { DoUpgrade(true); });
+}
+void FactoryManager::UpgradeFree() {
+  Buy([this] { DoUpgrade(false); });
+}
 
 void FactoryManager::Buy(std::function<void()> purchase) {
   // A floor that cannot run the animation would take the payment and place nothing.
@@ -131,7 +143,9 @@ void FactoryManager::BuildNextStand() {
   if (stand && stand->Stands)
     for (engine::Transform* piece : stand->Stands->children())
       if (auto* c = piece->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(false);
-  const size_t first = static_cast<size_t>(StandValue) < SlotValue.size() ? static_cast<size_t>(SlotValue[static_cast<size_t>(StandValue)]) : Slot.size();
+  const size_t first = static_cast<size_t>(StandValue) < SlotValue.size()
+                           ? static_cast<size_t>(SlotValue[static_cast<size_t>(StandValue)])
+                           : Slot.size();
   const size_t k = stand ? stand->Slot.size() : 0;
   for (size_t i = first; i < first + k && i < Slot.size(); ++i) EmptySlot.push_back(Slot[i]);
   if (_mainCam && static_cast<size_t>(StandValue) < PosCam2.size())

@@ -11,9 +11,9 @@
 #include "game/line/TweenSteps.h"
 
 namespace {
-constexpr float kZoomRate = 2;           // camera size eases toward the stand's size
-constexpr float kTapDecay = 0.6f;        // tap boost decays toward 0
-constexpr float kTapFastAbove = 2;       // tap speed above this makes the workers hurry
+constexpr float kZoomRate = 2;      // camera size eases toward the stand's size
+constexpr float kTapDecay = 0.6f;   // tap boost decays toward 0
+constexpr float kTapFastAbove = 2;  // tap speed above this makes the workers hurry
 constexpr double kSpaceKeyMoney = 1000000;
 constexpr double kMKeyMoney = 50;
 constexpr double kSpawnStep = 0.1;       // fixed wait between a spawn and the machine animation

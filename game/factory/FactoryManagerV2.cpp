@@ -12,7 +12,7 @@
 #include "game/line/StandManager.h"
 
 namespace {
-constexpr double kFreshMoney = 20;    // every start is a fresh floor with this much money
+constexpr double kFreshMoney = 20;  // every start is a fresh floor with this much money
 constexpr float kZoomRate = 2;
 constexpr float kCameraMove = 0.4f;
 constexpr size_t kFirstSlots = 3;
@@ -93,8 +93,7 @@ void FactoryManagerV2::RefreshButtons() {
   const FloorHost* gm = FloorHost::Current();
   if (!gm) return;
   const FloorHost::PurchaseWidgets w = gm->Widgets();
-  const bool three =
-      std::any_of(WorkerTiers().begin(), WorkerTiers().end(), [&](Tier t) { return Of(t).count >= 3; });
+  const bool three = std::any_of(WorkerTiers().begin(), WorkerTiers().end(), [&](Tier t) { return Of(t).count >= 3; });
   const bool mergeAffordable = money >= static_cast<double>(_currentUpPrice);
   const bool opAffordable = !(money < static_cast<double>(_currentOpPrice));
   const bool standAffordable = !(money < static_cast<double>(_currentStandPrice));

@@ -51,22 +51,22 @@ class FactoryManagerV2 : public engine::ComponentOf<FactoryManagerV2>, public Fl
   std::vector<engine::Vec3> PosCam2;  // camera position per StandValue
   std::vector<engine::Vec3> RotCam;   // camera Euler angles (degrees) per StandValue, used at start
   engine::Camera* _mainCam = nullptr;
-  std::vector<float> _camSize;        // orthographic size per StandValue
+  std::vector<float> _camSize;  // orthographic size per StandValue
   std::vector<OperatorController*> Operator, OpMachine, OpLaser, OpHexa, OpPress, OpTermal;  // not read
   // Stand, Slot (entries 0-2 become the first stand's at start), CurrentSlot, EmptySlot,
   // StandValue, SlotValue, the tier lists and the money: FloorCore
-  float tapSpeed = 0;                 // tap boost level; taps raise it, the update lets it decay
+  float tapSpeed = 0;  // tap boost level; taps raise it, the update lets it decay
   engine::Transform* _enter = nullptr;
   engine::GameObject* _product = nullptr;
-  float productSpeed = 2;             // seconds between two spawns
-  float productSpeedDown = 2;         // resting spawn interval
-  int moneyPast = 0;                  // not read
-  int moneyPer = 0;                   // weighted worker count; not read
-  int n = 0;                          // +1 per placed worker and per completed merge
+  float productSpeed = 2;      // seconds between two spawns
+  float productSpeedDown = 2;  // resting spawn interval
+  int moneyPast = 0;           // not read
+  int moneyPer = 0;            // weighted worker count; not read
+  int n = 0;                   // +1 per placed worker and per completed merge
   int opPriceVar = 0;
   int standPriceVar = 0;
   int upgradePriceVar = 0;
-  int standVar1 = 0, standVar2 = 0;   // not read
+  int standVar1 = 0, standVar2 = 0;  // not read
   int _currentOpPrice = 0;
   int _currentUpPrice = 0;
   int _currentStandPrice = 2000;

@@ -10,12 +10,12 @@
 #include "game/line/StandManager.h"
 
 namespace {
-constexpr float kPayLabelLife = 1.1f;      // real seconds a "+$N" shows after its last pay
-constexpr float kPayGather = 0.6f;         // pays this soon after a label's first add to it
-constexpr float kPayLabelHeight = 0.3f;    // world units over the middle of its stand: just over the belt
+constexpr float kPayLabelLife = 1.1f;    // real seconds a "+$N" shows after its last pay
+constexpr float kPayGather = 0.6f;       // pays this soon after a label's first add to it
+constexpr float kPayLabelHeight = 0.3f;  // world units over the middle of its stand: just over the belt
 const engine::Color kPayColour{0.55f, 1.0f, 0.35f, 1};
 constexpr int kBoxCoins = 6;
-constexpr float kCoinFlightLife = 1.1f;    // the last coin arrives at the end of it
+constexpr float kCoinFlightLife = 1.1f;  // the last coin arrives at the end of it
 constexpr float kPurchaseSquashLife = 0.35f;
 
 engine::Effects& Effects() { return engine::World::Current().effects(); }

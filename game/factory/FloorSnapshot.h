@@ -41,13 +41,13 @@ struct FloorSnapshot {
   };
 
   Kind kind = Kind::Main;
-  int factory = 0;               // the game controller's current factory, 0 to 3
-  double money = 0;              // the floor's wallet
-  int64_t moneyPer = 0;          // the floor's moneyPer: the income estimate (the alternate floor's
-                                 // is its workers weighted by powers of 5)
-  Prices prices;                 // of the next worker, merge and stand
-  TierCounts workers;            // per tier of the tier table, Operator first
-  int stands = 0;                // index of the last built stand
-  Tally paid;                    // bought with money
-  Tally granted;                 // given free: rewarded offers, unpaid placements
+  int factory = 0;       // the game controller's current factory, 0 to 3
+  double money = 0;      // the floor's wallet
+  int64_t moneyPer = 0;  // the floor's moneyPer: the income estimate (the alternate floor's
+                         // is its workers weighted by powers of 5)
+  Prices prices;         // of the next worker, merge and stand
+  TierCounts workers;    // per tier of the tier table, Operator first
+  int stands = 0;        // index of the last built stand
+  Tally paid;            // bought with money
+  Tally granted;         // given free: rewarded offers, unpaid placements
 };

@@ -22,9 +22,7 @@ std::optional<int> StepsTo(double price, double first, int most, Step step) {
 }
 }  // namespace
 
-bool SamePrice(double a, double b) {
-  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
+bool SamePrice(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
 
 double PriceLadder::NextOp(double price, int n) const {
   if (!firstFactoryRules) return AddMoney(price, price * yuzdeOp);

@@ -15,7 +15,7 @@ double SavedAmount(const std::string& key, double fallback, bool report) {
   const double use = tooLarge ? kMoneyMax : fallback;
   if (report)
     engine::Log::Warn("Saved value of " + key + (tooLarge ? " is above the largest amount" : " is not a valid amount") +
-                       "; using " + (tooLarge ? OneDecimalText(use) : DefaultDecimalText(use)));
+                      "; using " + (tooLarge ? OneDecimalText(use) : DefaultDecimalText(use)));
   return use;
 }
 
@@ -24,7 +24,7 @@ int SavedCount(const std::string& key, int lo, int hi, int fallback) {
   if (v >= lo && v <= hi) return v;
   const int use = std::clamp(v, lo, hi);
   engine::Log::Warn("Saved value of " + key + " is out of range (" + std::to_string(v) + "); using " +
-                     std::to_string(use));
+                    std::to_string(use));
   return use;
 }
 

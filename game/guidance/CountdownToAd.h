@@ -15,9 +15,9 @@ class CountdownToAd : public engine::ComponentOf<CountdownToAd> {
   void Initial();
   void VisitRefs(engine::CloneMap& map) override;
 
-  int time = 0;                                   // length of the countdown in whole seconds (the scene sets it)
-  engine::Slider* slider = nullptr;               // the bar, 0 to 1
-  engine::Text* counterText = nullptr;            // the number
+  int time = 0;                                        // length of the countdown in whole seconds (the scene sets it)
+  engine::Slider* slider = nullptr;                    // the bar, 0 to 1
+  engine::Text* counterText = nullptr;                 // the number
   Velmora::Ads::InterstitialAdUnit* adUnit = nullptr;  // asked for "TIME_TRIGGER" at the end
 
  private:

@@ -17,6 +17,4 @@ void BandController::Update() {
   }
 }
 
-void BandController::VisitRefs(engine::CloneMap& map) {
-  map(mesh);
-}
+void BandController::VisitRefs(engine::CloneMap& map) { map(mesh); }

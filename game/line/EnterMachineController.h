@@ -14,7 +14,7 @@ class EnterMachineController : public engine::ComponentOf<EnterMachineController
   void Product();
   void VisitRefs(engine::CloneMap& map) override;
 
-  engine::Animator* animator = nullptr;  // nothing assigns or reads it
+  engine::Animator* animator = nullptr;                               // nothing assigns or reads it
   static bool& fast() { return LineBoosts::Of().machineFast; }        // latched from OperatorController::fast()
   static bool& tapFast() { return LineBoosts::Of().machineTapFast; }  // latched from OperatorController::tapFast()
   std::string animString;

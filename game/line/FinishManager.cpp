@@ -61,6 +61,4 @@ void FinishManager::CountInto(const LineFloor::State& f, const engine::GameObjec
   }
 }
 
-void FinishManager::VisitRefs(engine::CloneMap& map) {
-  map(boxController);
-}
+void FinishManager::VisitRefs(engine::CloneMap& map) { map(boxController); }

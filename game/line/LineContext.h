@@ -21,11 +21,11 @@ class SlotManager;
 class LineEconomy {
  public:
   virtual const std::vector<int>& Payment() const = 0;  // pay per processing, by the tier's pay index
-  virtual double PaymentMultiplier() const = 0;          // on the pay of every processing
-  virtual float SpeedDown() const = 0;                   // product travel speed
-  virtual float SpeedUp() const = 0;                     // product travel speed while the player taps
-  virtual float TurnTime() const = 0;                    // slide onto a stand piece's centre line
-  virtual float ProductSpeedUp() const = 0;              // spawn interval right after a tap
+  virtual double PaymentMultiplier() const = 0;         // on the pay of every processing
+  virtual float SpeedDown() const = 0;                  // product travel speed
+  virtual float SpeedUp() const = 0;                    // product travel speed while the player taps
+  virtual float TurnTime() const = 0;                   // slide onto a stand piece's centre line
+  virtual float ProductSpeedUp() const = 0;             // spawn interval right after a tap
 
  protected:
   ~LineEconomy() = default;
@@ -111,12 +111,12 @@ class VibrationSwitch {
 // OperatorController::fast(), tapFast() and doublePay() and EnterMachineController::fast() and
 // tapFast(), names that refer to these.
 struct LineBoosts {
-  float RewardSpeedMultp = 1;  // 2 during the speed boost
-  float RewardPriceMultp = 1;  // 2 during the double-pay boost
-  bool fast = false;           // the speed boost runs
-  bool tapFast = false;        // heavy tapping: the floor's tap speed is above 2
-  bool doublePay = false;      // the double-pay boost runs
-  bool machineFast = false;    // the entry machine's latch of fast
+  float RewardSpeedMultp = 1;   // 2 during the speed boost
+  float RewardPriceMultp = 1;   // 2 during the double-pay boost
+  bool fast = false;            // the speed boost runs
+  bool tapFast = false;         // heavy tapping: the floor's tap speed is above 2
+  bool doublePay = false;       // the double-pay boost runs
+  bool machineFast = false;     // the entry machine's latch of fast
   bool machineTapFast = false;  // and of tapFast
 
   // The current world's set.

@@ -28,6 +28,4 @@ void MoveTriggerController::OnTriggerEnter(engine::Collider& other) {
   turn_ = tween::RotateLocal(*_parent, engine::Vec3(0), kTurnDuration);
 }
 
-void MoveTriggerController::VisitRefs(engine::CloneMap& map) {
-  map(_parent);
-}
+void MoveTriggerController::VisitRefs(engine::CloneMap& map) { map(_parent); }

@@ -9,17 +9,19 @@
 #include "game/line/TweenSteps.h"
 
 namespace {
-constexpr float kTrailTime = 0.15f;        // trail length while the line runs fast
-constexpr float kTrailFadeRate = 10;       // fraction of the trail dropped per second otherwise
-constexpr float kFallSpeedFactor = 2;      // a falling product runs at twice its last speed
-constexpr double kBlockNoChange = 0.08;    // Upgrading0
+constexpr float kTrailTime = 0.15f;      // trail length while the line runs fast
+constexpr float kTrailFadeRate = 10;     // fraction of the trail dropped per second otherwise
+constexpr float kFallSpeedFactor = 2;    // a falling product runs at twice its last speed
+constexpr double kBlockNoChange = 0.08;  // Upgrading0
 // Upgrading and UpgradingUp: the same steps, the fast kind shorter.
-constexpr ProductController::FormLift kNormalLift{.pause = 0.04, .swell = 0.08f, .settle = 0.08f, .enablesCollider = false};
-constexpr ProductController::FormLift kFastLift{.pause = 0.02, .swell = 0.02f, .settle = 0.01f, .enablesCollider = true};
-constexpr float kPopTime = 0.02f;          // the new form pops to 1.5 x its rest scale
+constexpr ProductController::FormLift kNormalLift{
+    .pause = 0.04, .swell = 0.08f, .settle = 0.08f, .enablesCollider = false};
+constexpr ProductController::FormLift kFastLift{
+    .pause = 0.02, .swell = 0.02f, .settle = 0.01f, .enablesCollider = true};
+constexpr float kPopTime = 0.02f;  // the new form pops to 1.5 x its rest scale
 constexpr float kPopFactor = 1.5f;
 const engine::Vec3 kSwellScale{2, 2, 2};
-constexpr double kFallCheck1 = 0.5;        // Falling: box checks after 0.5 s and 1 s, end at 1.2 s
+constexpr double kFallCheck1 = 0.5;  // Falling: box checks after 0.5 s and 1 s, end at 1.2 s
 constexpr double kFallCheck2 = 0.5;
 constexpr double kFallEnd = 0.2;
 

@@ -24,20 +24,20 @@ class ProductController : public engine::ComponentOf<ProductController> {
     bool enablesCollider;  // switches the product's collider on as the new form settles
   };
 
-  std::vector<engine::Transform*> Form;      // visual forms 0..6; only Form[currentForm] is shown
-  engine::Transform* _enter = nullptr;       // no behaviour
-  int currentForm = 0;                       // after processing by a tier at least its productForm
+  std::vector<engine::Transform*> Form;              // visual forms 0..6; only Form[currentForm] is shown
+  engine::Transform* _enter = nullptr;               // no behaviour
+  int currentForm = 0;                               // after processing by a tier at least its productForm
   std::vector<engine::Vec3> Scale{engine::Vec3(1)};  // resting scale; only entry 0 is used
-  float speed = 0;                           // travel speed of the last frame
-  float speedUp = 0;                         // travel speed while the player taps
-  float speedDown = 0;                       // normal travel speed
-  bool falling = false;                      // dropped into a box; never clears
-  engine::TrailRenderer* _trail = nullptr;   // motion trail
+  float speed = 0;                                   // travel speed of the last frame
+  float speedUp = 0;                                 // travel speed while the player taps
+  float speedDown = 0;                               // normal travel speed
+  bool falling = false;                              // dropped into a box; never clears
+  engine::TrailRenderer* _trail = nullptr;           // motion trail
   std::vector<int> Payment = std::vector<int>(static_cast<size_t>(TierCount()), 0);  // pay per tier, set at start
-  double PaymentMultp = 1;                   // economy multiplier x double-pay multiplier
-  double currentPayment = 0;                 // pay of the last processing
-  bool upgrading = false;                    // a processing runs; workers are ignored meanwhile
-  LineHost* gameManager = nullptr;           // the game controller, taken at start
+  double PaymentMultp = 1;          // economy multiplier x double-pay multiplier
+  double currentPayment = 0;        // pay of the last processing
+  bool upgrading = false;           // a processing runs; workers are ignored meanwhile
+  LineHost* gameManager = nullptr;  // the game controller, taken at start
 
  private:
   // Starts the processing by a worker of the tier on `worker` (the worker object's collider).

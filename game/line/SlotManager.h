@@ -36,10 +36,10 @@ class SlotManager : public engine::ComponentOf<SlotManager> {
   std::array<OperatorController*, kMaxTiers> workers{};
   OperatorController*& Operator() { return workers[0]; }
   OperatorController* Operator() const { return workers[0]; }
-  int hierarchy = 0;                           // index in the factory's Slot array; orders merges
+  int hierarchy = 0;                                // index in the factory's Slot array; orders merges
   engine::ParticleSystem* mergeParticle = nullptr;  // played on the slot that receives a merge
-  int type = 0;                                // saved slot code of the tier placed here (SlotCode)
-  std::string typeString;                      // storage key; waking appends "_" + factory number
+  int type = 0;                                     // saved slot code of the tier placed here (SlotCode)
+  std::string typeString;                           // storage key; waking appends "_" + factory number
 
  private:
   void BindTierObjects(const LineFloor& factory);

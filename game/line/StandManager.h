@@ -12,9 +12,9 @@ class StandManager : public engine::ComponentOf<StandManager> {
  public:
   void VisitRefs(engine::CloneMap& map) override;
 
-  engine::GameObject* Box = nullptr;              // the stand's box; only the last stand's is shown
-  std::vector<engine::Transform*> Operators;      // no behaviour
-  engine::GameObject* TurnPiece = nullptr;        // no behaviour
-  std::vector<SlotManager*> Slot;                 // the stand's slots
-  engine::Transform* Stands = nullptr;            // parent of the conveyor pieces (colliders)
+  engine::GameObject* Box = nullptr;          // the stand's box; only the last stand's is shown
+  std::vector<engine::Transform*> Operators;  // no behaviour
+  engine::GameObject* TurnPiece = nullptr;    // no behaviour
+  std::vector<SlotManager*> Slot;             // the stand's slots
+  engine::Transform* Stands = nullptr;        // parent of the conveyor pieces (colliders)
 };

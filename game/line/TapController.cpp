@@ -8,7 +8,7 @@
 #include "platform/haptics.h"
 
 namespace {
-constexpr int kVibrateAfter = 4;         // vibrate once the counter has passed this
+constexpr int kVibrateAfter = 4;  // vibrate once the counter has passed this
 constexpr int kVibrationMs = 45;
 constexpr int kVibrationAmplitude = 60;  // of 1..255
 constexpr float kTapSpeedCeiling = 2;    // taps raise the tap speed only while it is below this
@@ -47,6 +47,4 @@ engine::Routine TapController::PerInflate() {
   co_await ScaleThenWait(target ? &target->transform() : nullptr, engine::Vec3(1), kPulseTime);
 }
 
-void TapController::VisitRefs(engine::CloneMap& map) {
-  map(perImage);
-}
+void TapController::VisitRefs(engine::CloneMap& map) { map(perImage); }

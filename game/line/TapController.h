@@ -12,11 +12,11 @@ class TapController : public engine::ComponentOf<TapController> {
   void OnPointerDown() override;  // a tap
   void VisitRefs(engine::CloneMap& map) override;
 
-  float productSpeedUp = 1;                 // spawn interval while tapping
-  engine::Transform* perImage = nullptr;    // pulsed on each tap (the current income text)
-  LineHost* gameManager = nullptr;          // the game controller, taken at start
+  float productSpeedUp = 1;                        // spawn interval while tapping
+  engine::Transform* perImage = nullptr;           // pulsed on each tap (the current income text)
+  LineHost* gameManager = nullptr;                 // the game controller, taken at start
   const VibrationSwitch* levelSettings = nullptr;  // the level group; its vibrationOn switches vibration
-  int _vibValue = 3;                        // taps since the last vibration, paced to every sixth
+  int _vibValue = 3;                               // taps since the last vibration, paced to every sixth
 
  private:
   engine::Routine PerInflate();

@@ -72,8 +72,8 @@ class TierTable {
   // program's, not a run's; every world reads the same table.
   struct Loaded {
     std::atomic<const TierTable*> current{nullptr};  // null until loaded, or after Reload
-    std::mutex mutex;                                  // one load at a time
-    std::vector<std::unique_ptr<TierTable>> kept;     // every table handed out stays valid
+    std::mutex mutex;                                // one load at a time
+    std::vector<std::unique_ptr<TierTable>> kept;    // every table handed out stays valid
   };
   static Loaded loaded_;
 

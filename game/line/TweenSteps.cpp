@@ -5,4 +5,3 @@ engine::Routine ScaleThenWait(engine::Transform* t, engine::Vec3 scale, float se
   if (t) tween::Scale(*t, scale, seconds);
   co_await engine::WaitSeconds(seconds);
 }
-

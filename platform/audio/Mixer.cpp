@@ -50,12 +50,14 @@ void Mixer::Render(std::span<int16_t> out) {
     const auto length = static_cast<int64_t>(v.clip->samples.size());
     // The part of the voice that falls in [rendered_, rendered_ + frames).
     const int64_t from = std::max(v.start, rendered_), to = std::min(v.start + length, rendered_ + frames);
-    for (int64_t f = from; f < to; ++f) sum_[static_cast<size_t>(f - rendered_)] += v.clip->samples[static_cast<size_t>(f - v.start)];
+    for (int64_t f = from; f < to; ++f)
+      sum_[static_cast<size_t>(f - rendered_)] += v.clip->samples[static_cast<size_t>(f - v.start)];
   }
   constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(sum_[i], lo, hi));
   rendered_ += frames;
-  std::erase_if(voices_, [this](const Voice& v) { return v.start + static_cast<int64_t>(v.clip->samples.size()) <= rendered_; });
+  std::erase_if(voices_,
+                [this](const Voice& v) { return v.start + static_cast<int64_t>(v.clip->samples.size()) <= rendered_; });
 }
 
 }  // namespace audio

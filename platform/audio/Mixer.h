@@ -42,10 +42,10 @@ class Mixer {
   };
   void AddMusic(std::span<int32_t> sum) const;
 
-  std::vector<Voice> voices_;   // in the order they were started
-  std::vector<int32_t> sum_;    // Render's scratch: the frames being summed
+  std::vector<Voice> voices_;  // in the order they were started
+  std::vector<int32_t> sum_;   // Render's scratch: the frames being summed
   const SoundClip* music_ = nullptr;
-  int64_t musicStart_ = 0;      // stream frame of the loop's first sample
+  int64_t musicStart_ = 0;  // stream frame of the loop's first sample
   bool muted_ = false;
   int64_t rendered_ = 0;
 };

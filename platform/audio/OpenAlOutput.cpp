@@ -73,7 +73,8 @@ void OpenAlOutput::Feed(Mixer& mixer) {
   if (d.free.empty()) return;
   for (ALuint b : d.free) {
     mixer.Render(d.chunk);
-    alBufferData(b, AL_FORMAT_MONO16, d.chunk.data(), static_cast<ALsizei>(d.chunk.size() * sizeof(int16_t)), kSampleRate);
+    alBufferData(b, AL_FORMAT_MONO16, d.chunk.data(), static_cast<ALsizei>(d.chunk.size() * sizeof(int16_t)),
+                 kSampleRate);
     alSourceQueueBuffers(d.source, 1, &b);
   }
   d.free.clear();

@@ -18,7 +18,8 @@ SoundBank SoundBank::Load(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.path().extension() == ".wav") files.push_back(entry.path());
   if (error) {
-    engine::Log::Warn("Sound folder " + folder.string() + " cannot be read (" + error.message() + "); the game plays no sound");
+    engine::Log::Warn("Sound folder " + folder.string() + " cannot be read (" + error.message() +
+                      "); the game plays no sound");
     return bank;
   }
   std::sort(files.begin(), files.end());

@@ -65,11 +65,8 @@ engine::Mat4 Shaped(const Motion& m, float t) {
       out = glm::scale(out, engine::Vec3(side, down, side));
       break;
     }
-    case Shape::Swell:
-      out = glm::scale(out, engine::Vec3(1 + m.amount * arc));
-      break;
-    case Shape::Rest:
-      break;
+    case Shape::Swell: out = glm::scale(out, engine::Vec3(1 + m.amount * arc)); break;
+    case Shape::Rest: break;
   }
   return out;
 }

@@ -23,9 +23,11 @@ struct Extent {
 // World units per pixel that fit an extent whose middle lands on free's centre.
 float UnitsPerPixel(const Extent& e, const UiRect& free, const UiRect& safe) {
   const engine::Vec2 c = free.center();
-  const float halfW = std::min(c.x - safe.x, safe.x + safe.width - c.x), halfH = std::min(c.y - safe.y, safe.y + safe.height - c.y);
-  return std::max({std::max(e.box.x, 1e-3f) / std::max(free.width, 1.0f), std::max(e.box.y, 1e-3f) / std::max(free.height, 1.0f),
-                   e.floor.x / std::max(2 * halfW, 1.0f), e.floor.y / std::max(2 * halfH, 1.0f),
+  const float halfW = std::min(c.x - safe.x, safe.x + safe.width - c.x),
+              halfH = std::min(c.y - safe.y, safe.y + safe.height - c.y);
+  return std::max({std::max(e.box.x, 1e-3f) / std::max(free.width, 1.0f),
+                   std::max(e.box.y, 1e-3f) / std::max(free.height, 1.0f), e.floor.x / std::max(2 * halfW, 1.0f),
+                   e.floor.y / std::max(2 * halfH, 1.0f),
                    e.shortSide / std::max(std::min(safe.width, safe.height), 1.0f)});
 }
 

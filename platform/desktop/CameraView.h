@@ -63,7 +63,7 @@ class CameraView {
   bool orthographic_ = true;
   bool fitted_ = false;
   float framed_[4] = {0, 0, 0, 0};  // x, y, width, height
-  float orthographicSize_ = 5;  // half the screen height in world units
+  float orthographicSize_ = 5;      // half the screen height in world units
   float tanHalfFov_ = 0.577f;
   int width_ = 1, height_ = 1;
 };

@@ -12,9 +12,9 @@
 
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/FramePacer.h"
+#include "platform/desktop/Gl.h"
 #include "platform/desktop/LayoutReport.h"
 #include "platform/desktop/LineView.h"
-#include "platform/desktop/Gl.h"
 #include "platform/desktop/OffscreenTarget.h"
 #include "platform/desktop/PointerRouter.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -138,7 +138,8 @@ std::unique_ptr<DesktopHost> DesktopHost::Open(const HostOptions& options, std::
   auto impl = std::make_unique<Impl>();
   SafeArea::Current() = {options.notch, options.cornerRadius};
   ChooseVideoDriver(options);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("SDL video: ") + SDL_GetError());
   impl->videoStarted = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   // Without a display SDL falls back to drawing offscreen: an invisible window nobody can close.
@@ -258,8 +259,8 @@ FrameImage DesktopHost::ReadFrame() const {
 bool DesktopHost::SaveScreenshot(const std::string& path) const {
   FrameImage f = ReadFrame();
   for (size_t i = 3; i < f.rgba.size(); i += 4) f.rgba[i] = 255;  // a picture, not a see-through layer
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(f.rgba.data(), f.width, f.height, 32, f.width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(f.rgba.data(), f.width, f.height, 32, f.width * 4, SDL_PIXELFORMAT_RGBA32);
   const bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
   if (!ok) engine::Log::Error("Screenshot not written to " + path + ": " + SDL_GetError());
   if (s) SDL_FreeSurface(s);
@@ -304,7 +305,9 @@ int DesktopHost::samples() const {
   return buffers > 0 ? std::max(static_cast<int>(samples), 1) : 1;
 }
 
-void DesktopHost::Resize(int width, int height) { SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1)); }
+void DesktopHost::Resize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
 
 void DesktopHost::SimulateClick(int x, int y) {
   int w, h, ww, wh;

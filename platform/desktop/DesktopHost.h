@@ -22,9 +22,9 @@ namespace desktop {
 
 struct HostOptions {
   int width = 1280, height = 720;
-  bool offscreen = false;     // no visible window; needs no display (Mesa's software renderer)
+  bool offscreen = false;  // no visible window; needs no display (Mesa's software renderer)
   std::string title = "Factory";
-  std::string videoDriver;    // forces an SDL video driver by name; empty: offscreen or the system's
+  std::string videoDriver;            // forces an SDL video driver by name; empty: offscreen or the system's
   float notch = 0, cornerRadius = 0;  // the screen's safe area, in pixels (a phone's notch and corners)
   // Samples a pixel the frames are drawn with, where the driver offers them (edges come out
   // smooth); 1 draws hard edges. 0: 4 on a GPU, 1 on a software renderer, which pays for every

@@ -25,10 +25,12 @@ void AddSpeedLines(const engine::Mat4& beltModel, std::vector<MeshInstance>& out
   struct Streak {
     float x, z, length;
   };
-  constexpr Streak kStreaks[] = {{-0.3f, -0.28f, 0.22f}, {-0.3f, 0.22f, 0.14f}, {0.3f, -0.05f, 0.26f}, {0.3f, 0.38f, 0.1f}};
+  constexpr Streak kStreaks[] = {
+      {-0.3f, -0.28f, 0.22f}, {-0.3f, 0.22f, 0.14f}, {0.3f, -0.05f, 0.26f}, {0.3f, 0.38f, 0.1f}};
   for (const Streak& s : kStreaks) {
     MeshInstance& m = out.emplace_back();
-    m.model = glm::scale(glm::translate(beltModel, engine::Vec3(s.x, 0.51f, s.z)), engine::Vec3(0.07f, 0.02f, s.length));
+    m.model =
+        glm::scale(glm::translate(beltModel, engine::Vec3(s.x, 0.51f, s.z)), engine::Vec3(0.07f, 0.02f, s.length));
     m.color = kSpeedLine;
     m.glow = 1;
   }

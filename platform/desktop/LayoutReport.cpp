@@ -37,7 +37,8 @@ void AddShapes(engine::GameObject& go, const CameraView& view, Bounds& b) {
     ++b.shapes;
   }
   for (engine::Transform* child : go.transform().children())
-    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying()) AddShapes(child->gameObject(), view, b);
+    if (child->gameObject().activeInHierarchy() && !child->gameObject().destroying())
+      AddShapes(child->gameObject(), view, b);
 }
 
 // The layer a widget of a top-level object with this sorting order is drawn in.
@@ -59,8 +60,10 @@ engine::Json Labels(const UiRenderer& ui, int height) {
     switch (d.kind) {
       case UiRenderer::Drawn::Kind::Widget: continue;
       case UiRenderer::Drawn::Kind::SceneLabel:
-        l = {{"kind", "scene"}, {"path", PathOf(*ui.layout().widgets()[d.widget].object)},
-             {"text", ui.layout().widgets()[d.widget].text->text}, {"layer", "world"}};
+        l = {{"kind", "scene"},
+             {"path", PathOf(*ui.layout().widgets()[d.widget].object)},
+             {"text", ui.layout().widgets()[d.widget].text->text},
+             {"layer", "world"}};
         break;
       case UiRenderer::Drawn::Kind::EffectLabel: l = {{"kind", "effect"}, {"text", d.text}, {"layer", "world"}}; break;
       case UiRenderer::Drawn::Kind::Coin: l = {{"kind", "coin"}, {"layer", "hud"}}; break;
@@ -101,7 +104,8 @@ engine::Json FromTop(const UiRect& r, int height) {
 
 std::string PathOf(const engine::GameObject& go) {
   std::string path = go.name();
-  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+  for (const engine::Transform* p = go.transform().parent(); p; p = p->parent())
+    path = p->gameObject().name() + "/" + path;
   return path;
 }
 

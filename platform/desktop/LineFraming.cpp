@@ -16,7 +16,8 @@ float Smooth(float t) {
 bool Same(const engine::ViewBox& a, const engine::ViewBox& b) {
   constexpr float kNear = 1e-3f;
   return glm::length(a.centre - b.centre) < kNear && glm::length(a.halfSize - b.halfSize) < kNear &&
-         std::abs(a.floorHalfWidth - b.floorHalfWidth) < kNear && std::abs(glm::dot(a.rotation, b.rotation)) > 1 - 1e-6f;
+         std::abs(a.floorHalfWidth - b.floorHalfWidth) < kNear &&
+         std::abs(glm::dot(a.rotation, b.rotation)) > 1 - 1e-6f;
 }
 
 }  // namespace

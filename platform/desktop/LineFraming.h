@@ -46,11 +46,11 @@ class LineFraming {
   engine::Vec3 along_{0, 0, 1};
   float back_ = 0, ahead_ = 0;  // how far the look may go
   // the player's look
-  float look_ = 0;          // world units along the line from the aim
+  float look_ = 0;  // world units along the line from the aim
   bool held_ = false;
-  float rest_ = 0;          // seconds the look stays before it comes back
-  float returnFrom_ = 0;    // the look when the way back began
-  float returned_ = -1;     // 0 to 1 of the way back; below 0 while not on the way
+  float rest_ = 0;        // seconds the look stays before it comes back
+  float returnFrom_ = 0;  // the look when the way back began
+  float returned_ = -1;   // 0 to 1 of the way back; below 0 while not on the way
 };
 
 }  // namespace desktop

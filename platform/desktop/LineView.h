@@ -43,9 +43,9 @@ class LineView {
   engine::Vec2 LineOnScreen(int width, int height) const;
 
   LineFraming framing_;
-  int loads_ = -1;          // the scene loads seen: a new scene is a new line
-  bool pressed_ = false;    // a press on the scene is held
-  bool dragging_ = false;   // it has travelled far enough to move the view
+  int loads_ = -1;                   // the scene loads seen: a new scene is a new line
+  bool pressed_ = false;             // a press on the scene is held
+  bool dragging_ = false;            // it has travelled far enough to move the view
   float travelX_ = 0, travelY_ = 0;  // pixels moved since the press, y up
 };
 

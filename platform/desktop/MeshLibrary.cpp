@@ -154,7 +154,8 @@ void PointInstances(size_t first) {
   for (int i = 0; i < 4; ++i)
     glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + sizeof(float) * 4 * i));
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, kStride,
                         reinterpret_cast<void*>(base + offsetof(MeshInstance, stripeShift)));
 }
@@ -190,9 +191,11 @@ MeshLibrary::Mesh MeshLibrary::Upload(const ShapeMesh& shape) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                        reinterpret_cast<void*>(offsetof(ShapeVertex, nx)));
   glEnableVertexAttribArray(8);
-  glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, bx)));
+  glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                        reinterpret_cast<void*>(offsetof(ShapeVertex, bx)));
   // The instance attributes are pointed at this frame's buffer when drawing.
   for (GLuint a = 2; a <= 7; ++a) {
     glEnableVertexAttribArray(a);
@@ -210,7 +213,8 @@ MeshLibrary::~MeshLibrary() {
 }
 
 bool MeshLibrary::Create(std::string* error) {
-  if (!lit_.Build(kLitVertex, kLitFragment, error) || !ground_.Build(kGroundVertex, kGroundFragment, error)) return false;
+  if (!lit_.Build(kLitVertex, kLitFragment, error) || !ground_.Build(kGroundVertex, kGroundFragment, error))
+    return false;
   if (!depth_.Build(VertexSource(kDepthVertex).c_str(), kDepthFragment, error)) return false;
   depthViewProjection_ = depth_.Uniform("uLight");
   depthAxes_ = depth_.Uniform("uAxesNormals");

@@ -178,7 +178,8 @@ void Ground(const Mat4& model, Color c, PartSink& out) {
   for (int i = -across; i <= across; ++i)
     for (int k = -along; k <= along; ++k)
       if ((i + k) % 2 != 0)
-        p.Add(S::Cube, Shade(concrete, 0.95f), {kGroundSlab * static_cast<float>(i), 0, kGroundSlab * static_cast<float>(k)},
+        p.Add(S::Cube, Shade(concrete, 0.95f),
+              {kGroundSlab * static_cast<float>(i), 0, kGroundSlab * static_cast<float>(k)},
               {kGroundSlab, s.y, kGroundSlab}, 0, 0, Surface::Ground);
 }
 
@@ -238,10 +239,10 @@ void OpenCrate(const Mat4& model, Color c, PartSink& out) {
     p.Add(S::Box, c, {side * 0.5f * (s.x - wall), 0, 0}, {wall, s.y, s.z}, 0.02f);
     p.Add(S::Box, Shade(c, 0.92f), {0, 0, side * 0.5f * (s.z - wall)}, {s.x - 2 * wall, s.y, wall}, 0.02f);
     // Flaps folded open over the sides.
-    p.AddTurned(S::Box, Shade(c, 1.08f), {side * (0.5f * s.x + 0.14f), 0.5f * s.y + 0.1f, 0}, {0.36f, 0.03f, s.z * 0.96f},
-                Vec3(0, 0, 1), side * 35.0f, 0.01f);
-    p.AddTurned(S::Box, Shade(c, 1.0f), {0, 0.5f * s.y + 0.1f, side * (0.5f * s.z + 0.14f)}, {s.x * 0.96f, 0.03f, 0.36f},
-                Vec3(1, 0, 0), -side * 35.0f, 0.01f);
+    p.AddTurned(S::Box, Shade(c, 1.08f), {side * (0.5f * s.x + 0.14f), 0.5f * s.y + 0.1f, 0},
+                {0.36f, 0.03f, s.z * 0.96f}, Vec3(0, 0, 1), side * 35.0f, 0.01f);
+    p.AddTurned(S::Box, Shade(c, 1.0f), {0, 0.5f * s.y + 0.1f, side * (0.5f * s.z + 0.14f)},
+                {s.x * 0.96f, 0.03f, 0.36f}, Vec3(1, 0, 0), -side * 35.0f, 0.01f);
   }
 }
 
@@ -283,7 +284,8 @@ void ModelLooks::Append(const engine::Look& look, const engine::MeshRenderer& me
   m.model = model;
   m.color = c;
   m.stripeShift = mesh.textureOffset.x + mesh.textureOffset.y;
-  m.bevel = mesh.shape == engine::MeshRenderer::Shape::Sphere || mesh.shape == engine::MeshRenderer::Shape::Cone ? 0 : 0.04f;
+  m.bevel =
+      mesh.shape == engine::MeshRenderer::Shape::Sphere || mesh.shape == engine::MeshRenderer::Shape::Cone ? 0 : 0.04f;
   out.Add(ShapeMeshes::Of(mesh.shape), m);
 }
 

@@ -69,7 +69,8 @@ bool OffscreenTarget::Ensure(int width, int height, std::string* error) {
   if (Make(width, height, samples)) return true;
   Release();
   if (samples > 1 && Make(width, height, 1)) return true;
-  if (error) *error = "offscreen framebuffer of " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete";
+  if (error)
+    *error = "offscreen framebuffer of " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete";
   Release();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return false;

@@ -54,7 +54,8 @@ bool CastsShadow(const MeshInstance& m) {
 // Small before large: the wide floors and the ground go after what stands on them, so that the
 // depth test turns their hidden pixels away before they are shaded.
 void SmallFirst(std::vector<MeshInstance>::iterator first, std::vector<MeshInstance>::iterator last) {
-  std::stable_sort(first, last, [](const MeshInstance& a, const MeshInstance& b) { return Footprint(a) < Footprint(b); });
+  std::stable_sort(first, last,
+                   [](const MeshInstance& a, const MeshInstance& b) { return Footprint(a) < Footprint(b); });
 }
 
 }  // namespace
@@ -183,7 +184,8 @@ void SceneRenderer::Draw(int width, int height, const std::function<void()>& aft
   if (ground_) {
     // The ground as the sun and the sky light a floor facing up.
     const engine::Vec3 light = Lighting::kSky + Lighting::kSun * Lighting::TowardSun().y;
-    bg = {std::min(ground_->r * light.x, 1.0f), std::min(ground_->g * light.y, 1.0f), std::min(ground_->b * light.z, 1.0f), 1};
+    bg = {std::min(ground_->r * light.x, 1.0f), std::min(ground_->g * light.y, 1.0f),
+          std::min(ground_->b * light.z, 1.0f), 1};
   }
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);

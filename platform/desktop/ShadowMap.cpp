@@ -99,7 +99,8 @@ engine::Mat4 ShadowMap::Fit(Vec3 lo, Vec3 hi, const CameraView& view) {
   const engine::Mat4 look = glm::lookAt(centre + sun * reach, centre, Vec3(0, 1, 0));
   std::vector<Vec3> across = SeenPart(lo, hi, view);
   std::array<Vec3, 8> box;
-  for (int i = 0; i < 8; ++i) box[static_cast<size_t>(i)] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+  for (int i = 0; i < 8; ++i)
+    box[static_cast<size_t>(i)] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
   if (across.empty()) across.assign(box.begin(), box.end());
   Vec3 a(1e30f), b(-1e30f);
   for (const Vec3& p : across) {

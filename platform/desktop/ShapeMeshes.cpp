@@ -15,7 +15,7 @@ using engine::Vec3;
 constexpr float kPi = 3.14159265f;
 constexpr int kRoundSides = 12;  // sides of cylinders and cones
 constexpr int kSphereSlices = 10, kSphereRings = 6;
-constexpr int kCoarseSides = 8;  // sides of the low round shapes
+constexpr int kCoarseSides = 8;      // sides of the low round shapes
 constexpr float kProxyBevel = 0.1f;  // the bevel the faces are oriented and lit by when made
 
 // A corner: its place on the unit cube, where it moves as the bevel widens, and its normal
@@ -76,7 +76,8 @@ P BoxCorner(Vec3 sg, int a) {
 
 void Cube(Builder& b) {
   const float h = 0.5f;
-  const Vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}};
+  const Vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                     {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
   const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {0, 1, 5, 4}, {3, 7, 6, 2}};
   for (const auto& f : faces) b.Quad({P{p[f[0]]}, P{p[f[1]]}, P{p[f[2]]}, P{p[f[3]]}});
 }

@@ -1,10 +1,10 @@
 #include "platform/desktop/TuningPanel.h"
 
 #include <SDL2/SDL.h>
-#include <imgui.h>
-#include <imgui_stdlib.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 
@@ -100,8 +100,8 @@ void TuningPanel::BuildFrame() {
   const float h = (display.y > display.x ? 0.6f * display.y : display.y) - 2 * kMargin;
   ImGui::SetNextWindowSize({std::max(w, 120.0f), std::max(h, 120.0f)}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.88f);
-  const bool shown =
-      ImGui::Begin("Tuning (F1)", &open_, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
+  const bool shown = ImGui::Begin("Tuning (F1)", &open_,
+                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse);
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   area_ = {at.x, at.y, at.x + size.x, at.y + size.y};
   if (shown) DrawContents();
@@ -126,8 +126,8 @@ void TuningPanel::DrawContents() {
 
 void TuningPanel::DrawGroup(engine::SettingsAsset& group) {
   const std::vector<engine::TunableField> fields = model_.FieldsOf(group);
-  const auto tuned = std::count_if(fields.begin(), fields.end(),
-                                   [](const auto& f) { return f.source == engine::ValueSource::Tuned; });
+  const auto tuned =
+      std::count_if(fields.begin(), fields.end(), [](const auto& f) { return f.source == engine::ValueSource::Tuned; });
   const std::string title = group.name + (tuned ? " (" + std::to_string(tuned) + " tuned)" : "") + "###" + group.name;
   // The first group and those with tuned values start open; the rest wait for a click.
   if (tuned || &group == model_.groups().front()) ImGui::SetNextItemOpen(true, ImGuiCond_FirstUseEver);
@@ -135,7 +135,8 @@ void TuningPanel::DrawGroup(engine::SettingsAsset& group) {
   ImGui::PushID(group.name.c_str());
   // Export would drop these values without a word: say so where they are typed.
   if (!model_.ReadRemotely(group))
-    ImGui::TextWrapped("Remote values never reach this group: a value tuned here lasts for this run, and Export leaves it out.");
+    ImGui::TextWrapped(
+        "Remote values never reach this group: a value tuned here lasts for this run, and Export leaves it out.");
   if (tuned) {
     if (ImGui::SmallButton("Reset group")) {
       model_.ResetGroup(group.name);

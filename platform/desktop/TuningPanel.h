@@ -58,8 +58,8 @@ class TuningPanel : public WindowOverlay {
   engine::Tuning& model_;
   TuningActions* actions_;
   bool open_;
-  std::map<std::string, std::string> edits_;   // key to the text being typed
-  std::map<std::string, std::string> refused_; // key to why its last edit was refused
+  std::map<std::string, std::string> edits_;    // key to the text being typed
+  std::map<std::string, std::string> refused_;  // key to why its last edit was refused
   std::string exportMessage_;
   bool measured_ = false;
   std::array<float, 4> area_{0, 0, 0, 0};  // left, top, right, bottom, as last drawn

@@ -19,12 +19,12 @@ struct StateLook {
 // One look per state, the same for every button: the eye learns them once.
 const StateLook& LookOf(engine::ButtonState s) {
   static const StateLook kReady{{0.2f, 0.72f, 0.32f, 1}, {0.1f, 0.42f, 0.16f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-  static const StateLook kLocked{{0.17f, 0.19f, 0.25f, 1}, {0.33f, 0.36f, 0.44f, 1}, {0.78f, 0.8f, 0.86f, 1},
-                                 {1.0f, 0.45f, 0.36f, 1}};
-  static const StateLook kFull{{0.15f, 0.17f, 0.23f, 1}, {0.93f, 0.74f, 0.26f, 1}, {0.78f, 0.8f, 0.86f, 1},
-                               {1.0f, 0.82f, 0.3f, 1}};
-  static const StateLook kIdle{{0.15f, 0.17f, 0.23f, 0.6f}, {0.3f, 0.32f, 0.38f, 0.6f}, {0.6f, 0.62f, 0.68f, 1},
-                               {0.6f, 0.62f, 0.68f, 1}};
+  static const StateLook kLocked{
+      {0.17f, 0.19f, 0.25f, 1}, {0.33f, 0.36f, 0.44f, 1}, {0.78f, 0.8f, 0.86f, 1}, {1.0f, 0.45f, 0.36f, 1}};
+  static const StateLook kFull{
+      {0.15f, 0.17f, 0.23f, 1}, {0.93f, 0.74f, 0.26f, 1}, {0.78f, 0.8f, 0.86f, 1}, {1.0f, 0.82f, 0.3f, 1}};
+  static const StateLook kIdle{
+      {0.15f, 0.17f, 0.23f, 0.6f}, {0.3f, 0.32f, 0.38f, 0.6f}, {0.6f, 0.62f, 0.68f, 1}, {0.6f, 0.62f, 0.68f, 1}};
   switch (s) {
     case engine::ButtonState::Ready: return kReady;
     case engine::ButtonState::Locked: return kLocked;
@@ -33,10 +33,10 @@ const StateLook& LookOf(engine::ButtonState s) {
   }
 }
 
-constexpr float kOutline = 4;        // reference pixels
+constexpr float kOutline = 4;  // reference pixels
 constexpr float kPulseSeconds = 0.45f;
-constexpr float kPulseReach = 22;    // reference pixels the pulse's ring grows out by
-constexpr float kVideoSign = 46;     // reference pixels, the sign's side
+constexpr float kPulseReach = 22;  // reference pixels the pulse's ring grows out by
+constexpr float kVideoSign = 46;   // reference pixels, the sign's side
 const engine::Color kDialTrack{0.05f, 0.06f, 0.1f, 0.75f};
 const engine::Color kDialRim{1, 1, 1, 0.95f};
 
@@ -90,7 +90,8 @@ engine::Color UiRenderer::StateTextColour(const WidgetBox& box, engine::Color au
   const engine::Button* owner = box.object ? OwnerButton(*box.object) : nullptr;
   if (!owner || owner->state() == engine::ButtonState::Plain) return authored;
   const StateLook& look = LookOf(Shown(*owner));
-  const bool caption = owner->transform().childCount() > 0 && owner->transform().GetChild(0) == &box.object->transform();
+  const bool caption =
+      owner->transform().childCount() > 0 && owner->transform().GetChild(0) == &box.object->transform();
   const engine::Color c = caption ? look.caption : look.price;
   return {c.r, c.g, c.b, c.a * authored.a};
 }
@@ -100,8 +101,10 @@ void UiRenderer::AddVideoSign(const UiRect& button) {
   const float side = kVideoSign * layout_.scale();
   const UiRect sign{button.x - side * 0.3f, button.y + button.height - side * 0.7f, side, side};
   const SpriteCache::Texture* tex = sprites_.Get("video");
-  if (tex) AddQuad(sign, {1, 1, 1, 1}, 0, 1, tex->id);
-  else AddOutlined(sign, {0.95f, 0.3f, 0.3f, 1}, {1, 1, 1, 1}, 2);
+  if (tex)
+    AddQuad(sign, {1, 1, 1, 1}, 0, 1, tex->id);
+  else
+    AddOutlined(sign, {0.95f, 0.3f, 0.3f, 1}, {1, 1, 1, 1}, 2);
 }
 
 void UiRenderer::AddDial(const UiRect& rect, engine::Color color, float fill) {

@@ -13,18 +13,18 @@ namespace desktop {
 namespace {
 // pixels of the 1080x1920 reference canvas, and seconds
 constexpr float kLabelFontSize = 46;
-constexpr float kLabelRise = 60;         // a label climbs this far, most of it in its first half second
-constexpr float kLabelRiseRate = 5;      // per second: it rises, then hovers
-constexpr float kLabelFade = 0.4f;       // it fades out over its last seconds
-constexpr float kLabelPop = 0.12f;       // and swells in over its first
+constexpr float kLabelRise = 60;     // a label climbs this far, most of it in its first half second
+constexpr float kLabelRiseRate = 5;  // per second: it rises, then hovers
+constexpr float kLabelFade = 0.4f;   // it fades out over its last seconds
+constexpr float kLabelPop = 0.12f;   // and swells in over its first
 constexpr float kPillPadX = 16, kPillPadY = 5, kPillOutline = 3;
 const engine::Color kPillFill{0.07f, 0.09f, 0.13f, 0.78f};
 const engine::Color kPillOutlineColour{1, 1, 1, 0.55f};
 constexpr float kCoinSize = 42;
 constexpr float kCoinArrivalSize = 0.7f;  // share of its size a coin has as it reaches the widget
-constexpr float kCoinSpread = 36;        // coins leave from around the point, not all from one pixel
-constexpr float kCoinStagger = 0.4f;     // share of the flight over which the coins set off
-constexpr float kCoinSpins = 2.5f;       // turns a coin makes on its way, its face catching the light
+constexpr float kCoinSpread = 36;         // coins leave from around the point, not all from one pixel
+constexpr float kCoinStagger = 0.4f;      // share of the flight over which the coins set off
+constexpr float kCoinSpins = 2.5f;        // turns a coin makes on its way, its face catching the light
 const engine::Color kCoinFallback{1.0f, 0.8f, 0.2f, 1};
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
@@ -38,7 +38,8 @@ engine::Vec2 Bezier(engine::Vec2 a, engine::Vec2 c, engine::Vec2 b, float t) {
 bool UiRenderer::AddSprite(const UiRect& rect, const engine::Image& image, engine::Color color) {
   const SpriteCache::Texture* tex = sprites_.Get(image.sprite);
   if (!tex || tex->width <= 0 || tex->height <= 0) return false;
-  const float fit = std::min(rect.width / static_cast<float>(tex->width), rect.height / static_cast<float>(tex->height));
+  const float fit =
+      std::min(rect.width / static_cast<float>(tex->width), rect.height / static_cast<float>(tex->height));
   const float w = static_cast<float>(tex->width) * fit, h = static_cast<float>(tex->height) * fit;
   const engine::Vec2 c = rect.center();
   AddQuad({c.x - w / 2, c.y - h / 2, w, h}, color, 0, 1, tex->id);
@@ -57,7 +58,8 @@ UiRect UiRenderer::AddEffectText(const std::string& text, engine::Vec2 center, i
   const float padX = kPillPadX * s * scale, padY = kPillPadY * s * scale;
   const UiRect pill{r.x - padX, r.y - padY, w + 2 * padX, h + 2 * padY};
   const auto faded = [&color](engine::Color c) { return engine::Color{c.r, c.g, c.b, c.a * color.a}; };
-  AddOutlined(pill, faded(kPillFill), faded(kPillOutlineColour), std::max(1.0f, std::round(kPillOutline * s)), pill.height / 2);
+  AddOutlined(pill, faded(kPillFill), faded(kPillOutlineColour), std::max(1.0f, std::round(kPillOutline * s)),
+              pill.height / 2);
   AddTextQuads(r, *tex, color);
   return pill;
 }
@@ -73,7 +75,8 @@ void UiRenderer::AddEffectLabels(const engine::Effects& effects, const CameraVie
     const float pop = 0.75f + 0.25f * Smooth(std::clamp(label.age / kLabelPop, 0.0f, 1.0f));
     // One font size per text, the pop drawn by scaling its quad: a new label renders its text once.
     const int size = std::max(1, static_cast<int>(std::lround(kLabelFontSize * s)));
-    const UiRect r = AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
+    const UiRect r =
+        AddEffectText(label.text, at, size, pop, {label.color.r, label.color.g, label.color.b, label.color.a * fade});
     if (r.width > 0) drawn_.push_back({Drawn::Kind::EffectLabel, -1, label.text, r});
   }
 }

@@ -59,7 +59,8 @@ void UiLayout::Compute(engine::World& world, int width, int height) {
 
 int UiLayout::SortingOrder(engine::GameObject& root) {
   for (const auto& c : root.components())
-    if (c->enabled() && kinds_.Of(*c) == ComponentKind::Canvas) return static_cast<engine::Canvas*>(c.get())->sortingOrder;
+    if (c->enabled() && kinds_.Of(*c) == ComponentKind::Canvas)
+      return static_cast<engine::Canvas*>(c.get())->sortingOrder;
   return 0;
 }
 

@@ -108,8 +108,8 @@ const engine::Color kSplashTitleColour{1, 1, 1, 1};
 const engine::Color kSplashTitleShadow{0.22f, 0.13f, 0.1f, 0.85f};
 const char* const kSplashLogo = "logo";
 constexpr float kSplashMark = 560, kSplashBar = 560, kSplashTitle = 170;  // reference pixels
-const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};   // at the screen's edge
-constexpr float kShadeGap = 40;                              // reference pixels clear of the framing
+const engine::Color kShade{0.04f, 0.06f, 0.12f, 0.42f};                   // at the screen's edge
+constexpr float kShadeGap = 40;                                           // reference pixels clear of the framing
 
 engine::Color GreyedOut(engine::Color c) {
   const float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -160,8 +160,10 @@ void UiRenderer::Prepare(engine::World& world, const CameraView& view, int width
   covered_.clear();
   greyed_.clear();
   drawn_.clear();
-  if (playing) AddSplash(*playing);
-  else AddSceneShade(view);
+  if (playing)
+    AddSplash(*playing);
+  else
+    AddSceneShade(view);
   const std::vector<WidgetBox>& widgets = layout_.widgets();
   for (const WidgetBox& box : widgets)
     if (box.button && (!box.button->interactable || !box.button->enabled()))
@@ -169,9 +171,10 @@ void UiRenderer::Prepare(engine::World& world, const CameraView& view, int width
   // The layers, bottom to top: the world's (the labels of scene objects and of the effects), the
   // HUD with the coins flying to it, then each layer over the HUD. The layout hands the widgets
   // over in layer order.
-  const size_t overHud = static_cast<size_t>(
-      std::find_if(widgets.begin(), widgets.end(), [](const WidgetBox& b) { return b.layer >= engine::Canvas::kModal; }) -
-      widgets.begin());
+  const size_t overHud =
+      static_cast<size_t>(std::find_if(widgets.begin(), widgets.end(),
+                                       [](const WidgetBox& b) { return b.layer >= engine::Canvas::kModal; }) -
+                          widgets.begin());
   auto addWidgets = [&](size_t from, size_t to, bool inWorld) {
     for (size_t i = from; i < to; ++i)
       if (widgets[i].inWorld == inWorld) AddWidget(i, view);
@@ -217,8 +220,10 @@ void UiRenderer::AddWidget(size_t index, const CameraView& view) {
   } else if (box.image && box.image->color.a > 0) {
     const engine::Color c = Greyed(box.image) ? GreyedOut(box.image->color) : box.image->color;
     const float fill = std::clamp(box.image->fillAmount, 0.0f, 1.0f);
-    if (box.image->fillMethod == engine::Image::Fill::Radial) AddDial(box.rect, c, fill);
-    else if (!AddSprite(box.rect, *box.image, c)) AddPanel(box.rect, c, fill);
+    if (box.image->fillMethod == engine::Image::Fill::Radial)
+      AddDial(box.rect, c, fill);
+    else if (!AddSprite(box.rect, *box.image, c))
+      AddPanel(box.rect, c, fill);
   }
   if (box.button && box.button->rewarded && box.image) AddVideoSign(box.rect);
   if (box.slider) {
@@ -237,7 +242,8 @@ void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
   // The clip itself is a stand-in: a sky that deepens towards the top, the game's logo (its icon's
   // picture) springing in over a soft glow, the title under it and the clip's progress.
   const float s = layout_.scale(), w = static_cast<float>(screenWidth_), h = static_cast<float>(screenHeight_);
-  const float played = clip.length > 0 ? static_cast<float>(std::clamp(clip.playedSeconds() / clip.length, 0.0, 1.0)) : 1;
+  const float played =
+      clip.length > 0 ? static_cast<float>(std::clamp(clip.playedSeconds() / clip.length, 0.0, 1.0)) : 1;
   AddQuad({0, 0, w, h}, kSplashSkyLow, 0, 1, 0, &kSplashSkyHigh);
   const float in = std::min(played * 4, 1.0f);
   const float spring = 1 + 0.12f * std::sin(in * 3.1415927f);  // a little past full size, then settles
@@ -253,7 +259,8 @@ void UiRenderer::AddSplash(const engine::VideoPlayer& clip) {
   } else {
     AddPanel({cx - mark / 2, cy - mark / 2, mark, mark}, kSplashMarkColour, 1);
   }
-  if (const TextCache::Text* tex = title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
+  if (const TextCache::Text* tex =
+          title_.empty() ? nullptr : texts_.Get(title_, static_cast<int>(std::lround(kSplashTitle * s)))) {
     const float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
     const UiRect r{std::round((w - tw) / 2), std::round(titleY - th / 2), tw, th};
     const float drop = std::max(2.0f, std::round(6 * s));
@@ -285,9 +292,10 @@ bool UiRenderer::Greyed(const engine::Image* image) const {
 void UiRenderer::AddPanel(const UiRect& rect, engine::Color color, float fill) {
   if (fill <= 0 || rect.width <= 0 || rect.height <= 0) return;
   // A panel over (nearly) the whole screen is a backdrop: square corners.
-  const bool backdrop = rect.width >= 0.9f * static_cast<float>(screenWidth_) &&
-                        rect.height >= 0.9f * static_cast<float>(screenHeight_);
-  const float radius = backdrop ? 0 : std::min(kCornerRadius * layout_.scale(), 0.5f * std::min(rect.width, rect.height));
+  const bool backdrop =
+      rect.width >= 0.9f * static_cast<float>(screenWidth_) && rect.height >= 0.9f * static_cast<float>(screenHeight_);
+  const float radius =
+      backdrop ? 0 : std::min(kCornerRadius * layout_.scale(), 0.5f * std::min(rect.width, rect.height));
   AddQuad(rect, color, radius, fill, 0);
 }
 
@@ -339,8 +347,12 @@ void UiRenderer::AddQuad(const UiRect& rect, engine::Color c, float radius, floa
     for (const UiRect& r : {UiRect{rect.x + in, rect.y + 1, rect.width - 2 * in, rect.height - 2},
                             UiRect{rect.x + 1, rect.y + in, rect.width - 2, rect.height - 2 * in}}) {
       if (r.width <= 0 || r.height <= 0) continue;
-      for (const auto& [x, y] : {std::pair{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y},
-                                 {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}})
+      for (const auto& [x, y] : {std::pair{r.x, r.y},
+                                 {r.x + r.width, r.y},
+                                 {r.x + r.width, r.y + r.height},
+                                 {r.x, r.y},
+                                 {r.x + r.width, r.y + r.height},
+                                 {r.x, r.y + r.height}})
         covered_.push_back({x, y, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1});
     }
   }
@@ -371,7 +383,8 @@ bool UiRenderer::AddPlainPanel(const UiRect& rect, engine::Color c, float radius
   };
   const auto span = [&](float from, float to, float cover) {
     const float bottom = std::max(rect.y, 0.0f);
-    const UiRect r = acrossX ? UiRect{0, from, w, to - from} : UiRect{from, bottom, to - from, std::min(y1, h) - bottom};
+    const UiRect r =
+        acrossX ? UiRect{0, from, w, to - from} : UiRect{from, bottom, to - from, std::min(y1, h) - bottom};
     AddVertices(r, lit(r.y, cover), lit(r.y + r.height, cover), 0, 1, 0, {}, 0);
   };
   if (inLo > lo) span(inLo - 1, inLo, inLo - lo);

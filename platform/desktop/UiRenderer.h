@@ -150,8 +150,8 @@ class UiRenderer {
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<Band> bands_;
-  std::vector<Vertex> covered_;  // the quads DrawCoverMask marks: inside the opaque panels
-  bool premultiplied_ = false;   // what AddVertices is adding
+  std::vector<Vertex> covered_;               // the quads DrawCoverMask marks: inside the opaque panels
+  bool premultiplied_ = false;                // what AddVertices is adding
   std::vector<const engine::Image*> greyed_;  // images of buttons that cannot be pressed now
   std::vector<Drawn> drawn_;
   int screenWidth_ = 0, screenHeight_ = 0;

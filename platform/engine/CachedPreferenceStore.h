@@ -62,7 +62,7 @@ class CachedPreferenceStore : public PreferenceStore {
   std::map<std::string, Value> values_;
   std::map<std::string, std::string> unreadable_;  // key -> why its saved row cannot be read
   mutable std::set<std::string> reported_;         // keys whose faulty read is logged already
-  std::map<std::string, size_t> pendingIndex_;  // key -> index in pending_
+  std::map<std::string, size_t> pendingIndex_;     // key -> index in pending_
   std::vector<Change> pending_;
 };
 

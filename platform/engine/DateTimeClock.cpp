@@ -15,13 +15,13 @@ double SecondsSinceEpoch(DateTimeClock::TimePoint t) {
 }
 }  // namespace
 
-DateTimeClock::TimePoint DateTimeClock::Now() {
-  return Source() ? Source()() : std::chrono::system_clock::now();
-}
+DateTimeClock::TimePoint DateTimeClock::Now() { return Source() ? Source()() : std::chrono::system_clock::now(); }
 
 void DateTimeClock::SetSource(std::function<TimePoint()> source) { Source() = std::move(source); }
 
 // Subtracting in doubles: the integer difference from MinValue would overflow.
-double DateTimeClock::SecondsBetween(TimePoint from, TimePoint to) { return SecondsSinceEpoch(to) - SecondsSinceEpoch(from); }
+double DateTimeClock::SecondsBetween(TimePoint from, TimePoint to) {
+  return SecondsSinceEpoch(to) - SecondsSinceEpoch(from);
+}
 
 }  // namespace engine

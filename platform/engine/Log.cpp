@@ -26,9 +26,9 @@ constexpr std::array<const char*, 4> kNames = {"debug", "info", "warn", "error"}
 // be opened yet): the lines it refuses are counted, and the first line it takes again is preceded
 // by one that says how many are missing.
 void WriteToFile(Log::TimePoint now, const std::string& line) {
-  if (g_lost > 0 &&
-      g_file->WriteLine(Log::Stamped(now, LogLevel::Warn,
-                                     std::to_string(g_lost) + " log lines before this one could not be written to this file")))
+  if (g_lost > 0 && g_file->WriteLine(Log::Stamped(
+                        now, LogLevel::Warn,
+                        std::to_string(g_lost) + " log lines before this one could not be written to this file")))
     g_lost = 0;
   if (g_lost > 0 || !g_file->WriteLine(line)) ++g_lost;
 }
@@ -103,9 +103,9 @@ std::string Log::Stamped(TimePoint time, LogLevel level, std::string_view line) 
   const hh_mm_ss clock(ms - day);
   char stamp[40];
   std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
-                static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()),
-                static_cast<int>(clock.subseconds().count()));
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
   std::string out = stamp;
   out += NameOf(level);
   out += ' ';

@@ -34,8 +34,8 @@ class Look : public ComponentOf<Look> {
   bool flipped = false;  // Worker: turned half round, working towards -X
 
   // placement of the object and everything under it
-  bool pinned = false;            // drawn at rest at its parent's origin, wherever its own transform goes
-  Ref<GameObject> replacedBy;     // while that object is active it stands in this one's place: none of this is drawn
+  bool pinned = false;         // drawn at rest at its parent's origin, wherever its own transform goes
+  Ref<GameObject> replacedBy;  // while that object is active it stands in this one's place: none of this is drawn
 
   void VisitRefs(CloneMap& map) override { map(replacedBy); }
 

@@ -11,9 +11,13 @@ namespace {
 template <class T>
 T ReadBack(const char* text);
 template <>
-double ReadBack<double>(const char* text) { return std::strtod(text, nullptr); }
+double ReadBack<double>(const char* text) {
+  return std::strtod(text, nullptr);
+}
 template <>
-float ReadBack<float>(const char* text) { return std::strtof(text, nullptr); }
+float ReadBack<float>(const char* text) {
+  return std::strtof(text, nullptr);
+}
 
 // The first precision whose text reads back as v (NaN and infinities print as they are).
 template <class T>

@@ -1,8 +1,8 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/TriggerPass.h"
@@ -30,7 +30,7 @@ F4 Abs(F4 v) {
   constexpr U4 kMagnitude = {0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu};
   return __builtin_bit_cast(F4, __builtin_bit_cast(U4, v) & kMagnitude);
 }
-}
+}  // namespace
 
 Collider::Collider() : serial_(NextSerial()) {}
 Collider::Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), serial_(NextSerial()) {}

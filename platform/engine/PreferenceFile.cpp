@@ -168,8 +168,8 @@ std::optional<Failure> Check(sqlite3* db, bool& fresh) {
   const bool known = v == kSchemaVersion && tables == std::vector<std::string>{"prefs"} &&
                      columns == std::vector<std::string>{"key", "kind", "value"};
   if (known) return {};
-  return Failure{true, "unknown schema (version " + v + "; tables " + Join(tables) + "; prefs columns " +
-                          Join(columns) + ")"};
+  return Failure{
+      true, "unknown schema (version " + v + "; tables " + Join(tables) + "; prefs columns " + Join(columns) + ")"};
 }
 
 // WAL with synchronous=NORMAL: COMMIT returns only after the transaction's frames are written to
@@ -196,8 +196,8 @@ std::optional<Failure> Configure(sqlite3* db, bool fresh) {
 }
 
 std::string ColumnBytes(sqlite3_stmt* s, int column) {
-  const void* data = sqlite3_column_type(s, column) == SQLITE_BLOB ? sqlite3_column_blob(s, column)
-                                                                    : sqlite3_column_text(s, column);
+  const void* data =
+      sqlite3_column_type(s, column) == SQLITE_BLOB ? sqlite3_column_blob(s, column) : sqlite3_column_text(s, column);
   const int size = sqlite3_column_bytes(s, column);
   return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
 }
@@ -301,7 +301,8 @@ bool StartJournalOver(sqlite3* db) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   sqlite3_stmt* read = nullptr;
   std::string rewrite;
-  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+      sqlite3_step(read) == SQLITE_ROW)
     rewrite = "PRAGMA user_version = " + std::to_string(sqlite3_column_int64(read, 0));
   sqlite3_finalize(read);
   const bool written = !rewrite.empty() && sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -355,7 +356,8 @@ PreferenceFile::Opened PreferenceFile::Open(const std::string& path) {
     // SQLite replays any journal beside the file, also one of another file: when that is what
     // fails the checks, the file without it is sound.
     if (failure->corrupt && HasJournal(path) && ReadThrough(FileUri(path, "immutable=1")).readOnly)
-      out.failure = {false, "its journal does not belong to it (with it, " + failure->reason + ")", failure->code, true};
+      out.failure = {false, "its journal does not belong to it (with it, " + failure->reason + ")", failure->code,
+                     true};
     return out;
   }
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -609,7 +611,8 @@ int PreferenceFile::OnCommit(void* self, sqlite3* db, const char* name, int page
   file->journalAfterLastCommit_ = pages;
   if (pages < file->checkpointPages_) return SQLITE_OK;
   if (file->checkpointer_) file->checkpointer_->Request();
-  const int inCommit = file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
+  const int inCommit =
+      file->checkpointer_ ? file->checkpointPages_ * kCheckpointInCommitFactor : file->checkpointPages_;
   if (pages < std::max(inCommit, file->checkpointInCommitAt_)) return SQLITE_OK;
   // The checkpointer did not start the journal over in time (commits came faster than its passes),
   // or there is none: this commit waits for the checkpointer's work, which then meets no commit, or

@@ -96,8 +96,8 @@ class PreferenceFile {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   int checkpointPages_;
-  int checkpointInCommitAt_ = 0;    // past the usual length: a commit's checkpoint did not help yet
-  int journalAfterLastCommit_ = 0;  // pages
+  int checkpointInCommitAt_ = 0;                // past the usual length: a commit's checkpoint did not help yet
+  int journalAfterLastCommit_ = 0;              // pages
   std::unique_ptr<Checkpointer> checkpointer_;  // null: checkpoints run in the commit
 };
 

@@ -26,9 +26,9 @@ namespace engine {
 struct Wait {
   enum class Kind : uint8_t { None, Seconds, Realtime, Frame, While, Tween };
   Kind kind = Kind::None;
-  double seconds = 0;             // Seconds, Realtime: duration from the moment it suspends
-  std::function<bool()> holds;    // While: resumes on the first frame this returns false
-  uint64_t tween = 0;             // Tween: resumes after the tween pass of the frame it ends in
+  double seconds = 0;           // Seconds, Realtime: duration from the moment it suspends
+  std::function<bool()> holds;  // While: resumes on the first frame this returns false
+  uint64_t tween = 0;           // Tween: resumes after the tween pass of the frame it ends in
 };
 
 namespace detail {
@@ -134,7 +134,7 @@ struct WaitAwaiter {
 };
 
 struct ChildAwaiter {
-  Routine child;           // owns the child until it starts
+  Routine child;            // owns the child until it starts
   Routine::Handle started;  // then the chain does; freed here once it has ended
   bool await_ready() const noexcept { return !child; }
   void await_suspend(Routine::Handle parent) noexcept {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -55,7 +55,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
       list.pop_back();
       return p;
     }
-    return ::operator new(cls * FramePool::kClass);
+    return ::operator new(cls* FramePool::kClass);
   }
   return ::operator new(size);
 }
@@ -165,11 +165,8 @@ void RoutineScheduler::Park(uint32_t slot, double gameTime, double realTime, int
         return;
       }
       break;
-    case Wait::Kind::Tween:
-      tweenWaits_.emplace_back(slot, gen);
-      return;
-    default:
-      break;
+    case Wait::Kind::Tween: tweenWaits_.emplace_back(slot, gen); return;
+    default: break;
   }
   perFrame_.emplace_back(slot, gen);
 }
@@ -195,8 +192,7 @@ void RoutineScheduler::Detach(uint32_t slot) {
   s.owner = nullptr;
 }
 
-void RoutineScheduler::ResumeTimers(TimerWheel& timers, double now, double gameTime, double realTime,
-                                    int64_t frame) {
+void RoutineScheduler::ResumeTimers(TimerWheel& timers, double now, double gameTime, double realTime, int64_t frame) {
   due_.clear();
   timers.TakeDue(now, now + kSlack, due_);
   // Due, but parked during this very frame: they wait for the next one. They go back before any
@@ -352,8 +348,7 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, int64_t frame
   }
 }
 
-void RoutineScheduler::ResumeTweensEnded(const TweenRunner& tweens, double gameTime, double realTime,
-                                         int64_t frame) {
+void RoutineScheduler::ResumeTweensEnded(const TweenRunner& tweens, double gameTime, double realTime, int64_t frame) {
   if (tweenWaits_.empty()) return;
   tweenWaitsNow_.clear();
   tweenWaitsNow_.swap(tweenWaits_);

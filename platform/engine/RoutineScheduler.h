@@ -1,7 +1,7 @@
 // Runs the timed routines: keeps each suspended routine with what it waits for and resumes it
 // once the wait is over. Timed waits sit in a timing wheel of short spans of their clock, so a
-// frame looks only at the spans it crossed and costs nothing for routines that are not due. A routine that awaits a child is still one routine
-// here: the scheduler resumes the chain's innermost frame and frees the chain as a whole.
+// frame looks only at the spans it crossed and costs nothing for routines that are not due. A routine that awaits a
+// child is still one routine here: the scheduler resumes the chain's innermost frame and frees the chain as a whole.
 #pragma once
 
 #include <algorithm>
@@ -48,8 +48,8 @@ class RoutineScheduler {
     double deadline = 0;
     int64_t scheduledFrame = 0;
     bool used = false;
-    bool running = false;   // inside its own step right now
-    bool stopped = false;   // stopped while running: freed when the step returns
+    bool running = false;  // inside its own step right now
+    bool stopped = false;  // stopped while running: freed when the step returns
   };
   struct Due {
     double deadline;

@@ -33,7 +33,8 @@ std::optional<NotAFile> FindNotAFile(const std::string& path) {
     std::error_code ignored;
     const fs::file_type type = fs::status(name, ignored).type();  // follows a symlink
     if (type == fs::file_type::not_found || type == fs::file_type::none || type == fs::file_type::regular) continue;
-    return NotAFile{fs::path(name).filename().string() + " is " + KindName(type) + ", not a regular file", *suffix != 0};
+    return NotAFile{fs::path(name).filename().string() + " is " + KindName(type) + ", not a regular file",
+                    *suffix != 0};
   }
   return std::nullopt;
 }

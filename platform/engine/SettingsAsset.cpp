@@ -154,19 +154,58 @@ Json To(const std::string& v) { return v; }
 Json To(const Color& c) { return Json{{"r", To(c.r)}, {"g", To(c.g)}, {"b", To(c.b)}, {"a", To(c.a)}}; }
 Json To(const Vec3& v) { return Json{{"x", To(v.x)}, {"y", To(v.y)}, {"z", To(v.z)}}; }
 
-template <> const char* TypeName<int>() { return "int"; }
-template <> const char* TypeName<float>() { return "float"; }
-template <> const char* TypeName<double>() { return "double"; }
-template <> const char* TypeName<bool>() { return "bool"; }
-template <> const char* TypeName<std::string>() { return "string"; }
-template <> const char* TypeName<Color>() { return "color"; }
-template <> const char* TypeName<Vec3>() { return "vector3"; }
-template <> const char* TypeName<std::vector<int>>() { return "int[]"; }
-template <> const char* TypeName<std::vector<float>>() { return "float[]"; }
-template <> const char* TypeName<std::vector<double>>() { return "double[]"; }
-template <> const char* TypeName<std::vector<bool>>() { return "bool[]"; }
-template <> const char* TypeName<std::vector<std::string>>() { return "string[]"; }
-template <> const char* TypeName<std::vector<Vec3>>() { return "vector3[]"; }
+template <>
+const char* TypeName<int>() {
+  return "int";
+}
+template <>
+const char* TypeName<float>() {
+  return "float";
+}
+template <>
+const char* TypeName<double>() {
+  return "double";
+}
+template <>
+const char* TypeName<bool>() {
+  return "bool";
+}
+template <>
+const char* TypeName<std::string>() {
+  return "string";
+}
+template <>
+const char* TypeName<Color>() {
+  return "color";
+}
+template <>
+const char* TypeName<Vec3>() {
+  return "vector3";
+}
+template <>
+const char* TypeName<std::vector<int>>() {
+  return "int[]";
+}
+template <>
+const char* TypeName<std::vector<float>>() {
+  return "float[]";
+}
+template <>
+const char* TypeName<std::vector<double>>() {
+  return "double[]";
+}
+template <>
+const char* TypeName<std::vector<bool>>() {
+  return "bool[]";
+}
+template <>
+const char* TypeName<std::vector<std::string>>() {
+  return "string[]";
+}
+template <>
+const char* TypeName<std::vector<Vec3>>() {
+  return "vector3[]";
+}
 }  // namespace field
 
 namespace {

@@ -38,10 +38,10 @@ struct FieldInfo {
   // what the field accepts beyond its type; a fresh field accepts every value of its type
   double lowest = -std::numeric_limits<double>::infinity();  // a number, or each number of a list
   double highest = std::numeric_limits<double>::infinity();
-  size_t shortest = 0;                                  // elements of a list
+  size_t shortest = 0;  // elements of a list
   size_t longest = std::numeric_limits<size_t>::max();
-  Check check = nullptr;                                // a rule of the field's own, after the others
-  bool remote = true;                                   // the remote-config service may set it
+  Check check = nullptr;  // a rule of the field's own, after the others
+  bool remote = true;     // the remote-config service may set it
 
   // Declaration steps, chained onto Field(...).
   FieldInfo Range(double lo, double hi) &&;
@@ -100,7 +100,8 @@ Json To(const std::vector<T>& v) {
   for (const auto& e : v) a.push_back(To(e));
   return a;
 }
-template <class T> const char* TypeName();
+template <class T>
+const char* TypeName();
 }  // namespace field
 
 // A field entry from a pointer to member: Field("money", &Foo::money).

@@ -25,7 +25,7 @@ Opened SetJournalAsideAndReopen(const std::string& path, Opened opened) {
   }
   std::filesystem::remove(path + "-shm", error);
   Log::Warn("Preferences file " + path + ": " + opened.failure.reason + "; moved the journal to " + movedTo +
-             " and kept the saved preferences");
+            " and kept the saved preferences");
   return PreferenceFile::Open(path);
 }
 
@@ -37,8 +37,8 @@ Opened MoveAsideAndReopen(const std::string& path, Opened opened) {
     opened.failure.reason += "; moving it aside failed: " + error.message();
     return opened;
   }
-  Log::Warn("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " +
-             movedTo + " and started with empty preferences");
+  Log::Warn("Preferences file " + path + " could not be read (" + opened.failure.reason + "); moved it to " + movedTo +
+            " and started with empty preferences");
   return PreferenceFile::Open(path);
 }
 
@@ -52,8 +52,9 @@ Opened ReadWithoutWriting(const std::string& path, Opened opened) {
   }
   Log::Error("Preferences file " + path + " cannot be written (" + opened.failure.reason +
              "); playing the saved preferences read-only, progress is not being saved" +
-             (readable.journalUnread ? "; the journal a crash left beside it cannot be read, so its last commits are missing"
-                                     : ""));
+             (readable.journalUnread
+                  ? "; the journal a crash left beside it cannot be read, so its last commits are missing"
+                  : ""));
   return readable;
 }
 }  // namespace
@@ -74,7 +75,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
                "); preferences are kept in memory for this run");
   if (opened.skippedRows > 0)
     Log::Warn("Preferences file " + path + ": skipped " + std::to_string(opened.skippedRows) +
-               " entries without a key");
+              " entries without a key");
 
   // Only a file this run writes has a journal to checkpoint.
   if (opened.file) opened.file->StartCheckpointer(path);
@@ -134,7 +135,7 @@ bool SqlitePreferenceStore::WriteBatch(const std::vector<Change>& changes) {
   if (!file_->Write(changes, error)) {
     if (!failing_)
       Log::Warn("Saving preferences to " + path_ + " failed (" + error +
-                 "); keeping the changes and retrying every frame");
+                "); keeping the changes and retrying every frame");
     failing_ = true;
     return false;
   }

@@ -58,7 +58,8 @@ Mat4 LocalTrs(Vec3 p, Quat q, Vec3 s) {
   for (int j = 0; j < 3; ++j) {
     const uint32_t sj = __builtin_bit_cast(uint32_t, s[j]) & 0x80000000u;
     const U4 S = {sj, sj, sj, sj};
-    const F4 col = m[j] * s[j] + ZeroWithSign((SignOf(m[(j + 1) % 3]) ^ S) & (SignOf(m[(j + 2) % 3]) ^ S) & (tSign ^ S));
+    const F4 col =
+        m[j] * s[j] + ZeroWithSign((SignOf(m[(j + 1) % 3]) ^ S) & (SignOf(m[(j + 2) % 3]) ^ S) & (tSign ^ S));
     out[j] = glm::vec4(col[0], col[1], col[2], col[3]);
   }
   out[3] = glm::vec4(tv, 1.0f);
@@ -189,9 +190,7 @@ void Transform::SetPosition(Vec3 p) {
 
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void Transform::SetRotation(Quat q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
@@ -231,9 +230,7 @@ Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * glm::vec4(local, 1)); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  return Vec3(worldToLocal() * glm::vec4(world, 1));
-}
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * glm::vec4(world, 1)); }
 
 void Transform::MarkDirty() {
   fullRebuild_ = true;

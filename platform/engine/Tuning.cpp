@@ -76,8 +76,8 @@ std::vector<TunableField> Tuning::FieldsOf(const SettingsAsset& group) const {
   return out;
 }
 
-bool Tuning::CheckRemoteValue(SettingsAsset& group, const std::string& key, const std::string& text,
-                              std::string& why, bool* named) {
+bool Tuning::CheckRemoteValue(SettingsAsset& group, const std::string& key, const std::string& text, std::string& why,
+                              bool* named) {
   if (named) *named = false;
   if (text.size() > services::kMaxRemoteValueBytes)
     return why = "the value of " + key + " is longer than " + std::to_string(services::kMaxRemoteValueBytes) + " bytes",
@@ -89,7 +89,8 @@ bool Tuning::CheckRemoteValue(SettingsAsset& group, const std::string& key, cons
   std::string reason;
   if (!JsonUtility::ParseValue(text, j, &reason))
     return why = "the value of " + key + " is not accepted (" + reason + ")", false;
-  const FieldInfo* field = key.size() > group.name.size() ? group.Fields().Find(key.substr(group.name.size() + 1)) : nullptr;
+  const FieldInfo* field =
+      key.size() > group.name.size() ? group.Fields().Find(key.substr(group.name.size() + 1)) : nullptr;
   if (!field) return true;
   if (named) *named = true;
   if (!field->remote) return why = "the key " + key + " is not remotely writable", false;
@@ -180,9 +181,11 @@ std::string NotReadRemotelyLine(const std::map<std::string, std::string>& fetche
   std::string list;
   for (const std::string& key : unread) list += (list.empty() ? "" : ", ") + key;
   if (unread.size() == 1)
-    return "Remote config value " + list + " is not read remotely: nothing loads its group from remote values, so the "
+    return "Remote config value " + list +
+           " is not read remotely: nothing loads its group from remote values, so the "
            "authored value applies";
-  return "Remote config values " + list + " are not read remotely: nothing loads their groups from remote values, so "
+  return "Remote config values " + list +
+         " are not read remotely: nothing loads their groups from remote values, so "
          "the authored values apply";
 }
 

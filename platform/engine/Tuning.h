@@ -24,10 +24,10 @@ enum class ValueSource {
 const char* SourceName(ValueSource source);
 
 struct TunableField {
-  std::string key;    // "<group>_<field>"
+  std::string key;  // "<group>_<field>"
   std::string field;
-  std::string type;   // as the field table names it ("int", "float[]", ...)
-  Json value;         // the current value
+  std::string type;  // as the field table names it ("int", "float[]", ...)
+  Json value;        // the current value
   ValueSource source = ValueSource::Authored;
   bool readRemotely = true;  // a fetch can change it; false: only tuning here does
 };
@@ -85,16 +85,16 @@ class Tuning {
   // The check a remote value for one of group's keys passes, whether or not the group is tracked:
   // one JSON literal of at most kMaxRemoteValueBytes, of a field remote values may set, that the
   // field accepts. A key naming no field passes (a load ignores it); *named says whether it named one.
-  static bool CheckRemoteValue(SettingsAsset& group, const std::string& key, const std::string& text,
-                               std::string& why, bool* named = nullptr);
+  static bool CheckRemoteValue(SettingsAsset& group, const std::string& key, const std::string& text, std::string& why,
+                               bool* named = nullptr);
 
  private:
   std::vector<SettingsAsset*> groups_;
-  std::vector<const SettingsAsset*> notRead_;      // groups tracked as RemoteReading::NotRead
-  std::map<std::string, Json> authored_;           // group name to its authored JSON
-  std::map<std::string, bool> remote_;             // key to kept-from-an-earlier-run
+  std::vector<const SettingsAsset*> notRead_;  // groups tracked as RemoteReading::NotRead
+  std::map<std::string, Json> authored_;       // group name to its authored JSON
+  std::map<std::string, bool> remote_;         // key to kept-from-an-earlier-run
   std::vector<std::pair<std::string, std::string>> tuned_;
-  std::map<std::string, Json> untuned_;            // key to what the field holds without its tuned value
+  std::map<std::string, Json> untuned_;  // key to what the field holds without its tuned value
 
   SettingsAsset* GroupOfKey(const std::string& key, std::string& field) const;
   const std::string* TunedText(const std::string& key) const;

@@ -89,8 +89,8 @@ void TweenRunner::KillAll(const Transform& t) {
 bool TweenRunner::IsRunning(uint64_t id) const { return Find(id) != tweens_.end(); }
 
 std::vector<TweenRunner::Tween>::const_iterator TweenRunner::Find(uint64_t id) const {
-  const auto it = std::lower_bound(tweens_.begin(), tweens_.end(), id,
-                                   [](const Tween& t, uint64_t key) { return t.id < key; });
+  const auto it =
+      std::lower_bound(tweens_.begin(), tweens_.end(), id, [](const Tween& t, uint64_t key) { return t.id < key; });
   return it != tweens_.end() && it->id == id ? it : tweens_.end();
 }
 

@@ -65,9 +65,9 @@ class Image : public ComponentOf<Image> {
   // empties while a timer runs down.
   enum class Fill { Horizontal, Radial };
   Color color{1, 1, 1, 1};
-  float fillAmount = 1;   // 0..1
+  float fillAmount = 1;  // 0..1
   Fill fillMethod = Fill::Horizontal;
-  std::string sprite;     // name of the picture the renderer draws (a plain panel when empty)
+  std::string sprite;  // name of the picture the renderer draws (a plain panel when empty)
 };
 
 class Text : public ComponentOf<Text> {

@@ -169,7 +169,9 @@ void World::RunPendingAwakes() {
 
 // ---- objects ----------------------------------------------------------------------------------
 
-GameObject& World::CreateObject(std::string name, Transform* parent) { return objects_.Create(std::move(name), parent); }
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+  return objects_.Create(std::move(name), parent);
+}
 
 namespace {
 // A copy of one object without its components or children.

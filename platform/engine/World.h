@@ -69,14 +69,14 @@ class World {
   // an interface that components implement.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) {
-    return As<T>(FindByType(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
-                            includeInactive));
+    return As<T>(FindByType(
+        typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, includeInactive));
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Component* c : AllOfType(typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; },
-                                  includeInactive))
+    for (Component* c : AllOfType(
+             typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }, includeInactive))
       out.push_back(As<T>(c));
     return out;
   }

@@ -73,8 +73,8 @@ bool ReadNetwork(const json& j, size_t index, AdNetworkConfig::Network& n, std::
   if (revenue == j.end()) return true;
   if (!revenue->is_object()) return why = where + "revenue must be an object", false;
   const Reader rr{*revenue, why, where + "revenue."};
-  return rr.Number("interstitial", n.interstitialRevenue, 0, 1000) && rr.Number("rewarded", n.rewardedRevenue, 0, 1000) &&
-         rr.Number("banner", n.bannerRevenue, 0, 1000);
+  return rr.Number("interstitial", n.interstitialRevenue, 0, 1000) &&
+         rr.Number("rewarded", n.rewardedRevenue, 0, 1000) && rr.Number("banner", n.bannerRevenue, 0, 1000);
 }
 
 bool ReadTop(const json& j, AdNetworkConfig& c, std::string& why) {
@@ -83,7 +83,8 @@ bool ReadTop(const json& j, AdNetworkConfig& c, std::string& why) {
   if (!r.Number("initializeSeconds", c.initializeSeconds, 0, kMaxSeconds) ||
       !r.Number("interstitialSeconds", c.interstitialSeconds, 0, kMaxSeconds) ||
       !r.Number("rewardedSeconds", c.rewardedSeconds, 0, kMaxSeconds) ||
-      !r.Number("rewardAfterSeconds", c.rewardAfterSeconds, 0, kMaxSeconds) || !r.Flag("grantsReward", c.grantsReward) ||
+      !r.Number("rewardAfterSeconds", c.rewardAfterSeconds, 0, kMaxSeconds) ||
+      !r.Flag("grantsReward", c.grantsReward) ||
       !r.Number("bannerRefreshSeconds", c.bannerRefreshSeconds, 0.1, kMaxSeconds) ||
       !r.Number("seed", seed, 0, std::numeric_limits<uint32_t>::max()))
     return false;

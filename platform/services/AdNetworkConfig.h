@@ -13,8 +13,8 @@ namespace services {
 struct AdNetworkConfig {
   struct Network {
     std::string name;
-    double fillRate = 1;       // chance, 0 to 1, that this network fills a request
-    double loadSeconds = 1;    // game seconds this network takes to answer
+    double fillRate = 1;             // chance, 0 to 1, that this network fills a request
+    double loadSeconds = 1;          // game seconds this network takes to answer
     double interstitialRevenue = 0;  // US dollars per impression, by format
     double rewardedRevenue = 0;
     double bannerRevenue = 0;

@@ -25,10 +25,10 @@ const engine::Color kGranted{0.45f, 0.9f, 0.5f, 1};
 // side of 1080, one and a half times as many.
 constexpr float kToReference = 1.5f;
 const engine::Vec2 kBannerSize{320, AdOverlay::kBannerHeight / kToReference};  // the standard phone banner
-constexpr float kCountdownY = 10, kLoneCountdownY = -20;  // above the card's middle
+constexpr float kCountdownY = 10, kLoneCountdownY = -20;                       // above the card's middle
 
-engine::GameObject& Widget(engine::Transform& parent, const std::string& name, engine::Vec2 anchor,
-                           engine::Vec2 offset, engine::Vec2 size) {
+engine::GameObject& Widget(engine::Transform& parent, const std::string& name, engine::Vec2 anchor, engine::Vec2 offset,
+                           engine::Vec2 size) {
   engine::GameObject& o = engine::World::Current().CreateObject(name, &parent);
   auto& rt = o.AddComponent<engine::RectTransform>();
   rt.anchor = anchor;
@@ -110,7 +110,8 @@ void AdOverlay::ShowOpenAd(const SimulatedAdNetwork::OpenAd& ad) {
   // With a window the ad waits for its Close button once it has played its length.
   countdown_->text = ad.secondsLeft > 0 ? "Ends in " + Seconds(ad.secondsLeft) : "Ad over";
   // Alone, the countdown takes the middle of the card; a rewarded ad's reward line goes under it.
-  countdown_->gameObject().GetComponent<engine::RectTransform>()->offset.y = (rewarded ? kCountdownY : kLoneCountdownY) * kToReference;
+  countdown_->gameObject().GetComponent<engine::RectTransform>()->offset.y =
+      (rewarded ? kCountdownY : kLoneCountdownY) * kToReference;
   reward_->gameObject().SetActive(rewarded);
   if (!rewarded) return;
   if (ad.rewardGranted) {

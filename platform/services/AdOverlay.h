@@ -58,14 +58,14 @@ class AdOverlay : public engine::ComponentOf<AdOverlay> {
 
   SimulatedAdNetwork* network_;
   // widgets
-  engine::Transform* banners_ = nullptr;        // parent of the strips, under the full-screen ad
-  engine::GameObject* fullScreen_ = nullptr;    // the panel; inactive while no ad is open
+  engine::Transform* banners_ = nullptr;      // parent of the strips, under the full-screen ad
+  engine::GameObject* fullScreen_ = nullptr;  // the panel; inactive while no ad is open
   engine::Text* title_ = nullptr;
   engine::Text* networkName_ = nullptr;
   engine::Text* countdown_ = nullptr;
-  engine::Text* reward_ = nullptr;              // rewarded ads only
+  engine::Text* reward_ = nullptr;  // rewarded ads only
   engine::Button* close_ = nullptr;
-  std::vector<BannerStrip> strips_;             // one per banner unit, made when first seen
+  std::vector<BannerStrip> strips_;  // one per banner unit, made when first seen
 };
 
 }  // namespace services

@@ -11,7 +11,8 @@ namespace services {
 
 void DesktopHaptics::Vibrate(int64_t milliseconds, int amplitude, bool cancelRunning) {
   engine::Log::Debug("Haptics: vibrate " + std::to_string(milliseconds) + " ms at amplitude " +
-                     std::to_string(std::clamp(amplitude, 1, 255)) + (cancelRunning ? ", cancelling the running one" : ""));
+                     std::to_string(std::clamp(amplitude, 1, 255)) +
+                     (cancelRunning ? ", cancelling the running one" : ""));
 }
 
 }  // namespace services

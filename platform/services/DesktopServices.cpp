@@ -21,8 +21,8 @@ void InstallDesktopServices(const std::filesystem::path& dataDir, const std::fil
                                            : attributionConfigPath;
   TelemetryStream::Install(std::make_unique<JsonLinesTelemetryStream>(dataDir / kTelemetryFile, fileLimit));
   AnalyticsService::SetInstance(std::make_unique<JsonLinesAnalyticsService>(dataDir / kAnalyticsFile, fileLimit));
-  AttributionSdk::SetInstance(std::make_unique<SimulatedAttributionSdk>(SimulatedAttributionSdk::ReadConfiguration(config),
-                                                                        dataDir / kAttributionFile, fileLimit));
+  AttributionSdk::SetInstance(std::make_unique<SimulatedAttributionSdk>(
+      SimulatedAttributionSdk::ReadConfiguration(config), dataDir / kAttributionFile, fileLimit));
   SocialSdk::SetInstance(std::make_unique<DesktopSocialSdk>());
   GameAnalytics::SetInstance(std::make_unique<DesktopGameAnalytics>());
   Haptics::SetInstance(std::make_unique<DesktopHaptics>());

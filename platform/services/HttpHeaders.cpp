@@ -16,7 +16,7 @@ HttpHeaders SendableHeaders(HttpHeaders headers) {
     if (IsSafeHeaderValue(header.second)) return false;
     // The value itself stays out of the log too: it would break the line.
     engine::Log::Warn("Remote config request sent without its " + header.first +
-                       " header: its value holds a control character");
+                      " header: its value holds a control character");
     return true;
   });
   return headers;

@@ -36,13 +36,13 @@ void JsonLinesWriter::Write(const std::string& name, const engine::Json& paramet
   if (file_.WriteLine(text)) {
     if (dropped_ > 0)
       engine::Log::Warn("Writing to " + path().string() + " works again; " + std::to_string(dropped_) +
-                         " entries were dropped");
+                        " entries were dropped");
     dropped_ = 0;
     return;
   }
   if (dropped_++ == 0)
     engine::Log::Warn("Could not " + std::string(file_.isOpen() ? "write to " : "open ") + path().string() +
-                       "; its entries are dropped until it can be written again");
+                      "; its entries are dropped until it can be written again");
 }
 
 }  // namespace services

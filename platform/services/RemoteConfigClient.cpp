@@ -85,12 +85,11 @@ PendingTask<bool> RemoteConfigClient::FetchAndActivate() {
   std::weak_ptr<int> alive = alive_;
   FetchRequest request{source_, std::chrono::milliseconds(settings_.fetchTimeoutInMilliseconds), kMaxDocumentBytes,
                        caFile_, SendableHeaders(RequestHeaders())};
-  fetch_ = std::make_unique<RemoteDocumentFetch>(
-      std::move(request), [this, poster, alive](FetchedDocument doc) {
-        poster.Post([this, alive, doc = std::move(doc)] {
-          if (!alive.expired()) OnFetched(doc);
-        });
-      });
+  fetch_ = std::make_unique<RemoteDocumentFetch>(std::move(request), [this, poster, alive](FetchedDocument doc) {
+    poster.Post([this, alive, doc = std::move(doc)] {
+      if (!alive.expired()) OnFetched(doc);
+    });
+  });
   return fetchTask_;
 }
 
@@ -127,9 +126,9 @@ bool RemoteConfigClient::FetchDue() {
   if (now >= next.retryEndMs && ignoreIntervalOnce_) {
     ignoreIntervalOnce_ = false;
     if (now < next.intervalEndMs)
-      engine::Log::Write("Remote config fetch asked for with --refetch: the last fetch was " + std::to_string(sinceLast) +
-                         " s ago, within the minimum interval of " + std::to_string(interval / 1000) +
-                         " s, and it is fetched again now");
+      engine::Log::Write("Remote config fetch asked for with --refetch: the last fetch was " +
+                         std::to_string(sinceLast) + " s ago, within the minimum interval of " +
+                         std::to_string(interval / 1000) + " s, and it is fetched again now");
     return true;
   }
   if (now >= next.intervalEndMs && now >= next.retryEndMs) return true;
@@ -247,7 +246,8 @@ std::optional<std::vector<uint8_t>> RemoteConfigClient::ValueBytes(const std::st
 
 bool RemoteConfigClient::ForgetActiveValue(const std::string& key) {
   if (active_.erase(key) == 0) return false;
-  if (engine::PreferenceStore* store = Store()) store->SetString(kActiveValuesKey, RemoteConfigDocument::Write(active_));
+  if (engine::PreferenceStore* store = Store())
+    store->SetString(kActiveValuesKey, RemoteConfigDocument::Write(active_));
   return true;
 }
 

@@ -18,13 +18,15 @@ std::optional<RemoteConfigDocument::Values> RemoteConfigDocument::Parse(std::str
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return why = "the body is empty", std::nullopt;
   engine::Json doc;
   std::string error;
-  if (!engine::JsonUtility::ParseObject(body, doc, &error)) return why = "the body is not a usable JSON object (" + error + ")", std::nullopt;
+  if (!engine::JsonUtility::ParseObject(body, doc, &error))
+    return why = "the body is not a usable JSON object (" + error + ")", std::nullopt;
   Values values;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (!it.value().is_string()) return why = "the value of " + Shown(it.key()) + " is not a string", std::nullopt;
     std::string text = it.value().get<std::string>();
     if (text.size() > kMaxRemoteValueBytes)
-      return why = "the value of " + Shown(it.key()) + " is longer than " + std::to_string(kMaxRemoteValueBytes) + " bytes",
+      return why = "the value of " + Shown(it.key()) + " is longer than " + std::to_string(kMaxRemoteValueBytes) +
+                   " bytes",
              std::nullopt;
     values.emplace(it.key(), std::move(text));
   }

@@ -90,7 +90,9 @@ void BlockBrokenPipeSignal() {
 }
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
-bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 bool IsHttps(const std::string& url) { return url.rfind(kHttpsScheme, 0) == 0; }
 
 bool IsConditional(const HttpHeaders& headers) {

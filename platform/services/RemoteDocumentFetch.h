@@ -36,11 +36,11 @@ struct FetchedDocument {
   bool ok = false;
   std::string body;
   std::string error;
-  int status = 0;                   // of the final HTTP answer; 0 for a file or when none came
-  std::string url;                  // where the final answer came from: the source unless redirected
-  bool notModified = false;         // ok, no body: a 304 to a conditional request
-  std::string etag, lastModified;   // validators of a 200 or 304 answer
-  std::string retryAfter, date;     // Retry-After and Date of a failed answer, as sent
+  int status = 0;                  // of the final HTTP answer; 0 for a file or when none came
+  std::string url;                 // where the final answer came from: the source unless redirected
+  bool notModified = false;        // ok, no body: a 304 to a conditional request
+  std::string etag, lastModified;  // validators of a 200 or 304 answer
+  std::string retryAfter, date;    // Retry-After and Date of a failed answer, as sent
 
   static FetchedDocument Failure(std::string why) {
     FetchedDocument doc;
@@ -90,13 +90,13 @@ class RemoteDocumentFetch {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool cancelled_ = false;                 // the owner is going: give up and do not report
-  bool requestEnded_ = false;              // the HTTP request thread has its result
-  bool reported_ = false;                  // done has run
-  bool stopped_ = false;                   // past the deadline: no further request starts
-  httplib::ClientImpl* current_ = nullptr; // the request in flight, for StopRequests
-  int browserRequest_ = 0;                 // in a browser: the page's fetch serving this read
-  std::thread thread_;                     // last: starts once everything above is ready
+  bool cancelled_ = false;                  // the owner is going: give up and do not report
+  bool requestEnded_ = false;               // the HTTP request thread has its result
+  bool reported_ = false;                   // done has run
+  bool stopped_ = false;                    // past the deadline: no further request starts
+  httplib::ClientImpl* current_ = nullptr;  // the request in flight, for StopRequests
+  int browserRequest_ = 0;                  // in a browser: the page's fetch serving this read
+  std::thread thread_;                      // last: starts once everything above is ready
 };
 
 }  // namespace services

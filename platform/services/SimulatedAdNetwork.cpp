@@ -244,8 +244,8 @@ void SimulatedAdNetwork::Deliver(double now) {
   for (;;) {
     auto next = pending_.end();
     for (auto it = pending_.begin(); it != pending_.end(); ++it)
-      if (it->due <= now && it->seq < horizon && (next == pending_.end() || it->due < next->due ||
-                                                  (it->due == next->due && it->seq < next->seq)))
+      if (it->due <= now && it->seq < horizon &&
+          (next == pending_.end() || it->due < next->due || (it->due == next->due && it->seq < next->seq)))
         next = it;
     if (next == pending_.end()) return;
     auto fire = std::move(next->fire);

@@ -24,26 +24,34 @@ bool ReadText(const engine::Json& j, const char* name, std::optional<std::string
 bool ReadReferrer(const engine::Json& j, std::optional<std::string>& out) {
   if (!j.contains("fbInstallReferrer") || j["fbInstallReferrer"].is_null()) return true;
   const engine::Json& r = j["fbInstallReferrer"];
-  if (r.is_object()) out = r.dump();
-  else if (r.is_string()) out = r.get<std::string>();
-  else return false;
+  if (r.is_object())
+    out = r.dump();
+  else if (r.is_string())
+    out = r.get<std::string>();
+  else
+    return false;
   return true;
 }
 
 std::optional<std::string> ReadReport(const engine::Json& a, AttributionReport& report) {
-  const std::pair<const char*, std::optional<std::string>*> texts[] = {
-      {"adid", &report.adid},          {"network", &report.network},
-      {"campaign", &report.campaign},  {"creative", &report.creative},
-      {"adgroup", &report.adgroup},    {"trackerName", &report.trackerName},
-      {"trackerToken", &report.trackerToken}, {"clickLabel", &report.clickLabel},
-      {"costType", &report.costType},  {"costCurrency", &report.costCurrency}};
+  const std::pair<const char*, std::optional<std::string>*> texts[] = {{"adid", &report.adid},
+                                                                       {"network", &report.network},
+                                                                       {"campaign", &report.campaign},
+                                                                       {"creative", &report.creative},
+                                                                       {"adgroup", &report.adgroup},
+                                                                       {"trackerName", &report.trackerName},
+                                                                       {"trackerToken", &report.trackerToken},
+                                                                       {"clickLabel", &report.clickLabel},
+                                                                       {"costType", &report.costType},
+                                                                       {"costCurrency", &report.costCurrency}};
   for (const auto& [name, member] : texts)
     if (!ReadText(a, name, *member)) return std::string(name) + " is not a text";
   if (a.contains("costAmount") && !a["costAmount"].is_null()) {
     if (!a["costAmount"].is_number()) return std::string("costAmount is not a number");
     report.costAmount = a["costAmount"].get<double>();
   }
-  if (!ReadReferrer(a, report.fbInstallReferrer)) return std::string("fbInstallReferrer is neither an object nor a text");
+  if (!ReadReferrer(a, report.fbInstallReferrer))
+    return std::string("fbInstallReferrer is neither an object nor a text");
   return std::nullopt;
 }
 }  // namespace
@@ -67,7 +75,8 @@ std::optional<AttributionReport> SimulatedAttributionSdk::ReadConfiguration(cons
   }
   if (!doc.contains("attribution") || doc["attribution"].is_null()) return std::nullopt;
   if (!doc["attribution"].is_object()) {
-    engine::Log::Warn("Attribution config " + path.string() + ": attribution is not an object; no attribution is reported");
+    engine::Log::Warn("Attribution config " + path.string() +
+                      ": attribution is not an object; no attribution is reported");
     return std::nullopt;
   }
   AttributionReport report;

@@ -74,7 +74,8 @@ std::optional<std::vector<std::string>> StaticRemoteConfigService::KeysWithPrefi
 std::optional<std::vector<uint8_t>> StaticRemoteConfigService::ValueBytes(const std::string& key) {
   if (failing_) return std::nullopt;
   for (const auto* table : {&values_, &defaults_})
-    if (auto it = table->find(key); it != table->end()) return std::vector<uint8_t>(it->second.begin(), it->second.end());
+    if (auto it = table->find(key); it != table->end())
+      return std::vector<uint8_t>(it->second.begin(), it->second.end());
   return std::nullopt;
 }
 

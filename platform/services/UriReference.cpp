@@ -25,8 +25,8 @@ UriParts Split(std::string_view text) {
     text = text.substr(0, question);
   }
   // A scheme is what comes before the first ':', when no '/' comes before it.
-  if (const size_t colon = text.find(':'); colon != std::string_view::npos && colon > 0 &&
-                                           text.substr(0, colon).find('/') == std::string_view::npos) {
+  if (const size_t colon = text.find(':');
+      colon != std::string_view::npos && colon > 0 && text.substr(0, colon).find('/') == std::string_view::npos) {
     parts.scheme = std::string(text.substr(0, colon));
     text = text.substr(colon + 1);
   }

@@ -52,7 +52,8 @@ std::string PageLayout(engine::World& world, const desktop::UiLayout& layout, co
     engine::Json rect = ScreenBox(c->worldBounds(), view, height);
     if (!rect.is_null()) colliders.push_back({{"path", PathOf(c->gameObject())}, {"rect", std::move(rect)}});
   }
-  return engine::Json{{"width", width}, {"height", height}, {"widgets", std::move(widgets)}, {"colliders", std::move(colliders)}}
+  return engine::Json{
+      {"width", width}, {"height", height}, {"widgets", std::move(widgets)}, {"colliders", std::move(colliders)}}
       .dump();
 }
 

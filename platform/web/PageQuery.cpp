@@ -11,9 +11,14 @@ struct Name {
   bool flag;
 };
 constexpr Name kNames[] = {
-    {"autoplay", "--autoplay", true}, {"seconds", "--seconds", false}, {"bot", "--bot", false},
-    {"seed", "--seed", false},        {"remoteConfig", "--remote-config", false}, {"ads", "--ads", false},
-    {"scene", "--scene", false},      {"safeArea", "--safe-area", false},
+    {"autoplay", "--autoplay", true},
+    {"seconds", "--seconds", false},
+    {"bot", "--bot", false},
+    {"seed", "--seed", false},
+    {"remoteConfig", "--remote-config", false},
+    {"ads", "--ads", false},
+    {"scene", "--scene", false},
+    {"safeArea", "--safe-area", false},
 };
 
 int HexDigit(char c) {
@@ -30,8 +35,7 @@ std::string DecodeQueryValue(const std::string& text) {
     const char c = text[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-               HexDigit(text[i + 2]) >= 0) {
+    } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
       out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
       i += 2;
     } else {

@@ -100,7 +100,8 @@ RemoteSourceVerdict CheckRemoteSource(const std::string& source, const std::stri
   const std::string scheme = SchemeOf(source);
   Read read;
   if (!scheme.empty()) {
-    if (scheme != "http" && scheme != "https") return refuse("it is a " + scheme + ": URL; only http: and https: are read");
+    if (scheme != "http" && scheme != "https")
+      return refuse("it is a " + scheme + ": URL; only http: and https: are read");
     const std::string_view rest = std::string_view(source).substr(scheme.size() + 1);
     if (rest.substr(0, 2) != "//") return refuse("an " + scheme + ": source is written " + scheme + "://host/path");
     read = OriginAfterSlashes(scheme, rest.substr(2));
@@ -116,8 +117,8 @@ RemoteSourceVerdict CheckRemoteSource(const std::string& source, const std::stri
   bool listed = page && read.origin == *page;
   for (const std::string& allowed : allowedOrigins) listed = listed || OriginOf(allowed) == read.origin;
   if (!listed)
-    return refuse("it is on " + read.origin + ", which is neither the page's own origin" + (page ? " (" + *page + ")" : "") +
-                  " nor one this build lists");
+    return refuse("it is on " + read.origin + ", which is neither the page's own origin" +
+                  (page ? " (" + *page + ")" : "") + " nor one this build lists");
   verdict.accepted = true;
   return verdict;
 }

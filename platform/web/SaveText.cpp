@@ -56,7 +56,8 @@ std::optional<ReadSave> ReadSaveText(const std::string& text, std::string* why) 
     return std::nullopt;
   };
   if (doc.is_discarded()) return fail("it is not JSON");
-  if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return fail("it holds no saved values");
+  if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+    return fail("it holds no saved values");
   if (!doc.contains("format") || doc["format"] != kFormat) return fail("it is in a format this game does not read");
   ReadSave save;
   if (doc.contains("time") && doc["time"].is_number()) save.gameTime = doc["time"].get<double>();

@@ -6,9 +6,8 @@
 
 namespace web {
 namespace {
-EM_JS(int, PageAudioRunning, (), {
-  return typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'running' ? 1 : 0;
-});
+EM_JS(int, PageAudioRunning, (),
+      { return typeof AL != = 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state == = 'running' ? 1 : 0; });
 }  // namespace
 
 bool AudioRunning() { return PageAudioRunning() != 0; }

@@ -1,8 +1,8 @@
 // The remote-config document in a browser: the page's fetch() reads it, with an AbortController
 // holding the one deadline. The browser follows redirects and speaks HTTPS itself; a source without
 // a scheme is a path next to the page. Only the page's own origin and the build's listed origins
-// are read (platform/web/PageRemoteSource.h), redirects included. The client above sees the same FetchedDocument as on the
-// desktop, so its validation, kept values and schedule are the same code.
+// are read (platform/web/PageRemoteSource.h), redirects included. The client above sees the same FetchedDocument as on
+// the desktop, so its validation, kept values and schedule are the same code.
 #include <emscripten/emscripten.h>
 
 #include <map>
@@ -50,30 +50,42 @@ EM_JS(void, StartBrowserFetch, (int read, const char* url, const char* headers, 
   Module.browserReads = Module.browserReads || {};
   Module.browserReads[read] = controller;
   let timedOut = false;
-  const timer = setTimeout(() => { timedOut = true; controller.abort(); }, timeoutMs);
-  const report = (status, error, finalUrl, body, kept) => {
+  const timer = setTimeout(() = >
+                                {
+                                  timedOut = true;
+                                  controller.abort();
+                                },
+                           timeoutMs);
+  const report = (status, error, finalUrl, body, kept) = > {
     clearTimeout(timer);
     delete Module.browserReads[read];
-    const str = (s) => { const n = lengthBytesUTF8(s) + 1; const p = _malloc(n); stringToUTF8(s, p, n); return p; };
+    const str = (s) = > {
+      const n = lengthBytesUTF8(s) + 1;
+      const p = _malloc(n);
+      stringToUTF8(s, p, n);
+      return p;
+    };
     const bytes = new TextEncoder().encode(body);
     const bodyPtr = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, bodyPtr);
-    const ptrs = [str(error), str(finalUrl), str(kept)];
+    const ptrs = [ str(error), str(finalUrl), str(kept) ];
     _WebFetchDone(read, status, ptrs[0], ptrs[1], bodyPtr, bytes.length, ptrs[2]);
-    ptrs.forEach((p) => _free(p));
+    ptrs.forEach((p) = > _free(p));
     _free(bodyPtr);
   };
-  fetch(target, {headers: sent, signal: controller.signal, cache: "no-store"})
-    .then(async (r) => {
-      const h = (name) => r.headers.get(name) || "";
-      const kept = [h("ETag"), h("Last-Modified"), h("Retry-After"), h("Date")].join("\n");
-      const body = r.ok ? await r.text() : "";
-      report(r.status, "", r.url || target, body, kept);
-    })
-    .catch((e) => {
-      if (!(read in Module.browserReads)) return;  // aborted by its owner
-      report(0, timedOut ? "no answer within " + timeoutMs + " ms" : "the request failed (" + e + ")", target, "", "");
-    });
+  fetch(target, {headers : sent, signal : controller.signal, cache : "no-store"})
+      .then(async(r) = >
+                       {
+                         const h = (name) = > r.headers.get(name) || "";
+                         const kept = [ h("ETag"), h("Last-Modified"), h("Retry-After"), h("Date") ].join("\n");
+                         const body = r.ok ? await r.text() : "";
+                         report(r.status, "", r.url || target, body, kept);
+                       })
+      .catch((e) = > {
+        if (!(read in Module.browserReads)) return;  // aborted by its owner
+        report(0, timedOut ? "no answer within " + timeoutMs + " ms" : "the request failed (" + e + ")", target, "",
+               "");
+      });
 });
 
 EM_JS(void, AbortBrowserFetch, (int read), {

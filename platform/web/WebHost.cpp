@@ -74,7 +74,7 @@ EM_JS(void, CanvasInsetsOf, (const char* canvas, float* out), {
   const view = probe.getBoundingClientRect();
   const box = target.getBoundingClientRect();
   const scale = box.width > 0 ? target.width / box.width : 1;
-  const inset = (padding, gap) => Math.max(0, (parseFloat(padding) || 0) - gap) * scale;
+  const inset = (padding, gap) = > Math.max(0, (parseFloat(padding) || 0) - gap) * scale;
   HEAPF32[(out >> 2) + 0] = inset(pad.paddingTop, box.top - view.top);
   HEAPF32[(out >> 2) + 1] = inset(pad.paddingRight, view.right - box.right);
   HEAPF32[(out >> 2) + 2] = inset(pad.paddingBottom, view.bottom - box.bottom);
@@ -86,7 +86,7 @@ struct KeyName {
   engine::Key key;
 };
 constexpr KeyName kKeys[] = {
-    {"Space", engine::Key::Space}, {"KeyM", engine::Key::M},         {"Escape", engine::Key::Escape},
+    {"Space", engine::Key::Space},    {"KeyM", engine::Key::M},           {"Escape", engine::Key::Escape},
     {"ArrowLeft", engine::Key::Left}, {"ArrowRight", engine::Key::Right}, {"Enter", engine::Key::Return},
 };
 }  // namespace
@@ -191,8 +191,10 @@ WebHost::WebHost(engine::World& world, const WebHostOptions& options, std::uniqu
   auto onVisibility = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
     auto* host = static_cast<WebHost*>(self);
     host->hidden_ = e->hidden;
-    if (e->hidden) host->Suspend();
-    else host->resumed_ = true;
+    if (e->hidden)
+      host->Suspend();
+    else
+      host->resumed_ = true;
     return EM_FALSE;
   };
   emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);

@@ -32,11 +32,11 @@ namespace web {
 
 struct WebHostOptions {
   std::string canvas = "#canvas";
-  double fixedDt = 0;            // above 0: the fixed clock, this many seconds a frame
-  double stopAfterSeconds = -1;  // of game time; below 0, the run does not end by itself
-  bool finishEachFrame = false;  // waits for the GL to finish each drawn frame (measuring)
+  double fixedDt = 0;                 // above 0: the fixed clock, this many seconds a frame
+  double stopAfterSeconds = -1;       // of game time; below 0, the run does not end by itself
+  bool finishEachFrame = false;       // waits for the GL to finish each drawn frame (measuring)
   float notch = 0, cornerRadius = 0;  // the least safe area, in canvas pixels (safeArea=NOTCH,CORNER)
-  std::string title = "Factory";  // the game's name, which the splash shows under its logo
+  std::string title = "Factory";      // the game's name, which the splash shows under its logo
 };
 
 class WebHost : public engine::Host {
@@ -103,7 +103,7 @@ class WebHost : public engine::Host {
   // The player's hand on the canvas, in CSS pixels of the canvas box, in the order it came.
   struct Pointer {
     enum Kind { Down, Tap, Move, Up, Wheel } kind;  // a Tap presses without holding the view
-    float x, y;  // Down, Tap: where; Move: by how much; Wheel: notches in x
+    float x, y;                                     // Down, Tap: where; Move: by how much; Wheel: notches in x
   };
   std::vector<Pointer> pointers_;
   float lastX_ = 0, lastY_ = 0;  // where the held mouse or the first touch was last

@@ -25,14 +25,13 @@ EM_JS(void, RecordInPage, (const char* file, const char* line), {
   const from = UTF8ToString(file);
   const entry = UTF8ToString(line);
   console.log(from + ": " + entry);
-  (Module.records = Module.records || []).push({file: from, line: entry});
+  (Module.records = Module.records || []).push({file : from, line : entry});
 });
 
 EM_JS(void, MarkInPage, (const char* name), { performance.mark(UTF8ToString(name)); });
 
-EM_JS(void, DefineAnswer, (const char* name, int index), {
-  Module[UTF8ToString(name)] = () => UTF8ToString(_WebPageAnswer(index));
-});
+EM_JS(void, DefineAnswer, (const char* name, int index),
+      { Module[UTF8ToString(name)] = () = > UTF8ToString(_WebPageAnswer(index)); });
 
 void (*g_frame)() = nullptr;
 std::vector<std::function<std::string()>> g_answers;

@@ -15,23 +15,22 @@ namespace {
 WebPreferenceStore* g_store = nullptr;
 
 // 1 when the page's pre-run opened the database, 0 when storage is refused.
-EM_JS(int, SaveStorageOpen, (), { return Module["factorySave"].state === "open" ? 1 : 0; });
+EM_JS(int, SaveStorageOpen, (), { return Module["factorySave"].state == = "open" ? 1 : 0; });
 
 // The save text the pre-run found: malloc'ed (the caller frees), null when there is none;
 // *fromLocal is 1 when it came from localStorage.
 EM_JS(char*, SaveStorageText, (int* fromLocal), {
   const save = Module["factorySave"];
-  if (save.text === null) return 0;
-  HEAP32[fromLocal >> 2] = save.from === "localStorage" ? 1 : 0;
+  if (save.text == = null) return 0;
+  HEAP32[fromLocal >> 2] = save.from == = "localStorage" ? 1 : 0;
   const n = lengthBytesUTF8(save.text) + 1;
   const p = _malloc(n);
   stringToUTF8(save.text, p, n);
   return p;
 });
 
-EM_JS(void, SaveStorageWrite, (int write, const char* text, int migrate), {
-  Module["factorySaveWrite"](write, UTF8ToString(text), migrate);
-});
+EM_JS(void, SaveStorageWrite, (int write, const char* text, int migrate),
+      { Module["factorySaveWrite"](write, UTF8ToString(text), migrate); });
 
 EM_JS(int, SaveStorageAside, (const char* text), { return Module["factorySaveAside"](UTF8ToString(text)) ? 1 : 0; });
 
@@ -65,7 +64,7 @@ std::unique_ptr<WebPreferenceStore> WebPreferenceStore::Open() {
     const std::string aside = std::string(kKey) + ".unreadable";
     const bool kept = SaveStorageAside(text.c_str());
     engine::Log::Warn("The saved game in browser storage cannot be read (" + why + "); " +
-                       (kept ? "it is kept as " + aside : "it cannot be kept aside") + " and the game starts fresh");
+                      (kept ? "it is kept as " + aside : "it cannot be kept aside") + " and the game starts fresh");
     return store;
   }
   store->saved_ = save->values;

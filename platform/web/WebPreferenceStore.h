@@ -45,15 +45,15 @@ class WebPreferenceStore : public engine::CachedPreferenceStore {
   WebPreferenceStore() = default;
   void StartWrite();
 
-  SavedValues saved_;      // the save as of the last committed frame: what the next write holds
-  double savedTime_ = 0;   // the game time of that frame
-  int write_ = 0;          // the number of the last write started
-  double writeTime_ = 0;   // the game time of the save that write holds
-  bool inFlight_ = false;  // a write has started and the browser has not answered yet
-  bool waiting_ = false;   // committed changes that no started write holds
-  bool denied_ = false;    // storage refused at the start: memory only for this run
-  bool failing_ = false;   // the last write was refused; logged once until one works
-  bool migrating_ = false; // the save came from localStorage, which goes after the first write
+  SavedValues saved_;       // the save as of the last committed frame: what the next write holds
+  double savedTime_ = 0;    // the game time of that frame
+  int write_ = 0;           // the number of the last write started
+  double writeTime_ = 0;    // the game time of the save that write holds
+  bool inFlight_ = false;   // a write has started and the browser has not answered yet
+  bool waiting_ = false;    // committed changes that no started write holds
+  bool denied_ = false;     // storage refused at the start: memory only for this run
+  bool failing_ = false;    // the last write was refused; logged once until one works
+  bool migrating_ = false;  // the save came from localStorage, which goes after the first write
 };
 
 }  // namespace web

@@ -42,8 +42,7 @@ inline std::string ReadSave(const std::string& path, Saved& saved) {
   }
   std::string error;
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW) {
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
     const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (verdict != "ok") error = "integrity check: " + verdict;
   } else {
@@ -105,7 +104,7 @@ inline std::array<double, kMaxTiers> WorkersByTier(const Saved& saved, const std
 // floor nobody has bought on yet starts from (a first game starts the first factory at 1, a later
 // factory is first opened on a saved game and starts at 0).
 struct PriceRules {
-  std::string suffix;  // the factory number the floor's keys end in
+  std::string suffix;         // the factory number the floor's keys end in
   bool firstFactory = false;  // the first factory's formulas; the others grow by a fraction
   double op = 0, up = 0, stand = 0;
   int64_t opVar1 = 0, opVar2 = 0, upVar1 = 0, upVar2 = 0, z1 = 0;
@@ -181,7 +180,9 @@ inline Paid StandsPaid(const PriceRules& r, int64_t count) {
   return p;
 }
 
-inline bool SamePrice(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+inline bool SamePrice(double a, double b) {
+  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
 
 // What one factory's save says was bought: paid (by the counters and the prices they led to) and
 // granted by rewarded ads (the grant records), per kind.
@@ -300,7 +301,8 @@ inline std::string FloorFaults(const Saved& saved) {
   }
   // The ledger of every factory reached so far.
   const double reached = std::max(factory, Number(saved, "LastFactory"));
-  for (size_t k = 0; k < Rules().size() && static_cast<double>(k) <= reached; ++k) faults += LedgerFaults(saved, Rules()[k]);
+  for (size_t k = 0; k < Rules().size() && static_cast<double>(k) <= reached; ++k)
+    faults += LedgerFaults(saved, Rules()[k]);
   return faults;
 }
 
@@ -310,8 +312,8 @@ inline nlohmann::json RestoredState(const std::filesystem::path& dir) {
   const std::filesystem::path copy = dir.string() + "-restore";
   std::filesystem::remove_all(copy);
   std::filesystem::copy(dir, copy);
-  const std::string command = "'" + GameExe() + "' --headless --scene MainScene --seconds 0.017 --data '" +
-                              copy.string() + "' 2>/dev/null";
+  const std::string command =
+      "'" + GameExe() + "' --headless --scene MainScene --seconds 0.017 --data '" + copy.string() + "' 2>/dev/null";
   FILE* out = popen(command.c_str(), "r");
   std::string line, summary;
   char chunk[4096];
@@ -340,7 +342,8 @@ inline std::string RestoreFaults(const Saved& saved, const nlohmann::json& resto
   expect("factory", Number(saved, "FactoryValue") + 1, restored["factory"]);  // the line counts from 1
   expect("money", Number(saved, "MainMoney"), restored["money"]);
   expect("stands", Number(saved, "StandValue_" + f) + 1, restored["stands"]);  // the line counts built stands
-  const std::pair<const char*, const char*> prices[] = {{"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
+  const std::pair<const char*, const char*> prices[] = {
+      {"worker", "OpPrice_"}, {"merge", "UpPrice_"}, {"stand", "StandPrice_"}};
   for (const auto& [name, key] : prices)
     if (saved.count(key + f)) expect(name, Number(saved, key + f), restored["prices"][name]);
   const std::array<double, kMaxTiers> workers = WorkersByTier(saved, f);

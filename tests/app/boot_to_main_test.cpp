@@ -118,8 +118,9 @@ TEST_F(BootToMain, AnHttpsServerCertifiedByTheGivenCaDeliversValuesAndAnotherIsR
   // handshake time to end first, even on a busy machine.
   const engine::Json second = Run("--bot greedy --seconds 900 --remote-config " + untrusted.url() + caFile);
   ASSERT_TRUE(second.is_object()) << second;
-  const std::string refused = "Remote config fetch from " + untrusted.url() +
-                              " failed (the server's certificate is not trusted (unable to get local issuer certificate))";
+  const std::string refused =
+      "Remote config fetch from " + untrusted.url() +
+      " failed (the server's certificate is not trusted (unable to get local issuer certificate))";
   EXPECT_NE(LogText().find(refused), std::string::npos) << LogText();
   EXPECT_EQ(untrusted.requests(), 0);
   EXPECT_EQ(second["factory"], 1);
@@ -146,7 +147,7 @@ TEST_F(BootToMain, TheAdsBotTakesRewardedOffersAndEarnsTheirRewardsWhileTheGreed
   ASSERT_TRUE(withAds.is_object()) << withAds;
   const auto taken = Impressions("REWARDED");
   ASSERT_FALSE(taken.empty()) << "the ads bot pressed no rewarded placement";
-  const std::set<std::string> placements{"FREE_WORKER", "FREE_MERGE", "FREE_STAND", "SPEED_BOOST",
+  const std::set<std::string> placements{"FREE_WORKER", "FREE_MERGE",  "FREE_STAND", "SPEED_BOOST",
                                          "PAY_BOOST",   "SPEED_OFFER", "PAY_OFFER"};
   for (const auto& ad : taken) EXPECT_TRUE(placements.count(ad["placement"].get<std::string>())) << ad;
 

@@ -40,8 +40,8 @@ nlohmann::json RunFor(const std::string& args, int frames, const std::filesystem
   std::filesystem::create_directories(dir);
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.17g", static_cast<double>(frames) / kFramesPerSecond);
-  const std::string command = "'" + GameExe() + "' --headless " + args + " --seconds " + seconds + " --data '" +
-                              dir.string() + "' 2>/dev/null";
+  const std::string command =
+      "'" + GameExe() + "' --headless " + args + " --seconds " + seconds + " --data '" + dir.string() + "' 2>/dev/null";
   const std::string text = testsupport::RunCommand(command).text;
   const size_t line = text.rfind("\n{");
   return nlohmann::json::parse(line == std::string::npos ? text : text.substr(line + 1), nullptr, false);
@@ -130,7 +130,8 @@ TEST(CleanStops, EveryStopInTheFirstMinuteOfAutoplayLeavesASaveThatAddsUp) {
       });
     for (std::thread& t : pool) t.join();
     std::sort(inconsistent.begin(), inconsistent.end());
-    for (const auto& [frames, faults] : inconsistent) ADD_FAILURE() << "stopped after frame " << frames << ": " << faults;
+    for (const auto& [frames, faults] : inconsistent)
+      ADD_FAILURE() << "stopped after frame " << frames << ": " << faults;
     if (s.takesGrants) {
       EXPECT_GT(granted.load(), 0) << "no stop found a granted purchase to account for";
     }

@@ -48,12 +48,14 @@ TEST_F(Folders, AFolderThatCannotBeUsedIsOneLineNamingWhatWasTried) {
   };
   const Case cases[] = {
       // A named folder is the only one tried, even when the installed one is there.
-      {(root / "missing").string(), exe, built, "content folder " + (root / "missing").string() + " cannot be used: it does not exist"},
+      {(root / "missing").string(), exe, built,
+       "content folder " + (root / "missing").string() + " cannot be used: it does not exist"},
       {(root / "a-file").string(), exe, built, "it is not a folder"},
       {"", root / "elsewhere" / "factory", root / "gone",
        "no content folder: neither " + (root / "share" / "factory").string() + " (installed) nor " +
            (root / "gone").string() + " (where the build was made) is a folder"},
-      {"", "", root / "gone", "no content folder: " + (root / "gone").string() + " (where the build was made) is not a folder"},
+      {"", "", root / "gone",
+       "no content folder: " + (root / "gone").string() + " (where the build was made) is not a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option + " " + c.exe.string());
@@ -69,8 +71,8 @@ TEST_F(Folders, AFolderThatCannotBeUsedIsOneLineNamingWhatWasTried) {
 }
 
 TEST(ContentOption, AMissingFolderEndsEitherExecutableWithOneLineAndRcOne) {
-  for (const std::string line : {"factory --headless --seconds 1 --data /tmp/factory-content-test",
-                                 "factory-sim --minutes 1"}) {
+  for (const std::string line :
+       {"factory --headless --seconds 1 --data /tmp/factory-content-test", "factory-sim --minutes 1"}) {
     SCOPED_TRACE(line);
     const std::string exe = line.substr(0, line.find(' '));
     const std::string command = testsupport::AppExe(exe) + line.substr(exe.size()) + " --content /nonexistent-content";

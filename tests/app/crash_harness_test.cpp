@@ -35,8 +35,8 @@ pid_t StartGame(const std::string& dataDir) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--scene", "MainScene", "--seconds", "100000",
-          "--data", dataDir.c_str(), static_cast<char*>(nullptr));
+    execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--scene", "MainScene", "--seconds", "100000", "--data",
+          dataDir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -83,9 +83,8 @@ TEST(CrashHarness, EveryKillLeavesAnIntactConsistentSaveThatNeverLosesProgress) 
     const Progress now = ProgressOf(saved);
     const bool wentBack = now.lastFactory < best.lastFactory || now.purchases < best.purchases;
     EXPECT_EQ(faults, "") << "after kill " << i;
-    EXPECT_FALSE(wentBack) << "after kill " << i << ": LastFactory " << now.lastFactory << " (was "
-                           << best.lastFactory << "), purchases " << now.purchases << " (was " << best.purchases
-                           << ")";
+    EXPECT_FALSE(wentBack) << "after kill " << i << ": LastFactory " << now.lastFactory << " (was " << best.lastFactory
+                           << "), purchases " << now.purchases << " (was " << best.purchases << ")";
     if (!faults.empty() || wentBack) {
       ++lost;
     } else {

@@ -91,8 +91,8 @@ void PlayAndKill(const fs::path& data) {
   if (pid == 0) {
     freopen("/dev/null", "w", stdout);
     freopen("/dev/null", "w", stderr);
-    _exit(Exec(Exe("factory"), {"--headless", "--autoplay", "--scene", "MainScene", "--seconds", "100000", "--data",
-                                data.string()}));
+    _exit(Exec(Exe("factory"),
+               {"--headless", "--autoplay", "--scene", "MainScene", "--seconds", "100000", "--data", data.string()}));
   }
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -166,7 +166,9 @@ fs::path DefaultUnderHome(const fs::path& root) { return root / "home" / ".local
 
 const UnusableFolder kUnusable[] = {
     {"AFileInItsPlace", "factory",
-     [](const fs::path& r) { return std::vector<std::string>{"--headless", "--seconds", "1", "--data", AFile(r)}; },
+     [](const fs::path& r) {
+       return std::vector<std::string>{"--headless", "--seconds", "1", "--data", AFile(r)};
+     },
      NoEnv, false, AFile},
     {"AFolderThatCannotBeCreated", "factory",
      [](const fs::path& r) {
@@ -174,12 +176,18 @@ const UnusableFolder kUnusable[] = {
      },
      NoEnv, false, UnderAFile},
     {"AnUnwritableHomeWithoutData", "factory",
-     [](const fs::path&) { return std::vector<std::string>{"--headless", "--seconds", "1"}; },
-     [](const fs::path& r) { return std::vector<std::string>{"HOME=" + (r / "home").string(), "XDG_DATA_HOME"}; },
+     [](const fs::path&) {
+       return std::vector<std::string>{"--headless", "--seconds", "1"};
+     },
+     [](const fs::path& r) {
+       return std::vector<std::string>{"HOME=" + (r / "home").string(), "XDG_DATA_HOME"};
+     },
      true, DefaultUnderHome},
     {"TheSimulatorWithAFileInItsPlace", "factory-sim",
-     [](const fs::path& r) { return std::vector<std::string>{"--minutes", "1", "--data", AFile(r)}; }, NoEnv, false,
-     AFile},
+     [](const fs::path& r) {
+       return std::vector<std::string>{"--minutes", "1", "--data", AFile(r)};
+     },
+     NoEnv, false, AFile},
 };
 
 class UnusableDataFolder : public DataFolders, public ::testing::WithParamInterface<UnusableFolder> {};
@@ -190,14 +198,17 @@ TEST_P(UnusableDataFolder, EndsTheRunWithOneClearLineAndRc1) {
   fs::create_directories(root / "home");
   const auto args = row.args(root);
   const auto env = row.env(root);
-  const ChildRun run = RunInChild([&] { return Exec(Exe(row.program), args, env); },
-                                  row.withoutWriteAccessToHome ? std::vector<fs::path>{root / "home"} : std::vector<fs::path>{});
+  const ChildRun run =
+      RunInChild([&] { return Exec(Exe(row.program), args, env); },
+                 row.withoutWriteAccessToHome ? std::vector<fs::path>{root / "home"} : std::vector<fs::path>{});
   if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
 
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const auto lines = Lines(run.err);
   ASSERT_EQ(lines.size(), 1u) << run.err;
-  EXPECT_EQ(lines[0].rfind(std::string(row.program) + ": data folder " + row.folder(root).string() + " cannot be used: ", 0), 0u)
+  EXPECT_EQ(
+      lines[0].rfind(std::string(row.program) + ": data folder " + row.folder(root).string() + " cannot be used: ", 0),
+      0u)
       << lines[0];
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_TRUE(fs::is_regular_file(AFile(root))) << "the file in the way is left alone";

@@ -104,8 +104,8 @@ class LogLevels : public GameLog, public ::testing::WithParamInterface<LevelRow>
 TEST_P(LogLevels, TheFileAndStderrHoldTheLevelsTheOptionsAskFor) {
   const LevelRow& row = GetParam();
   const fs::path data = root / "data";
-  std::vector<std::string> args{"--headless", "--autoplay",           "--seconds", "30", "--data", data.string(),
-                                "--ads",      (root / "absent.json").string()};
+  std::vector<std::string> args{"--headless", "--autoplay",  "--seconds", "30",
+                                "--data",     data.string(), "--ads",     (root / "absent.json").string()};
   args.insert(args.end(), row.args.begin(), row.args.end());
   const ChildRun run = Game(args);
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -113,7 +113,8 @@ TEST_P(LogLevels, TheFileAndStderrHoldTheLevelsTheOptionsAskFor) {
   const auto err = LogLines(run.err);
   EXPECT_EQ(Levels(file), row.inFile);
   EXPECT_EQ(Levels(err), row.onStderr) << run.err;
-  const std::regex missingAds("Ad network configuration .*absent.json could not be read; using the default configuration");
+  const std::regex missingAds(
+      "Ad network configuration .*absent.json could not be read; using the default configuration");
   EXPECT_EQ(CountOf(file, "warn", missingAds), 1u);
   EXPECT_EQ(CountOf(err, "warn", missingAds), 1u) << "a warning reaches stderr whatever the options";
   EXPECT_EQ(run.out.find("Ad network"), std::string::npos) << "stdout keeps the summary alone";
@@ -135,7 +136,8 @@ TEST_F(GameLog, VerboseWritesTheGamesTraceLinesWordForWord) {
   EXPECT_EQ(plain.err, "") << "an ordinary run says nothing on stderr";
 
   fs::remove_all(data);
-  const ChildRun verbose = Game({"--headless", "--bot", "tapper", "--seconds", "30", "--data", data.string(), "--verbose"});
+  const ChildRun verbose =
+      Game({"--headless", "--bot", "tapper", "--seconds", "30", "--data", data.string(), "--verbose"});
   ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
   for (const std::string& text : {ReadAll(data / "factory.log"), verbose.err}) {
     const auto lines = LogLines(text);
@@ -158,12 +160,36 @@ struct FolderRow {
 void PrintTo(const FolderRow& row, std::ostream* out) { *out << row.name; }
 
 const FolderRow kFolderRows[] = {
-    {"StateHomeAbsolute", {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME"}, {}, "state/factory", "home/.local/share/factory"},
-    {"StateHomeRelative", {"XDG_STATE_HOME=state", "XDG_DATA_HOME"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
-    {"StateHomeUnset", {"XDG_STATE_HOME", "XDG_DATA_HOME"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
-    {"DataHomeAbsolute", {"XDG_STATE_HOME", "XDG_DATA_HOME={ROOT}/data"}, {}, "home/.local/state/factory", "data/factory"},
-    {"DataHomeRelative", {"XDG_STATE_HOME", "XDG_DATA_HOME=data"}, {}, "home/.local/state/factory", "home/.local/share/factory"},
-    {"DataGiven", {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME={ROOT}/data"}, {"--data", "{ROOT}/given"}, "given", "given"},
+    {"StateHomeAbsolute",
+     {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME"},
+     {},
+     "state/factory",
+     "home/.local/share/factory"},
+    {"StateHomeRelative",
+     {"XDG_STATE_HOME=state", "XDG_DATA_HOME"},
+     {},
+     "home/.local/state/factory",
+     "home/.local/share/factory"},
+    {"StateHomeUnset",
+     {"XDG_STATE_HOME", "XDG_DATA_HOME"},
+     {},
+     "home/.local/state/factory",
+     "home/.local/share/factory"},
+    {"DataHomeAbsolute",
+     {"XDG_STATE_HOME", "XDG_DATA_HOME={ROOT}/data"},
+     {},
+     "home/.local/state/factory",
+     "data/factory"},
+    {"DataHomeRelative",
+     {"XDG_STATE_HOME", "XDG_DATA_HOME=data"},
+     {},
+     "home/.local/state/factory",
+     "home/.local/share/factory"},
+    {"DataGiven",
+     {"XDG_STATE_HOME={ROOT}/state", "XDG_DATA_HOME={ROOT}/data"},
+     {"--data", "{ROOT}/given"},
+     "given",
+     "given"},
 };
 
 class LogFolder : public GameLog, public ::testing::WithParamInterface<FolderRow> {
@@ -201,13 +227,15 @@ INSTANTIATE_TEST_SUITE_P(Environments, LogFolder, ::testing::ValuesIn(kFolderRow
 // A log folder that cannot be made costs one error line; the game plays and saves on.
 TEST_F(GameLog, ALogFolderThatCannotBeMadeIsOneErrorAndTheRunGoesOn) {
   std::ofstream(root / "state") << "a file where the state folder should be";
-  const ChildRun run = Game({"--headless", "--autoplay", "--seconds", "5"},
-                            {"HOME=" + (root / "home").string(), "XDG_STATE_HOME=" + (root / "state").string(), "XDG_DATA_HOME"});
+  const ChildRun run =
+      Game({"--headless", "--autoplay", "--seconds", "5"},
+           {"HOME=" + (root / "home").string(), "XDG_STATE_HOME=" + (root / "state").string(), "XDG_DATA_HOME"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const auto err = LogLines(run.err);
   ASSERT_EQ(err.size(), 1u) << run.err;
   EXPECT_EQ(err[0].level, "error");
-  EXPECT_EQ(err[0].text.rfind("Log folder " + (root / "state" / "factory").string() + " cannot be made (", 0), 0u) << err[0].text;
+  EXPECT_EQ(err[0].text.rfind("Log folder " + (root / "state" / "factory").string() + " cannot be made (", 0), 0u)
+      << err[0].text;
   EXPECT_TRUE(fs::is_regular_file(root / "home/.local/share/factory/prefs.db"));
 }
 

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,7 +91,8 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
     std::function<void(const Options&)> check;
   };
   const Case cases[] = {
-      {"", [](const Options& o) {
+      {"",
+       [](const Options& o) {
          EXPECT_FALSE(o.headless);
          EXPECT_FALSE(o.autoplay);
          EXPECT_LT(o.seconds, 0);
@@ -110,7 +111,8 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
        }},
       {"--content {DIR}/folder", [this](const Options& o) { EXPECT_EQ(o.contentDir, (dir.path / "folder").string()); }},
       {"--headless --refetch", [](const Options& o) { EXPECT_TRUE(o.refetch); }},
-      {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene", [](const Options& o) {
+      {"--headless --seconds 0.5 --size 640x480 --seed 4294967295 --scene AlterScene",
+       [](const Options& o) {
          EXPECT_TRUE(o.headless);
          EXPECT_DOUBLE_EQ(o.seconds, 0.5);
          EXPECT_EQ(o.width, 640);
@@ -118,57 +120,67 @@ TEST_F(GameOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(o.seed, 4294967295u);
          EXPECT_EQ(o.scene, "AlterScene");
        }},
-      {"--seconds 864000 --size 64x8192 --seed 0", [](const Options& o) {
+      {"--seconds 864000 --size 64x8192 --seed 0",
+       [](const Options& o) {
          EXPECT_DOUBLE_EQ(o.seconds, 864000);
          EXPECT_EQ(o.width, 64);
          EXPECT_EQ(o.height, 8192);
          EXPECT_EQ(o.seed, 0u);
        }},
-      {"--size 720x1280 --safe-area 88,40", [](const Options& o) {
+      {"--size 720x1280 --safe-area 88,40",
+       [](const Options& o) {
          EXPECT_EQ(o.width, 720);
          EXPECT_EQ(o.height, 1280);
          EXPECT_EQ(o.notch, 88);
          EXPECT_EQ(o.cornerRadius, 40);
        }},
-      {"--safe-area 0,1024", [](const Options& o) {
+      {"--safe-area 0,1024",
+       [](const Options& o) {
          EXPECT_EQ(o.notch, 0);
          EXPECT_EQ(o.cornerRadius, 1024);
        }},
       {"--seconds 1e3", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 1000); }},
       {"--seconds=7", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 7); }},
       {"--seconds 5 --seconds 9", [](const Options& o) { EXPECT_DOUBLE_EQ(o.seconds, 9); }},
-      {"--bot idle", [](const Options& o) {
+      {"--bot idle",
+       [](const Options& o) {
          EXPECT_EQ(o.bot, "idle");
          EXPECT_TRUE(o.autoplay);
        }},
-      {"--autoplay --scene MainScene", [](const Options& o) {
+      {"--autoplay --scene MainScene",
+       [](const Options& o) {
          EXPECT_TRUE(o.autoplay);
          EXPECT_EQ(o.bot, "greedy");
          EXPECT_EQ(o.scene, "MainScene");
        }},
-      {"--data {DIR}/data --remote-config https://127.0.0.1:8443/rc.json --ads {DIR}/ads.json", [this](const Options& o) {
+      {"--data {DIR}/data --remote-config https://127.0.0.1:8443/rc.json --ads {DIR}/ads.json",
+       [this](const Options& o) {
          EXPECT_EQ(o.dataDir, (dir.path / "data").string());
          EXPECT_EQ(o.logDir, o.dataDir) << "a folder given keeps the log too";
          EXPECT_EQ(o.remoteConfig, "https://127.0.0.1:8443/rc.json");
          EXPECT_EQ(o.ads, (dir.path / "ads.json").string());
        }},
-      {"--ca-file {DIR}/ca.pem --screenshot {DIR}/shot.png --log-limit 1024", [this](const Options& o) {
+      {"--ca-file {DIR}/ca.pem --screenshot {DIR}/shot.png --log-limit 1024",
+       [this](const Options& o) {
          EXPECT_EQ(o.caFile, (dir.path / "ca.pem").string());
          EXPECT_EQ(o.screenshot, (dir.path / "shot.png").string());
          EXPECT_EQ(o.logLimit, 1024u);
        }},
       {"--screenshot {DIR}/SHOT.Png",
        [this](const Options& o) { EXPECT_EQ(o.screenshot, (dir.path / "SHOT.Png").string()); }},
-      {"--headless --audio-out {DIR}/run.WAV --mute", [this](const Options& o) {
+      {"--headless --audio-out {DIR}/run.WAV --mute",
+       [this](const Options& o) {
          EXPECT_EQ(o.audioOut, (dir.path / "run.WAV").string());
          EXPECT_TRUE(o.mute);
        }},
-      {"--headless", [](const Options& o) {
+      {"--headless",
+       [](const Options& o) {
          EXPECT_EQ(o.audioOut, "") << "no file unless asked";
          EXPECT_FALSE(o.mute);
        }},
       {"--log-limit 1073741824", [](const Options& o) { EXPECT_EQ(o.logLimit, uintmax_t{1} << 30); }},
-      {"--verbose --log-level warn", [](const Options& o) {
+      {"--verbose --log-level warn",
+       [](const Options& o) {
          EXPECT_TRUE(o.verbose);
          EXPECT_EQ(o.logLevel, "warn");
        }},
@@ -282,7 +294,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
     std::function<void(const SimArgs&)> check;
   };
   const Case cases[] = {
-      {"--minutes 1", [](const SimArgs& a) {
+      {"--minutes 1",
+       [](const SimArgs& a) {
          EXPECT_DOUBLE_EQ(a.sim.minutes, 1);
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Greedy);
          EXPECT_EQ(a.seed, 1u);
@@ -293,7 +306,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_TRUE(a.sim.game.dataDir.empty()) << "without --data a run stays in memory";
          EXPECT_EQ(a.sim.game.logLimit, uintmax_t{1} << 20);
        }},
-      {"--minutes 14400 --bot ads --seed 7 --runs 1000 --json", [](const SimArgs& a) {
+      {"--minutes 14400 --bot ads --seed 7 --runs 1000 --json",
+       [](const SimArgs& a) {
          EXPECT_DOUBLE_EQ(a.sim.minutes, 14400);
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Ads);
          EXPECT_EQ(a.seed, 7u);
@@ -302,7 +316,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
        }},
       {"--minutes 1 --runs 8 --jobs 1", [](const SimArgs& a) { EXPECT_EQ(a.jobs, 1); }},
       {"--minutes 1 --jobs 256", [](const SimArgs& a) { EXPECT_EQ(a.jobs, 256); }},
-      {"--minutes 0.25 --policy idle --seed 4294967293 --runs 3", [](const SimArgs& a) {
+      {"--minutes 0.25 --policy idle --seed 4294967293 --runs 3",
+       [](const SimArgs& a) {
          EXPECT_EQ(a.sim.style, AutoPlayPolicy::Style::Idle);
          EXPECT_EQ(a.seed, 4294967293u);
          EXPECT_EQ(a.runs, 3);
@@ -326,7 +341,8 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
       {"--minutes 1 --content {DIR}/folder",
        [this](const SimArgs& a) { EXPECT_EQ(a.sim.game.contentDir, (dir.path / "folder").string()); }},
       // Either side may be the authored content, written - or {}.
-      {"--minutes 1 --compare - {DIR}/b.json --runs 4", [this](const SimArgs& a) {
+      {"--minutes 1 --compare - {DIR}/b.json --runs 4",
+       [this](const SimArgs& a) {
          EXPECT_EQ(a.compare, (std::vector<std::string>{"-", (dir.path / "b.json").string()}));
          EXPECT_EQ(a.CompareSide(0).game.remoteConfig, "");
          EXPECT_EQ(a.CompareLabel(0), "authored");
@@ -334,26 +350,31 @@ TEST_F(SimOptionsTest, GoodCommandLinesGiveTheirValues) {
          EXPECT_EQ(a.CompareSide(1).minutes, 1);
          EXPECT_EQ(a.runs, 4);
        }},
-      {"--minutes 1 --compare {DIR}/a.json {}", [this](const SimArgs& a) {
+      {"--minutes 1 --compare {DIR}/a.json {}",
+       [this](const SimArgs& a) {
          EXPECT_EQ(a.CompareSide(0).game.remoteConfig, (dir.path / "a.json").string());
          EXPECT_EQ(a.CompareSide(1).game.remoteConfig, "");
          EXPECT_EQ(a.CompareLabel(1), "authored");
        }},
-      {"--minutes 1", [](const SimArgs& a) {
+      {"--minutes 1",
+       [](const SimArgs& a) {
          EXPECT_EQ(a.shardIndex, 0);
          EXPECT_EQ(a.shardCount, 1) << "without --shard every seed";
          EXPECT_TRUE(a.emitRuns.empty());
          EXPECT_TRUE(a.merge.empty());
        }},
-      {"--minutes 1 --runs 7 --shard 2/3 --emit-runs {DIR}/runs.jsonl", [this](const SimArgs& a) {
+      {"--minutes 1 --runs 7 --shard 2/3 --emit-runs {DIR}/runs.jsonl",
+       [this](const SimArgs& a) {
          EXPECT_EQ(a.shardIndex, 2);
          EXPECT_EQ(a.shardCount, 3);
          EXPECT_EQ(a.emitRuns, (dir.path / "runs.jsonl").string());
        }},
       {"--minutes 1 --runs 3 --shard 2/3", [](const SimArgs& a) { EXPECT_EQ(a.shardIndex, 2); }},
       // A merge reads the play time and everything else from its files: --minutes is not needed.
-      {"--merge {DIR}/ca.pem {DIR}/blocker --json --csv {DIR}/m.csv", [this](const SimArgs& a) {
-         EXPECT_EQ(a.merge, (std::vector<std::string>{(dir.path / "ca.pem").string(), (dir.path / "blocker").string()}));
+      {"--merge {DIR}/ca.pem {DIR}/blocker --json --csv {DIR}/m.csv",
+       [this](const SimArgs& a) {
+         EXPECT_EQ(a.merge,
+                   (std::vector<std::string>{(dir.path / "ca.pem").string(), (dir.path / "blocker").string()}));
          EXPECT_TRUE(a.json);
        }},
   };
@@ -406,7 +427,8 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --compare a.json b.json --compare c.json d.json", "--compare takes two remote-config documents"},
       {"--minutes 1 --compare - - --remote-config {DIR}/rc.json", "--remote-config cannot be used with it"},
       {"--minutes 1 --compare - - --data {DIR}/d", "--data cannot be used with it"},
-      {"--minutes 1 --runs 4 --shard 4/4", "--shard: takes I/N, slice I from 0 to N-1 of N slices, N from 1 to 1000, not \"4/4\""},
+      {"--minutes 1 --runs 4 --shard 4/4",
+       "--shard: takes I/N, slice I from 0 to N-1 of N slices, N from 1 to 1000, not \"4/4\""},
       {"--minutes 1 --runs 4 --shard 1/0", "not \"1/0\""},
       {"--minutes 1 --runs 4 --shard 1", "not \"1\""},
       {"--minutes 1 --runs 4 --shard -1/2", "not \"-1/2\""},
@@ -419,7 +441,8 @@ TEST_F(SimOptionsTest, BadCommandLinesAreRefusedWithTheReasonAndTheUsage) {
       {"--minutes 1 --emit-runs {DIR}/blocker/r.jsonl", "cannot be written"},
       {"--merge", "--merge needs a value"},
       {"--merge {DIR}/absent.jsonl", "cannot be read"},
-      {"--merge {DIR}/ca.pem --minutes 5", "--merge reports the runs of its files as they were played; --minutes cannot"},
+      {"--merge {DIR}/ca.pem --minutes 5",
+       "--merge reports the runs of its files as they were played; --minutes cannot"},
       {"--merge {DIR}/ca.pem --bot idle", "--bot cannot be used with it"},
       {"--merge {DIR}/ca.pem --seed 3", "--seed cannot be used with it"},
       {"--merge {DIR}/ca.pem --runs 3", "--runs cannot be used with it"},
@@ -464,8 +487,8 @@ TEST(Executables, HelpGivesEveryOptionOfTheUsageALineWithItsDefault) {
     const char* usage;
     const char* help;
   };
-  for (const Case c : {Case{"factory", Options::Usage(), Options::Help()},
-                       Case{"factory-sim", SimArgs::Usage(), SimArgs::Help()}}) {
+  for (const Case c :
+       {Case{"factory", Options::Usage(), Options::Help()}, Case{"factory-sim", SimArgs::Usage(), SimArgs::Help()}}) {
     SCOPED_TRACE(c.exe);
     const Output out = Command(c.exe, "--help", "2>/dev/null");
     EXPECT_EQ(out.status, 0);
@@ -490,7 +513,8 @@ TEST(Executables, HelpGivesEveryOptionOfTheUsageALineWithItsDefault) {
   const size_t at = help.find("  --headless");
   const std::string headless = help.substr(at, help.find('\n', at) - at);
   EXPECT_NE(headless.find("for 60 s unless --seconds"), std::string::npos) << headless;
-  EXPECT_NE(std::string(SimArgs::Usage()).find("--minutes M [--bot STYLE]"), std::string::npos) << "--minutes is required";
+  EXPECT_NE(std::string(SimArgs::Usage()).find("--minutes M [--bot STYLE]"), std::string::npos)
+      << "--minutes is required";
 }
 
 // The README's usage blocks are the executables' synopses, with every option.
@@ -528,16 +552,17 @@ TEST(Executables, ABadOptionIsRcTwoWithTheReasonAndTheUsageOnStderrAndNothingOnS
     const char* args;
     const char* reason;
   };
-  for (const Case c : {Case{"factory", "--headless --seconds nan", "factory: --seconds: "},
-                       Case{"factory", "--headless --screenshot shot.jpg", "factory: --screenshot: "},
-                       Case{"factory", "--headles", "factory: unknown option --headles; did you mean --headless?\n"},
-                       Case{"factory-sim", "--minute 5", "factory-sim: unknown option --minute; did you mean --minutes?\n"},
-                       Case{"factory-sim", "--minutes 1 --bot idle --policy ads", "factory-sim: --bot idle and --policy ads"},
-                       Case{"factory", "--headless --scene Nope", "factory: --scene: "},
-                       Case{"factory", "--headless --set EconomySettings0_opVar2=-6", "factory: --set: the value of"},
-                       Case{"factory-sim", "--minutes 1 --set LevelSettings_vibrationOn=yes", "factory-sim: --set: "},
-                       Case{"factory-sim", "--minutes inf", "factory-sim: --minutes: "},
-                       Case{"factory-sim", "--minutes 1 --csv /nonexistent-folder/run.csv", "factory-sim: --csv: "}}) {
+  for (const Case c :
+       {Case{"factory", "--headless --seconds nan", "factory: --seconds: "},
+        Case{"factory", "--headless --screenshot shot.jpg", "factory: --screenshot: "},
+        Case{"factory", "--headles", "factory: unknown option --headles; did you mean --headless?\n"},
+        Case{"factory-sim", "--minute 5", "factory-sim: unknown option --minute; did you mean --minutes?\n"},
+        Case{"factory-sim", "--minutes 1 --bot idle --policy ads", "factory-sim: --bot idle and --policy ads"},
+        Case{"factory", "--headless --scene Nope", "factory: --scene: "},
+        Case{"factory", "--headless --set EconomySettings0_opVar2=-6", "factory: --set: the value of"},
+        Case{"factory-sim", "--minutes 1 --set LevelSettings_vibrationOn=yes", "factory-sim: --set: "},
+        Case{"factory-sim", "--minutes inf", "factory-sim: --minutes: "},
+        Case{"factory-sim", "--minutes 1 --csv /nonexistent-folder/run.csv", "factory-sim: --csv: "}}) {
     SCOPED_TRACE(std::string(c.exe) + " " + c.args);
     const Output out = Command(c.exe, c.args, "2>/dev/null");
     EXPECT_EQ(out.status, 2);
@@ -565,8 +590,9 @@ TEST(Executables, TheLogLimitKeepsTheLogAndEveryJsonLinesFileOfARunBounded) {
   constexpr uintmax_t kLimit = 4096;
   const std::string data = (dir.path / "game").string();
   // Debug lines give ten minutes of play far more than 4 KB of log.
-  const Output game = Command("factory", "--headless --autoplay --seconds 600 --log-level debug --log-limit 4096 --data " + data,
-                              "2>/dev/null");
+  const Output game =
+      Command("factory", "--headless --autoplay --seconds 600 --log-level debug --log-limit 4096 --data " + data,
+              "2>/dev/null");
   ASSERT_EQ(game.status, 0);
   ExpectBounded(data, kLimit);
   EXPECT_TRUE(fs::exists(data + "/factory.log.1")) << "ten minutes of play with debug lines log more than 4 KB";

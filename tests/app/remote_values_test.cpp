@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Classes, BadRemoteAsSet, ::testing::ValuesIn(kBadRemote
 struct GameGroups : gametest::MainSceneFixture {
   std::vector<Velmora::GameOps::VariableGroup*> All() {
     std::vector<Velmora::GameOps::VariableGroup*> groups{&engine::Assets::Get<LevelSettings>("LevelSettings")};
-    for (int i = 0; i < 4; ++i) groups.push_back(&engine::Assets::Get<EconomySettings>("EconomySettings" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+      groups.push_back(&engine::Assets::Get<EconomySettings>("EconomySettings" + std::to_string(i)));
     groups.push_back(&engine::Assets::Get<Velmora::Ads::InterstitialSettings>("InterstitialSettings"));
     groups.push_back(&engine::Assets::Get<Velmora::Ads::BannerSettings>("BannerSettings"));
     return groups;
@@ -261,7 +262,11 @@ void PrintTo(const ReloadRow& row, std::ostream* os) { *os << row.name; }
 
 const ReloadRow kReloadRows[] = {
     {"EconomyAccepted", {{"EconomySettings0_paymentMultiplier", "1.5"}}, 1.5, true, 0},
-    {"EconomyRefused", {{"EconomySettings0_opPriceVar", "-10"}, {"EconomySettings0_paymentMultiplier", "1.5"}}, 1.0, true, 1},
+    {"EconomyRefused",
+     {{"EconomySettings0_opPriceVar", "-10"}, {"EconomySettings0_paymentMultiplier", "1.5"}},
+     1.0,
+     true,
+     1},
     {"LevelAccepted", {{"LevelSettings_vibrationOn", "False"}}, 1.0, false, 0},
     {"LevelRefused", {{"LevelSettings_LevelOrder", "[]"}, {"LevelSettings_vibrationOn", "False"}}, 1.0, true, 1},
 };
@@ -322,15 +327,15 @@ struct BadRemoteEndToEnd : ::testing::TestWithParam<BadRemote> {
   // Headless game time runs far ahead of real time: a long run gives the fetch thread its moment.
   RunResult Run(const std::string& args) {
     const size_t logBefore = LogText().size();
-    testsupport::CommandOutput run = testsupport::RunCommand(
-        testsupport::AppExe("factory") + " --headless --bot greedy --seconds 1800 --data " + data.string() + " " + args +
-        " 2>/dev/null");
+    testsupport::CommandOutput run =
+        testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --bot greedy --seconds 1800 --data " +
+                                data.string() + " " + args + " 2>/dev/null");
     std::string& out = run.text;
     RunResult r;
     r.rc = run.status;
     while (!out.empty() && out.back() == '\n') out.pop_back();
-    r.summary = engine::Json::parse(out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1), nullptr,
-                                    false);
+    r.summary =
+        engine::Json::parse(out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1), nullptr, false);
     r.log = LogText().substr(logBefore);
     return r;
   }

@@ -17,7 +17,7 @@ namespace {
 using namespace saveaudit;
 
 struct Before {
-  const char* name;  // saves-before/NAME.sql: the bot and the seconds it played
+  const char* name;   // saves-before/NAME.sql: the bot and the seconds it played
   const char* floor;  // what that build's restart showed of it
 };
 
@@ -47,8 +47,7 @@ std::string ReadText(const std::filesystem::path& path) {
 TEST(SavesBefore, EachLoadsToTheFloorTheBuildThatWroteItRestored) {
   for (const Before& b : kSaves) {
     SCOPED_TRACE(b.name);
-    const std::filesystem::path dir =
-        testing::TempDir() + "saves-before-" + std::to_string(getpid()) + "-" + b.name;
+    const std::filesystem::path dir = testing::TempDir() + "saves-before-" + std::to_string(getpid()) + "-" + b.name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     sqlite3* db = nullptr;

@@ -31,14 +31,34 @@ TEST(SimCompare, AVerdictWeighsTheDifferenceOfTheMediansAgainstTheWiderSpread) {
   };
   const Case cases[] = {
       {"the same runs", {10, 11, 12}, {10, 11, 12}, {5, 6, 7}, {5, 6, 7}, SimVerdict::Same, SimVerdict::Same},
-      {"B earlier and richer by more than the spread", {10, 11, 12}, {6, 7, 8}, {5, 6, 7}, {9, 10, 11},
-       SimVerdict::Faster, SimVerdict::Faster},
-      {"B later and poorer by more than the spread", {10, 11, 12}, {14, 15, 16}, {9, 10, 11}, {5, 6, 7},
-       SimVerdict::Slower, SimVerdict::Slower},
-      {"a difference inside B's wider spread", {10, 11, 12}, {8, 12, 13}, {5, 6, 7}, {2, 7, 9}, SimVerdict::Same,
+      {"B earlier and richer by more than the spread",
+       {10, 11, 12},
+       {6, 7, 8},
+       {5, 6, 7},
+       {9, 10, 11},
+       SimVerdict::Faster,
+       SimVerdict::Faster},
+      {"B later and poorer by more than the spread",
+       {10, 11, 12},
+       {14, 15, 16},
+       {9, 10, 11},
+       {5, 6, 7},
+       SimVerdict::Slower,
+       SimVerdict::Slower},
+      {"a difference inside B's wider spread",
+       {10, 11, 12},
+       {8, 12, 13},
+       {5, 6, 7},
+       {2, 7, 9},
+       SimVerdict::Same,
        SimVerdict::Same},
       {"one seed each: any difference that shows", {10}, {10.5}, {5}, {4}, SimVerdict::Slower, SimVerdict::Slower},
-      {"one seed each: a difference below what the table shows", {10}, {10.01}, {5}, {5.2}, SimVerdict::Same,
+      {"one seed each: a difference below what the table shows",
+       {10},
+       {10.01},
+       {5},
+       {5.2},
+       SimVerdict::Same,
        SimVerdict::Same},
       {"only B reached it", {-1, -1}, {20, 21}, {5, 5}, {5, 5}, SimVerdict::Faster, SimVerdict::Same},
       {"only A reached it", {20, 21}, {-1, -1}, {5, 5}, {5, 5}, SimVerdict::Slower, SimVerdict::Same},
@@ -71,7 +91,8 @@ TEST(SimCompare, AStandOnlyBBuiltGetsARowNextToTheStandsBefore) {
 TEST(SimCompare, TheDeltaIsBLessANumberByNumberWithTheReportsKeys) {
   const auto a = engine::Json::parse(R"({"runs":3,"unlock":{"median":10.5,"min":null},"list":[1,2],"name":"x"})");
   const auto b = engine::Json::parse(R"({"runs":3,"unlock":{"median":8.0,"min":7},"list":[4,2],"name":"y"})");
-  EXPECT_EQ(SimCompare::Delta(a, b), engine::Json::parse(R"({"runs":0,"unlock":{"median":-2.5,"min":null},"list":[3,0],"name":null})"));
+  EXPECT_EQ(SimCompare::Delta(a, b),
+            engine::Json::parse(R"({"runs":0,"unlock":{"median":-2.5,"min":null},"list":[3,0],"name":null})"));
 }
 
 TEST(SimCompare, TheOverlayChartNamesBothSidesAsTextWhateverTheirFileNames) {
@@ -85,8 +106,9 @@ TEST(SimCompare, TheOverlayChartNamesBothSidesAsTextWhateverTheirFileNames) {
 TEST(SimCompare, TheCurvesNameTheSideAndSeedOfEveryRow) {
   // One seed each: without the side, A's and B's rows would read alike.
   const std::string csv = SimCompare::Csv({"A", Runs({10}, {5})}, {"B", Runs({8}, {6})});
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "side,seed,minute,factory,money,income_per_second,factory1_income,"
-                                           "factory2_income,factory3_income,factory4_income");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "side,seed,minute,factory,money,income_per_second,factory1_income,"
+            "factory2_income,factory3_income,factory4_income");
   EXPECT_NE(csv.find("\nA,1,1,1,0,5,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\nB,1,1,1,0,6,"), std::string::npos) << csv;
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
 #include <limits>
 #include <string>
 #include <thread>
@@ -55,9 +55,7 @@ TEST(SimJobs, AnyNumberOfJobsGivesTheReportOfTheSeedsPlayedOneByOne) {
   const std::vector<SimRun> oneByOne = RunSimulations(options, {seed, 5, 1}, {});
   ASSERT_EQ(oneByOne.size(), 5u);
   ASSERT_TRUE(oneByOne.front().factoryUnlock[1]) << "the fixture should reach factory 2";
-  const struct {
-    int runs, jobs;
-  } cases[] = {{1, 8}, {2, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 8}, {5, 256}};
+  const struct { int runs, jobs; } cases[] = {{1, 8}, {2, 2}, {3, 2}, {4, 1}, {5, 3}, {5, 8}, {5, 256}};
   for (const auto& c : cases) {
     SCOPED_TRACE("--runs " + std::to_string(c.runs) + " --jobs " + std::to_string(c.jobs));
     const std::vector<SimRun> expected(oneByOne.begin(), oneByOne.begin() + c.runs);
@@ -94,7 +92,8 @@ TEST(SimJobs, TwoConfigurationsOnOnePoolGiveEachTheRunsItGivesAlone) {
     for (size_t s = 0; s < 2; ++s) {
       const auto expected = RunSimulations(*alone[s], {seed, 2, 1}, {});
       ASSERT_EQ(sets[s].size(), expected.size());
-      for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Figures(sets[s][i]), Figures(expected[i])) << s << "/" << i;
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Figures(sets[s][i]), Figures(expected[i])) << s << "/" << i;
     }
     EXPECT_NE(Figures(sets[0][0]), Figures(sets[1][0])) << "the two configurations play differently";
   }
@@ -107,8 +106,8 @@ TEST(SimJobs, RunsOnADataFolderGoOneAfterAnotherAndNeverMoreJobsThanRuns) {
   const struct {
     const SimOptions* options;
     int runs, jobs, expected;
-  } cases[] = {{&memory, 8, 4, 4}, {&memory, 3, 16, 3}, {&memory, 1, 16, 1}, {&memory, 8, 1, 1},
-               {&saved, 8, 4, 1}, {&saved, 1, 1, 1}};
+  } cases[] = {{&memory, 8, 4, 4}, {&memory, 3, 16, 3}, {&memory, 1, 16, 1},
+               {&memory, 8, 1, 1}, {&saved, 8, 4, 1},   {&saved, 1, 1, 1}};
   for (const auto& c : cases)
     EXPECT_EQ(JobsFor(*c.options, {1, c.runs, c.jobs}), c.expected)
         << c.runs << " runs, " << c.jobs << " jobs, data folder '" << c.options->game.dataDir << "'";

@@ -200,11 +200,17 @@ TEST_F(SimRunsTest, AMergeOfRunsThatMakeNoOneReportIsRefusedWithTheReason) {
        with("remote",
             [](Json& l) { l["settings"]["sha256"] = std::string(64, 'a'), l["settings"]["source"] = "x.json"; }),
        "played with the remote values aaaaaaaaaaaa (x.json), " + where + "the authored settings"},
-      {"--set values", with("set", [](Json& l) { l["settings"]["set"] = {{"EconomySettings0_opVar2", "3"}}; }),
+      {"--set values",
+       with("set",
+            [](Json& l) {
+              l["settings"]["set"] = {{"EconomySettings0_opVar2", "3"}};
+            }),
        "played with --set EconomySettings0_opVar2=3, " + where + "no --set"},
-      {"another ad network", with("ads", [](Json& l) {
-         l["settings"]["ads"] = {{"file", "ads.json"}, {"sha256", std::string(64, 'b')}};
-       }),
+      {"another ad network",
+       with("ads",
+            [](Json& l) {
+              l["settings"]["ads"] = {{"file", "ads.json"}, {"sha256", std::string(64, 'b')}};
+            }),
        "played with --ads ads.json (bbbbbbbbbbbb), " + where + "the content's ad network"},
       {"a data folder", with("data", [](Json& l) { l["settings"]["data"] = "/saves/one"; }),
        "played with the save in /saves/one, " + where + "a new save for each run"},

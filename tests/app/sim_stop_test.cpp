@@ -63,8 +63,8 @@ std::vector<pid_t> LiveInGroup(pid_t group) {
 size_t ThreadsOf(pid_t pid) {
   std::error_code error;
   size_t n = 0;
-  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error); !error && it != fs::directory_iterator();
-       it.increment(error))
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+       !error && it != fs::directory_iterator(); it.increment(error))
     ++n;
   return n;
 }
@@ -105,8 +105,9 @@ struct SimStop : ::testing::Test {
 
   // Long runs, eight of them: no run ends before the stop comes.
   void Start(int jobs) {
-    std::vector<std::string> args = {testsupport::AppExe("factory-sim"), "--minutes", "6000", "--runs", "8", "--jobs",
-                                     std::to_string(jobs), "--csv", (dir / "runs.csv").string()};
+    std::vector<std::string> args = {
+        testsupport::AppExe("factory-sim"), "--minutes", "6000", "--runs", "8", "--jobs", std::to_string(jobs), "--csv",
+        (dir / "runs.csv").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

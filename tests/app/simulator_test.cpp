@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/engine/SettingsAsset.h"
 #include "tests/support/CommandRun.h"
@@ -71,7 +71,9 @@ TEST(Simulator, TheSameSeedGivesTheSameReportTwice) {
 TEST(Simulator, GreedyPlayUnlocksEveryFactoryAndTierWithinTheBalanceRanges) {
   const auto r = Report("--minutes 240 --bot greedy");
   const auto& unlock = r["unlockMinutes"];
-  auto minute = [&](const char* f) { return unlock[f]["median"].is_number() ? unlock[f]["median"].get<double>() : -1.0; };
+  auto minute = [&](const char* f) {
+    return unlock[f]["median"].is_number() ? unlock[f]["median"].get<double>() : -1.0;
+  };
   EXPECT_GE(minute("factory2"), 12);
   EXPECT_LE(minute("factory2"), 25);
   EXPECT_GE(minute("factory3"), 40);
@@ -152,7 +154,8 @@ TEST(Simulator, TimedInterstitialsArePacedByGameTimeNotByTheWallClock) {
 TEST(Simulator, WritesReadableCurvesWithEveryNumberInFull) {
   const auto dir = TestDir();
   std::filesystem::create_directories(dir);
-  const auto report = Report("--minutes 10 --csv " + (dir / "run.csv").string() + " --svg " + (dir / "run.svg").string());
+  const auto report =
+      Report("--minutes 10 --csv " + (dir / "run.csv").string() + " --svg " + (dir / "run.svg").string());
   std::ifstream csv(dir / "run.csv");
   std::string header;
   std::getline(csv, header);
@@ -225,7 +228,8 @@ TEST(Simulator, AConfigurationComparedWithItselfShowsNoRowOutsideItsSpread) {
   const auto doc = TempFile("pay-more.json", R"({"EconomySettings0_paymentMultiplier": "1.5"})");
   const auto r = Report("--minutes 25 --runs 3 --compare " + doc.string() + " " + doc.string());
   ASSERT_TRUE(r.is_object());
-  for (const auto& [row, verdict] : Verdicts(r)) EXPECT_TRUE(verdict == "same" || verdict == "-") << row << ": " << verdict;
+  for (const auto& [row, verdict] : Verdicts(r))
+    EXPECT_TRUE(verdict == "same" || verdict == "-") << row << ": " << verdict;
   EXPECT_EQ(r["delta"]["unlockMinutes"]["factory2"]["median"], 0.0);
   EXPECT_EQ(r["a"]["seeds"], r["b"]["seeds"]);
 }
@@ -283,9 +287,9 @@ TEST(Simulator, SeveralRunsReportMedianAndSpread) {
     EXPECT_LE(f2["median"].get<double>(), f2["max"].get<double>());
   }
   // Every figure, not the first run's: each a median within its min..max over the three.
-  for (const engine::Json* figure : {&r["spawned"], &r["boxes"], &r["purchases"]["worker"], &r["adRevenue"],
-                                     &r["earned"]["workers"], &r["checkpoints"][2]["money"],
-                                     &r["checkpoints"][2]["incomePerSecond"], &r["standMinutes"]["f1s2"]}) {
+  for (const engine::Json* figure :
+       {&r["spawned"], &r["boxes"], &r["purchases"]["worker"], &r["adRevenue"], &r["earned"]["workers"],
+        &r["checkpoints"][2]["money"], &r["checkpoints"][2]["incomePerSecond"], &r["standMinutes"]["f1s2"]}) {
     ASSERT_TRUE(figure->is_object() && (*figure)["median"].is_number()) << *figure;
     EXPECT_LE((*figure)["min"].get<double>(), (*figure)["median"].get<double>());
     EXPECT_LE((*figure)["median"].get<double>(), (*figure)["max"].get<double>());

@@ -34,7 +34,8 @@ struct StandFraming : gametest::MainSceneFixture {
     const auto view = desktop::CameraView::Of(camera, width, height);
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int i = 0; i < 8; ++i) {
-      const engine::Vec3 corner = s->center + 0.5f * s->size * engine::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      const engine::Vec3 corner =
+          s->center + 0.5f * s->size * engine::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
       engine::Vec2 p;
       EXPECT_TRUE(view.WorldToScreen(stand.transform().position() + stand.transform().rotation() * corner, p));
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);

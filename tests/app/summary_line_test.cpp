@@ -31,7 +31,7 @@ TEST_F(MainSummary, KeepsItsKeysInTheirOrderAndReadsTheCurrentFactory) {
   factory().money = 1234.5;
   const engine::Json line = engine::Json::parse(SummaryLine(*world));
   EXPECT_EQ(Keys(line), (std::vector<std::string>{"factory", "money", "moneyPer", "stands", "workers", "prices",
-                                                   "spawned", "boxes", "earned", "saved"}));
+                                                  "spawned", "boxes", "earned", "saved"}));
   EXPECT_EQ(line["factory"], 1);  // counted from 1, as people count
   EXPECT_EQ(line["money"], 1234.5);
   EXPECT_EQ(line["workers"], engine::Json::parse("[2,0,0,0,0,0]"));
@@ -92,7 +92,8 @@ engine::Json GameSummary(const std::string& args) {
 TEST(Summary, AMinuteOfTheBotOnTheAlternateFloorShowsWhatItBoughtThere) {
   const auto data = std::filesystem::temp_directory_path() / ("factory-alter-summary-" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);
-  const engine::Json line = GameSummary("--headless --scene AlterScene --autoplay --seconds 60 --data " + data.string());
+  const engine::Json line =
+      GameSummary("--headless --scene AlterScene --autoplay --seconds 60 --data " + data.string());
   std::filesystem::remove_all(data);
   ASSERT_TRUE(line.is_object()) << line;
   EXPECT_EQ(line["floor"], "alternate");

@@ -9,22 +9,22 @@
 #include <iterator>
 #include <random>
 
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 #include "app/Options.h"
 #include "app/SimArgs.h"
-#include "framework/ads/InterstitialSettings.h"
-#include "platform/services/RemoteConfigClient.h"
-#include "platform/services/RemoteConfigDocument.h"
-#include "app/TuningTools.h"
 #include "app/TuningOptions.h"
+#include "app/TuningTools.h"
+#include "framework/ads/InterstitialSettings.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/FactoryManager.h"
+#include "platform/engine/SettingsAsset.h"
 #include "platform/engine/SqlitePreferenceStore.h"
 #include "platform/engine/Tuning.h"
+#include "platform/services/RemoteConfigClient.h"
+#include "platform/services/RemoteConfigDocument.h"
 #include "tests/game/MainSceneFixture.h"
-#include "platform/engine/SettingsAsset.h"
 #include "tests/support/CommandRun.h"
 
 namespace {
@@ -51,7 +51,8 @@ struct TuningRuns : ::testing::Test {
   }
 };
 
-constexpr const char* kSets = " --minutes 20 --set EconomySettings0_opVar2=40 --set EconomySettings0_paymentMultiplier=2";
+constexpr const char* kSets =
+    " --minutes 20 --set EconomySettings0_opVar2=40 --set EconomySettings0_paymentMultiplier=2";
 
 TEST_F(TuningRuns, AnExportedDocumentServedAsRemoteConfigPlaysAsTheSetValuesDid) {
   const Json tuned = Report(std::string(kSets) + " --export-config " + Path("tuned.json"));
@@ -188,8 +189,9 @@ TEST_F(TuningRuns, AForecastPlaysACopyOfTheSaveInTheBackgroundAndLeavesTheSaveAs
   Options options;
   options.dataDir = Path("data");
   // Ten minutes of play: a fresh game reaches factory 2 after about 18 minutes, this save sooner.
-  const auto made = testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --autoplay --seconds 600 --data " +
-                                            options.dataDir + " >/dev/null 2>&1");
+  const auto made =
+      testsupport::RunCommand(testsupport::AppExe("factory") + " --headless --autoplay --seconds 600 --data " +
+                              options.dataDir + " >/dev/null 2>&1");
   ASSERT_EQ(made.status, 0);
   const std::string save = Read(options.dataDir + "/prefs.db");
   auto store = engine::SqlitePreferenceStore::Open(options.dataDir + "/prefs.db");

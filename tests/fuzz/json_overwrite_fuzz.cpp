@@ -17,11 +17,10 @@ struct SmallAsset : engine::SettingsAsset {
   std::string label = "belt";
   std::vector<int> tiers{1, 2, 3};
   const engine::FieldTable& Fields() const override {
-    static const engine::FieldTable t({engine::Field("count", &SmallAsset::count),
-                                       engine::Field("speed", &SmallAsset::speed),
-                                       engine::Field("enabled", &SmallAsset::enabled),
-                                       engine::Field("label", &SmallAsset::label),
-                                       engine::Field("tiers", &SmallAsset::tiers)});
+    static const engine::FieldTable t(
+        {engine::Field("count", &SmallAsset::count), engine::Field("speed", &SmallAsset::speed),
+         engine::Field("enabled", &SmallAsset::enabled), engine::Field("label", &SmallAsset::label),
+         engine::Field("tiers", &SmallAsset::tiers)});
     return t;
   }
 };

@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string why;
-  const auto values = services::RemoteConfigDocument::Parse(
-      std::string_view(reinterpret_cast<const char*>(data), size), why);
+  const auto values =
+      services::RemoteConfigDocument::Parse(std::string_view(reinterpret_cast<const char*>(data), size), why);
   if (!values) return 0;
   std::string again;
   const auto reread = services::RemoteConfigDocument::Parse(services::RemoteConfigDocument::Write(*values), again);

@@ -12,11 +12,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/boot/ProcessState.h"
 #include "framework/remoteconfig/RemoteConfig.h"
 #include "game/control/GameManager.h"
 #include "game/control/LevelSettings.h"
 #include "game/control/MainSceneBuilder.h"
-#include "framework/boot/ProcessState.h"
 #include "game/factory/EconomyManager.h"
 #include "game/factory/EconomySettings.h"
 #include "game/factory/FactoryManager.h"

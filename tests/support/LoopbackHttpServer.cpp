@@ -126,7 +126,8 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::chrono::millisecond
   Start(lifetime);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler, const ServerCertificate& tls, std::chrono::milliseconds lifetime)
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const ServerCertificate& tls,
+                                       std::chrono::milliseconds lifetime)
     : tls_(MakeServerContext(tls)), handler_(std::move(handler)) {
   try {
     Start(lifetime);
@@ -236,9 +237,9 @@ bool LoopbackHttpServer::Answer(Connection& connection) {
   const Reply reply = handler(request);
   if (reply.hang) return false;
   const size_t length = reply.declaredLength.value_or(reply.body.size());
-  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonOf(reply.status) +
-                    "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                    std::to_string(length) + "\r\n";
+  std::string out =
+      "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonOf(reply.status) +
+      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(length) + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   connection.Write(out + "\r\n" + reply.body);
   return true;

@@ -52,8 +52,8 @@ X509* NewCertificate(EVP_PKEY* key, const std::string& cn, long serial, std::chr
 void WritePem(const std::filesystem::path& path, X509* cert, EVP_PKEY* key) {
   FILE* f = std::fopen(path.c_str(), "wb");
   Check(f != nullptr, "cannot write a PEM file");
-  const bool ok = cert ? PEM_write_X509(f, cert) == 1
-                       : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  const bool ok =
+      cert ? PEM_write_X509(f, cert) == 1 : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
   std::fclose(f);
   Check(ok, "cannot write a PEM file");
 }
@@ -73,7 +73,8 @@ TestCertificateAuthority::TestCertificateAuthority(const std::string& name) {
          ("test-ca-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
   std::filesystem::create_directories(dir_);
   key_.reset(NewKey());
-  cert_.reset(NewCertificate(key_.get(), name, serial_++, std::chrono::hours(-1), std::chrono::hours(24 * 30), nullptr));
+  cert_.reset(
+      NewCertificate(key_.get(), name, serial_++, std::chrono::hours(-1), std::chrono::hours(24 * 30), nullptr));
   AddExtension(cert_.get(), cert_.get(), NID_basic_constraints, "critical,CA:TRUE");
   AddExtension(cert_.get(), cert_.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
   AddExtension(cert_.get(), cert_.get(), NID_subject_key_identifier, "hash");

@@ -31,7 +31,8 @@ class TestCertificateAuthority {
   const std::string& certFile() const { return certFile_; }
   // A server certificate signed by this CA, naming names (IP addresses as such, anything else as
   // DNS names) and valid from now + validFrom to now + validUntil.
-  ServerCertificate Issue(const std::vector<std::string>& names, std::chrono::seconds validFrom = std::chrono::hours(-1),
+  ServerCertificate Issue(const std::vector<std::string>& names,
+                          std::chrono::seconds validFrom = std::chrono::hours(-1),
                           std::chrono::seconds validUntil = std::chrono::hours(24));
 
  private:

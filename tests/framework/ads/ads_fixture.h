@@ -60,7 +60,8 @@ class RecordingAnalytics : public services::AnalyticsService {
     std::string line = "analytics " + name;
     for (const auto& p : parameters)
       line += " " + p.name + "=" +
-              (std::holds_alternative<double>(p.value) ? "#" + Number(std::get<double>(p.value)) : std::get<std::string>(p.value));
+              (std::holds_alternative<double>(p.value) ? "#" + Number(std::get<double>(p.value))
+                                                       : std::get<std::string>(p.value));
     out_.push_back(line);
   }
 
@@ -74,8 +75,8 @@ class RecordingAttribution : public services::AttributionSdk {
   explicit RecordingAttribution(Lines& out) : out_(out) {}
   void Start(const services::AttributionConfig&) override {}
   void TrackAdRevenue(const services::AdRevenueReport& r) override {
-    out_.push_back("attribution " + r.source + " " + Number(r.revenue) + " " + r.currency + " " + r.adRevenueNetwork + " " +
-                   r.adRevenueUnit + " [" + r.adRevenuePlacement + "] " + std::to_string(r.adImpressionsCount));
+    out_.push_back("attribution " + r.source + " " + Number(r.revenue) + " " + r.currency + " " + r.adRevenueNetwork +
+                   " " + r.adRevenueUnit + " [" + r.adRevenuePlacement + "] " + std::to_string(r.adImpressionsCount));
   }
 
  private:
@@ -165,10 +166,10 @@ struct AdsFixture : ::testing::Test {
       e.eventType = "banner_ad_impression";
       e.placement = "BANNER_BOTTOM";
     });
-    interstitialImpressions = &PutAsset<AdImpressionEvent>("InterstitialAdImpressionEvent",
-                                                           [](AdImpressionEvent& e) { e.eventType = "interstitial_ad_impression"; });
-    rewardedImpressions = &PutAsset<AdImpressionEvent>("RewardedAdImpressionEvent",
-                                                       [](AdImpressionEvent& e) { e.eventType = "rewarded_ad_impression"; });
+    interstitialImpressions = &PutAsset<AdImpressionEvent>(
+        "InterstitialAdImpressionEvent", [](AdImpressionEvent& e) { e.eventType = "interstitial_ad_impression"; });
+    rewardedImpressions = &PutAsset<AdImpressionEvent>(
+        "RewardedAdImpressionEvent", [](AdImpressionEvent& e) { e.eventType = "rewarded_ad_impression"; });
     interstitialMissed = &PutAsset<AdImpressionMissedEvent>("InterstitialAdImpressionMissedEvent",
                                                             [](auto& e) { e.eventType = "interstitial_ad_missed"; });
     rewardedMissed = &PutAsset<AdImpressionMissedEvent>("RewardedAdImpressionMissedEvent",

@@ -14,7 +14,8 @@ struct BannerTest : AdsFixture {
     AdsFixture::TearDown();
   }
   void RemoteValues(std::vector<std::pair<std::string, std::string>> values) {
-    services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>(std::move(values)));
+    services::RemoteConfigService::SetDefaultInstance(
+        std::make_unique<services::StaticRemoteConfigService>(std::move(values)));
   }
   BannerGameObject& MakeHolder(bool persist) {
     engine::World::Batch batch(world);  // wired before its Awake, as a scene builder does

@@ -12,13 +12,15 @@ TEST_F(CoordinatorTest, APaidInterstitialIsRaisedOnItsChannelThenLoggedToAnalyti
   StartAds();
   interstitial->Show("BUTTON");
   Frames(2);
-  EXPECT_EQ(reported, (Lines{
-                          "telemetry interstitial_ad_impression "
-                          R"({"revenue":0.012,"placement":"BUTTON","adFormat":"INTER","adUnitId":"inter-unit","network":"TestNet"})",
-                          "analytics ad_impression ad_platform=AppLovin ad_source=TestNet ad_unit_name=inter-unit "
-                          "ad_format=INTER value=#0.012 currency=USD",
-                          "attribution applovin_max_sdk 0.012 USD TestNet inter-unit [BUTTON] 1",
-                      }));
+  EXPECT_EQ(
+      reported,
+      (Lines{
+          "telemetry interstitial_ad_impression "
+          R"({"revenue":0.012,"placement":"BUTTON","adFormat":"INTER","adUnitId":"inter-unit","network":"TestNet"})",
+          "analytics ad_impression ad_platform=AppLovin ad_source=TestNet ad_unit_name=inter-unit "
+          "ad_format=INTER value=#0.012 currency=USD",
+          "attribution applovin_max_sdk 0.012 USD TestNet inter-unit [BUTTON] 1",
+      }));
 }
 
 TEST_F(CoordinatorTest, APaidRewardedAdReportsThePlacementTheUnitWroteOnItsChannel) {
@@ -26,9 +28,10 @@ TEST_F(CoordinatorTest, APaidRewardedAdReportsThePlacementTheUnitWroteOnItsChann
   rewarded->Show("SPEED_BOOST", nullptr, nullptr);
   Frames(2);
   ASSERT_EQ(reported.size(), 3u);
-  EXPECT_EQ(reported[0],
-            "telemetry rewarded_ad_impression "
-            R"({"revenue":0.025,"placement":"SPEED_BOOST","adFormat":"REWARDED","adUnitId":"rewarded-unit","network":"TestNet"})");
+  EXPECT_EQ(
+      reported[0],
+      "telemetry rewarded_ad_impression "
+      R"({"revenue":0.025,"placement":"SPEED_BOOST","adFormat":"REWARDED","adUnitId":"rewarded-unit","network":"TestNet"})");
   EXPECT_EQ(reported[1].rfind("analytics ad_impression", 0), 0u);
   // The rewarded ad is shown without a placement, and the attribution report takes the record's.
   EXPECT_EQ(reported[2], "attribution applovin_max_sdk 0.025 USD TestNet rewarded-unit [] 1");
@@ -39,8 +42,10 @@ TEST_F(CoordinatorTest, APaidBannerImpressionReportsTheBannerChannelsAuthoredPla
   VelmoraAds::Initialize();
   Run(3);  // the banner is created once the SDK is up and fills a second later
   ASSERT_EQ(Count("telemetry banner_ad_impression"), 1u);
-  EXPECT_EQ(reported[0], "telemetry banner_ad_impression "
-                         R"({"revenue":0.0005,"placement":"BANNER_BOTTOM","adFormat":"BANNER","adUnitId":"banner-unit","network":"TestNet"})");
+  EXPECT_EQ(
+      reported[0],
+      "telemetry banner_ad_impression "
+      R"({"revenue":0.0005,"placement":"BANNER_BOTTOM","adFormat":"BANNER","adUnitId":"banner-unit","network":"TestNet"})");
   EXPECT_EQ(Count("analytics ad_impression"), 1u);
   EXPECT_EQ(Count("attribution applovin_max_sdk 0.0005 USD TestNet banner-unit [] 1"), 1u);
 }

@@ -14,10 +14,12 @@ struct InterstitialTest : AdsFixture {
 
   void StartAds() {
     AdsFixture::StartAds();
-    net->AddHiddenHandler(AdFormat::Interstitial,
-                          [this](const std::string&, const services::AdInfo&) { interstitialClosedAt = engine::DateTimeClock::Now(); });
-    net->AddHiddenHandler(AdFormat::Rewarded,
-                          [this](const std::string&, const services::AdInfo&) { rewardedClosedAt = engine::DateTimeClock::Now(); });
+    net->AddHiddenHandler(AdFormat::Interstitial, [this](const std::string&, const services::AdInfo&) {
+      interstitialClosedAt = engine::DateTimeClock::Now();
+    });
+    net->AddHiddenHandler(AdFormat::Rewarded, [this](const std::string&, const services::AdInfo&) {
+      rewardedClosedAt = engine::DateTimeClock::Now();
+    });
   }
   // Moves the local clock so that this many seconds (and a microsecond, against rounding) have
   // passed since `since`.
@@ -40,7 +42,8 @@ struct InterstitialTest : AdsFixture {
   Lines SkippedPlacements() const {
     Lines out;
     for (const auto& l : reported)
-      if (l.rfind("telemetry interstitial_ad_skipped", 0) == 0) out.push_back(engine::Json::parse(l.substr(l.find('{')))["placement"]);
+      if (l.rfind("telemetry interstitial_ad_skipped", 0) == 0)
+        out.push_back(engine::Json::parse(l.substr(l.find('{')))["placement"]);
     return out;
   }
 };
@@ -58,8 +61,9 @@ TEST_F(InterstitialTest, FailedLoadsBackOff2To64SecondsAndASuccessfulLoadResetsT
   net->FailAllLoads(true);
   Build();
   std::vector<double> failedAt, loadedAt;
-  net->AddLoadFailedHandler(AdFormat::Interstitial,
-                            [&](const std::string&, const services::AdError&) { failedAt.push_back(world.time().time); });
+  net->AddLoadFailedHandler(AdFormat::Interstitial, [&](const std::string&, const services::AdError&) {
+    failedAt.push_back(world.time().time);
+  });
   VelmoraAds::Initialize();
   int64_t loads = 0;
   while (failedAt.size() < 8) {
@@ -122,27 +126,48 @@ TEST(InterstitialPacingTest, PacingWithholdsOrAllowsAsItsRulesSay) {
   };
   const std::vector<Case> cases = {
       {"before any close the reference is the minimum date-time", {}, {}, false, ""},
-      {"27 s after an interstitial closed", {}, [](InterstitialTest& t) {
+      {"27 s after an interstitial closed",
+       {},
+       [](InterstitialTest& t) {
          t.CloseOneInterstitial();
          t.ClockAt(t.interstitialClosedAt, 27);
-       }, true, ""},
-      {"28 s after an interstitial closed", {}, [](InterstitialTest& t) {
+       },
+       true,
+       ""},
+      {"28 s after an interstitial closed",
+       {},
+       [](InterstitialTest& t) {
          t.CloseOneInterstitial();
          t.ClockAt(t.interstitialClosedAt, 28);
-       }, false, ""},
-      {"the device clock moved forward a minute after a close", {}, [](InterstitialTest& t) {
+       },
+       false,
+       ""},
+      {"the device clock moved forward a minute after a close",
+       {},
+       [](InterstitialTest& t) {
          t.CloseOneInterstitial();
          t.clockJump += 60;
-       }, false, ""},
-      {"the device clock moved back after a close", {}, [](InterstitialTest& t) {
+       },
+       false,
+       ""},
+      {"the device clock moved back after a close",
+       {},
+       [](InterstitialTest& t) {
          t.CloseOneInterstitial();
          t.ClockAt(t.interstitialClosedAt, 40);
          t.clockJump -= 30;
-       }, true, ""},
-      {"disabled", [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) { s.disabled = true; }; },
-       {}, true, ""},
+       },
+       true,
+       ""},
+      {"disabled",
+       [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) { s.disabled = true; }; },
+       {},
+       true,
+       ""},
       {"the active scene is listed in skipScenes",
-       [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) { s.skipScenes = {0, 2}; }; },
+       [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) {
+                                   s.skipScenes = {0, 2};
+                                 }; },
        [](InterstitialTest& t) {
          t.world.scenes().Register(2, "Main", [] {});
          t.world.scenes().LoadSceneNow(2);
@@ -160,7 +185,9 @@ TEST(InterstitialPacingTest, PacingWithholdsOrAllowsAsItsRulesSay) {
          t.firstRun = true;
          t.configurePacing = [](InterstitialSettings& s) { s.initialDelay = 60; };
        },
-       {}, true, "Skipping Interstitial: First Open Delay"},
+       {},
+       true,
+       "Skipping Interstitial: First Open Delay"},
       {"first run, after the initial delay",
        [](InterstitialTest& t) {
          t.firstRun = true;
@@ -168,7 +195,10 @@ TEST(InterstitialPacingTest, PacingWithholdsOrAllowsAsItsRulesSay) {
        },
        [](InterstitialTest& t) { t.Run(60); }, false, ""},
       {"a later run ignores the initial delay",
-       [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) { s.initialDelay = 60; }; }, {}, false, ""},
+       [](InterstitialTest& t) { t.configurePacing = [](InterstitialSettings& s) { s.initialDelay = 60; }; },
+       {},
+       false,
+       ""},
       {"skipAfterRewarded and a rewarded ad closed 20 s ago, after the last interstitial",
        [](InterstitialTest& t) { t.configureInterstitial = [](InterstitialAdUnit& u) { u.skipAfterRewarded = true; }; },
        [](InterstitialTest& t) {
@@ -177,11 +207,15 @@ TEST(InterstitialPacingTest, PacingWithholdsOrAllowsAsItsRulesSay) {
          t.ClockAt(t.rewardedClosedAt, 20);
        },
        true, ""},
-      {"no skipAfterRewarded and the same rewarded ad", {}, [](InterstitialTest& t) {
+      {"no skipAfterRewarded and the same rewarded ad",
+       {},
+       [](InterstitialTest& t) {
          t.CloseOneInterstitial();
          t.CloseOneRewarded();
          t.ClockAt(t.rewardedClosedAt, 20);
-       }, false, ""},
+       },
+       false,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +230,8 @@ TEST(InterstitialPacingTest, PacingWithholdsOrAllowsAsItsRulesSay) {
     EXPECT_EQ(t.Skipped(), c.skipped);
     EXPECT_EQ(t.net->openAd().has_value(), !c.skipped);
     if (c.skipped) {
-      EXPECT_EQ(t.reported.front(), R"(telemetry interstitial_ad_skipped {"adUnitId":"inter-unit","placement":"BUTTON"})");
+      EXPECT_EQ(t.reported.front(),
+                R"(telemetry interstitial_ad_skipped {"adUnitId":"inter-unit","placement":"BUTTON"})");
     }
     if (*c.logLine) {
       EXPECT_TRUE(t.log.Contains(c.logLine));

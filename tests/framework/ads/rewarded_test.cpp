@@ -112,8 +112,8 @@ TEST_F(RewardedTest, FailedLoadsBackOffLikeTheInterstitialsAndALoadResetsTheCoun
   net->FailAllLoads(true);
   Build();
   std::vector<double> failedAt, loadedAt;
-  net->AddLoadFailedHandler(AdFormat::Rewarded,
-                            [&](const std::string&, const services::AdError&) { failedAt.push_back(world.time().time); });
+  net->AddLoadFailedHandler(
+      AdFormat::Rewarded, [&](const std::string&, const services::AdError&) { failedAt.push_back(world.time().time); });
   VelmoraAds::Initialize();
   int64_t loads = 0;
   while (failedAt.size() < 8) {

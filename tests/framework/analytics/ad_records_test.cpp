@@ -29,8 +29,9 @@ std::string PublishedData(const Record& record) {
 }
 
 TEST(AdRecordPayload, ImpressionMembersFollowFieldOrder) {
-  EXPECT_EQ(PublishedData<AdImpressionEvent>(Impression(0.0012, "TIME_TRIGGER", "INTER", "U", "Northwind Ads")),
-            R"({"revenue":0.0012,"placement":"TIME_TRIGGER","adFormat":"INTER","adUnitId":"U","network":"Northwind Ads"})");
+  EXPECT_EQ(
+      PublishedData<AdImpressionEvent>(Impression(0.0012, "TIME_TRIGGER", "INTER", "U", "Northwind Ads")),
+      R"({"revenue":0.0012,"placement":"TIME_TRIGGER","adFormat":"INTER","adUnitId":"U","network":"Northwind Ads"})");
 }
 
 TEST(AdRecordPayload, ZeroRevenueIsWrittenAsADecimalAndAbsentTextsAsNull) {

@@ -33,8 +33,9 @@ constexpr const char* kFullReferrer = R"({"ad_id":23851234567890123,"ad_objectiv
   "publisher_platform":"instagram","platform_position":"instagram_stories"})";
 
 TEST(AttributionPayload, AReportWithNothingKnownGivesTheAllEmptyObject) {
-  EXPECT_EQ(AttributionPayload::FromReport(AttributionReport{}),
-            R"({"adid":"","network":"","campaign":"","creative":"","ad_group":"","tracker_name":"","tracker_token":"","is_instagram":"False","ad_objective_name":"","cost_amount":0,"cost_currency":"","cost_type":"","click_label":""})");
+  EXPECT_EQ(
+      AttributionPayload::FromReport(AttributionReport{}),
+      R"({"adid":"","network":"","campaign":"","creative":"","ad_group":"","tracker_name":"","tracker_token":"","is_instagram":"False","ad_objective_name":"","cost_amount":0,"cost_currency":"","cost_type":"","click_label":""})");
 }
 
 TEST(AttributionPayload, WithoutReferrerEveryMemberComesFromTheReport) {
@@ -50,8 +51,9 @@ TEST(AttributionPayload, WithoutReferrerEveryMemberComesFromTheReport) {
   r.costType = "CPI";
   r.costAmount = 0.42;
   r.costCurrency = "EUR";
-  EXPECT_EQ(AttributionPayload::FromReport(r),
-            R"({"adid":"device-1","network":"Northwind","campaign":"Spring","creative":"Video A","ad_group":"Group 7","tracker_name":"Northwind::Spring","tracker_token":"tok","is_instagram":"False","ad_objective_name":"","cost_amount":0.42,"cost_currency":"EUR","cost_type":"CPI","click_label":"label"})");
+  EXPECT_EQ(
+      AttributionPayload::FromReport(r),
+      R"({"adid":"device-1","network":"Northwind","campaign":"Spring","creative":"Video A","ad_group":"Group 7","tracker_name":"Northwind::Spring","tracker_token":"tok","is_instagram":"False","ad_objective_name":"","cost_amount":0.42,"cost_currency":"EUR","cost_type":"CPI","click_label":"label"})");
 }
 
 TEST(AttributionPayload, TheReferrerReplacesTheCampaignMembersAndTheCostMembersStay) {
@@ -60,8 +62,9 @@ TEST(AttributionPayload, TheReferrerReplacesTheCampaignMembersAndTheCostMembersS
   r.costCurrency = "USD";
   r.costType = "CPI";
   r.clickLabel = "label";
-  EXPECT_EQ(AttributionPayload::FromReport(r),
-            R"({"adid":"23851234567890123","network":"instagram","campaign":"Factory launch","creative":"Idle fans","ad_group":"Launch week","tracker_name":"Factory launch::Launch week::Idle fans","tracker_token":"120::130::140","is_instagram":"True","ad_objective_name":"APP_INSTALLS","cost_amount":1.5,"cost_currency":"USD","cost_type":"CPI","click_label":"label"})");
+  EXPECT_EQ(
+      AttributionPayload::FromReport(r),
+      R"({"adid":"23851234567890123","network":"instagram","campaign":"Factory launch","creative":"Idle fans","ad_group":"Launch week","tracker_name":"Factory launch::Launch week::Idle fans","tracker_token":"120::130::140","is_instagram":"True","ad_objective_name":"APP_INSTALLS","cost_amount":1.5,"cost_currency":"USD","cost_type":"CPI","click_label":"label"})");
 }
 
 TEST(AttributionPayload, TrackerTokenJoinsTheThreeIdsInDecimal) {
@@ -79,7 +82,8 @@ TEST(AttributionPayload, PublisherPlatformMapsToTheNetwork) {
       {R"({"publisher_platform":""})", ""},
       {R"({"ad_id":5})", ""},
   };
-  for (const auto& [referrer, network] : cases) EXPECT_EQ(Published(WithReferrer(referrer))["network"], network) << referrer;
+  for (const auto& [referrer, network] : cases)
+    EXPECT_EQ(Published(WithReferrer(referrer))["network"], network) << referrer;
 }
 
 TEST(AttributionPayload, IsInstagramIsTheTextTrueOrFalseNeverABoolean) {
@@ -172,10 +176,11 @@ TEST(AttributionPayload, AReferrerMemberOfTheWrongTypeIsLeftOutAndTheRestIsPubli
 TEST(AttributionPayload, SeveralWrongMembersEachGetTheirLineAndANullTextIsSimplyAbsent) {
   engine::Log::Capture log;
   auto o = Published(WithReferrer(R"({"ad_id":"7","campaign_name":5,"adgroup_name":null,"campaign_id":130})"));
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "Attribution install referrer member ad_id has the wrong type; published without it",
-                             "Attribution install referrer member campaign_name has the wrong type; published without it",
-                         }));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "Attribution install referrer member ad_id has the wrong type; published without it",
+                "Attribution install referrer member campaign_name has the wrong type; published without it",
+            }));
   EXPECT_EQ(o["adid"], "0");
   EXPECT_EQ(o["ad_group"], "");
   EXPECT_EQ(o["creative"], "");

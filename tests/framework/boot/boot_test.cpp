@@ -120,9 +120,9 @@ TEST_F(BootTest, AClipThatNeverReportsItsEndIsTakenAsEndedAfterItsLengthAndTheGr
   EXPECT_EQ(world.scenes().activeName(), "BootScene");
   EXPECT_TRUE(BootLines().empty());
   EXPECT_LE(FramesUntilScene("VersionScene", 6), 4);
-  EXPECT_EQ(BootLines(), (std::vector<std::string>{"The splash clip did not report its end within 5 s; the boot goes on",
-                                                   "Waiting for remote config initialization",
-                                                   "Remote config initialization completed"}));
+  EXPECT_EQ(BootLines(), (std::vector<std::string>{
+                             "The splash clip did not report its end within 5 s; the boot goes on",
+                             "Waiting for remote config initialization", "Remote config initialization completed"}));
 }
 
 TEST_F(BootTest, AClipThatReportsItsEndNeverTriggersTheGracePeriod) {

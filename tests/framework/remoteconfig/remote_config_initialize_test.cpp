@@ -84,7 +84,8 @@ TEST_F(InitializeTest, FetchedValuesReachTheNextRunsLoadsBeforeAnyFetchEnds) {
   LoopbackHttpServer server({200, R"({"Level_count":"7","Level_label":"\"remote\""})"});
   StartRun(server.url());
   remoteConfig.Initialize();
-  ASSERT_TRUE(testing_support::StepUntil(*run, [&] { return log.Contains("fetched 2 values"); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *run, [&] { return log.Contains("fetched 2 values"); }, 5s));
   run->Step(1.0 / 60);
 
   server.SetReply(LoopbackHttpServer::Reply::Hang());
@@ -102,7 +103,8 @@ TEST_F(InitializeTest, ABadValueFromTheServerSparesOtherGroupsAndIsNoLongerKeptF
   LoopbackHttpServer server({200, R"({"Level_count":"seven","Level_label":"\"remote\"","Other_count":"8"})"});
   StartRun(server.url());
   remoteConfig.Initialize();
-  ASSERT_TRUE(testing_support::StepUntil(*run, [&] { return log.Contains("fetched 3 values"); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *run, [&] { return log.Contains("fetched 3 values"); }, 5s));
   TestGroup level = Group("Level"), other = Group("Other");
   log.Clear();
   RemoteConfig::Load(level);
@@ -150,8 +152,8 @@ struct KeyedGroup : Velmora::GameOps::VariableGroup {
   int count = 1;
   std::string _keySaved = "Saved_0";
   const engine::FieldTable& Fields() const override {
-    static const engine::FieldTable table({engine::Field("count", &KeyedGroup::count),
-                                           engine::Field("_keySaved", &KeyedGroup::_keySaved).NotRemote()});
+    static const engine::FieldTable table(
+        {engine::Field("count", &KeyedGroup::count), engine::Field("_keySaved", &KeyedGroup::_keySaved).NotRemote()});
     return table;
   }
 };

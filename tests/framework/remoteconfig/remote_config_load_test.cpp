@@ -18,7 +18,8 @@ struct LoadTest : RemoteConfigFixture {
     return called;
   }
   bool IsLoaded(const std::string& name) {
-    return std::find(RemoteConfig::LoadedGroups().begin(), RemoteConfig::LoadedGroups().end(), name) != RemoteConfig::LoadedGroups().end();
+    return std::find(RemoteConfig::LoadedGroups().begin(), RemoteConfig::LoadedGroups().end(), name) !=
+           RemoteConfig::LoadedGroups().end();
   }
 };
 }  // namespace
@@ -106,12 +107,16 @@ std::vector<BadValue> BadValues() {
       {"an int out of range", "Level_count", "3000000000", "the value of Level_count is not a valid int"},
       {"a fraction for an int", "Level_count", "2.5", "the value of Level_count is not a valid int"},
       {"a list with a wrong element", "Level_order", "[1,\"2\"]", "the value of Level_order is not a valid int[]"},
-      {"a huge array", "Level_order", "[1" + Repeated(",1", 40000) + "]", "the value of Level_order is longer than 65536 bytes"},
-      {"a huge string", "Level_label", "\"" + std::string(70000, 'x') + "\"", "the value of Level_label is longer than 65536 bytes"},
+      {"a huge array", "Level_order", "[1" + Repeated(",1", 40000) + "]",
+       "the value of Level_order is longer than 65536 bytes"},
+      {"a huge string", "Level_label", "\"" + std::string(70000, 'x') + "\"",
+       "the value of Level_label is longer than 65536 bytes"},
       {"deep nesting", "Level_order", deep, "the value of Level_order is not accepted (nested too deeply)"},
       {"invalid UTF-8", "Level_label", "\"\xc3\x28\"", "the value of Level_label is not a JSON literal"},
-      {"a duplicate member inside a value", "Level_at", R"({"x":1,"x":2})", "the value of Level_at is not accepted (a member appears twice)"},
-      {"a value that adds a member", "Level_count", R"(1,"label":"injected")", "the value of Level_count is not a JSON literal"},
+      {"a duplicate member inside a value", "Level_at", R"({"x":1,"x":2})",
+       "the value of Level_at is not accepted (a member appears twice)"},
+      {"a value that adds a member", "Level_count", R"(1,"label":"injected")",
+       "the value of Level_count is not a JSON literal"},
       {"a value that closes the object", "Level_count", R"(1},{"label":"injected")", "not a JSON literal"},
       {"an empty value", "Level_count", "", "the value of Level_count is not a JSON literal"},
       {"a key as long as the group name", "Level", "7", "key Level is shorter than the group name"},
@@ -256,7 +261,8 @@ TEST_F(DeclaredLoad, ValuesOutsideTheirDeclarationFailTheLoadNamingTheKeyAndTheR
       {"a short list", "Shop_tiers", "[1,2]", "the value of Shop_tiers has 2 elements where 3 are accepted"},
       {"a long list", "Shop_tiers", "[1,2,3,4]", "the value of Shop_tiers has 4 elements where 3 are accepted"},
       {"an empty list", "Shop_names", "[]", "the value of Shop_names has 0 elements where 1 to 2 are accepted"},
-      {"a name the rule refuses", "Shop_names", "[\"a\",\"z\"]", "the value of Shop_names names \"z\", which is not a or b"},
+      {"a name the rule refuses", "Shop_names", "[\"a\",\"z\"]",
+       "the value of Shop_names names \"z\", which is not a or b"},
       {"a field kept from remote values", "Shop_key", "\"MainMoney\"", "the key Shop_key is not remotely writable"},
   };
   for (const BadValue& bad : cases) {

@@ -20,8 +20,9 @@ TEST_F(TrackerTest, ALoadedGroupIsPublishedOneFrameLaterUnderItsNameWithItsValue
   Frames(1);
   ASSERT_EQ(published.size(), 1u);
   EXPECT_EQ(published[0].first, "group_loaded.Level");
-  EXPECT_EQ(published[0].second,
-            R"({"count":7,"speed":1.5,"on":true,"label":"changed after the load","order":[1,2],"at":{"x":0.0,"y":0.0,"z":0.0}})");
+  EXPECT_EQ(
+      published[0].second,
+      R"({"count":7,"speed":1.5,"on":true,"label":"changed after the load","order":[1,2],"at":{"x":0.0,"y":0.0,"z":0.0}})");
   Frames(3);
   EXPECT_EQ(published.size(), 1u);
 }

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Styles, BotTaps,
                          testing::Values(TapCase{AutoPlayPolicy::Style::Greedy, 14, 26},
                                          TapCase{AutoPlayPolicy::Style::Tapper, 80, 120},
                                          TapCase{AutoPlayPolicy::Style::Idle, 0, 0}),
-                         [](const testing::TestParamInfo<TapCase>& i) { return AutoPlayPolicy::NameOf(i.param.style); });
+                         [](const testing::TestParamInfo<TapCase>& i) {
+                           return AutoPlayPolicy::NameOf(i.param.style);
+                         });
 
 TEST_F(Bot, TheSameSeedPlaysTheSameGame) {
   auto play = [this](unsigned seed) {

@@ -183,7 +183,8 @@ TEST_P(BadBoosts, AreLeftOutWithOneLineAndTheSceneRunsTheOthers) {
               "offer": {"widget": "O", "rewarded": "O"}})");
   engine::Log::Capture log;
   Boot();
-  EXPECT_EQ(log.Count(std::string(" in scenes/MainScene.json ") + GetParam().why + "; the scene goes on without it"), 1u)
+  EXPECT_EQ(log.Count(std::string(" in scenes/MainScene.json ") + GetParam().why + "; the scene goes on without it"),
+            1u)
       << testing::PrintToString(log.lines());
   ASSERT_EQ(gm().boosts.size(), 2u);
   EXPECT_EQ(gm().boosts[0].key, "x2");
@@ -194,16 +195,16 @@ TEST_P(BadBoosts, AreLeftOutWithOneLineAndTheSceneRunsTheOthers) {
   EXPECT_EQ(GameManager::RewardSpeedMultp(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boosts, BadBoosts,
-    ::testing::Values(
-        BadBoost{"UnknownEffect", R"("key": "x5", "multiplies": "luck")",
-                 R"(multiplies "luck", which is neither "speed" nor "pay")"},
-        BadBoost{"KeyTaken", R"("key": "x2", "multiplies": "speed")", "is saved under the key of an earlier boost"},
-        BadBoost{"NoKey", R"("key": "", "multiplies": "pay")", "has no saved key"},
-        BadBoost{"ZeroMultiplier", R"("key": "x5", "multiplies": "speed", "multiplier": 0)",
-                 "has a multiplier that is not above 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boosts, BadBoosts,
+                         ::testing::Values(BadBoost{"UnknownEffect", R"("key": "x5", "multiplies": "luck")",
+                                                    R"(multiplies "luck", which is neither "speed" nor "pay")"},
+                                           BadBoost{"KeyTaken", R"("key": "x2", "multiplies": "speed")",
+                                                    "is saved under the key of an earlier boost"},
+                                           BadBoost{"NoKey", R"("key": "", "multiplies": "pay")", "has no saved key"},
+                                           BadBoost{"ZeroMultiplier",
+                                                    R"("key": "x5", "multiplies": "speed", "multiplier": 0)",
+                                                    "has a multiplier that is not above 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gametest

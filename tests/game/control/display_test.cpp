@@ -11,25 +11,24 @@ struct Form {
 };
 
 TEST(ShortMoneyForm, WritesKMAndBWithOneOptionalDecimal) {
-  const Form forms[] = {{0, "0"},          {999, "999"},         {1000, "1K"},        {1234, "1.2K"},
-                        {999999, "1000K"}, {2500000, "2.5M"},   {3000000000, "3B"},  {1250, "1.3K"},
-                        {12.5, "12.5"},    {1e12, "1000B"}};
+  const Form forms[] = {{0, "0"},          {999, "999"},       {1000, "1K"},   {1234, "1.2K"}, {999999, "1000K"},
+                        {2500000, "2.5M"}, {3000000000, "3B"}, {1250, "1.3K"}, {12.5, "12.5"}, {1e12, "1000B"}};
   for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
 }
 
 // 1,150 / 1,000 in binary lies just below 1.15; the amount as written is the tie and rounds up.
 TEST(ShortMoneyForm, HalfwayAmountsRoundAwayFromZero) {
-  const Form forms[] = {{1150, "1.2K"},        {9950, "10K"},           {1050, "1.1K"},      {1149, "1.1K"},
-                        {1149.999, "1.1K"},    {2350, "2.4K"},          {64550, "64.6K"},    {2450000, "2.5M"},
-                        {1150000, "1.2M"},     {4350000000, "4.4B"},    {1150000000, "1.2B"}, {999999950, "1000M"}};
+  const Form forms[] = {{1150, "1.2K"},     {9950, "10K"},        {1050, "1.1K"},       {1149, "1.1K"},
+                        {1149.999, "1.1K"}, {2350, "2.4K"},       {64550, "64.6K"},     {2450000, "2.5M"},
+                        {1150000, "1.2M"},  {4350000000, "4.4B"}, {1150000000, "1.2B"}, {999999950, "1000M"}};
   for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
 }
 
 // The unit is chosen on the amount before rounding, so the top of a unit rounds up within it.
 TEST(ShortMoneyForm, BoundariesBelongToTheLargerUnitBeforeRounding) {
-  const Form forms[] = {{999.95, "999.95"},   {999.999, "999.999"}, {1000, "1K"},         {999949, "999.9K"},
-                        {999950, "1000K"},    {1000000, "1M"},      {999999999, "1000M"}, {1000000000, "1B"},
-                        {1000000000000, "1000B"}};
+  const Form forms[] = {{999.95, "999.95"},   {999.999, "999.999"}, {1000, "1K"},
+                        {999949, "999.9K"},   {999950, "1000K"},    {1000000, "1M"},
+                        {999999999, "1000M"}, {1000000000, "1B"},   {1000000000000, "1000B"}};
   for (const Form& f : forms) EXPECT_EQ(GameManager::ShortMoney(f.value), f.text) << f.value;
 }
 
@@ -37,9 +36,28 @@ TEST(ShortMoneyForm, BoundariesBelongToTheLargerUnitBeforeRounding) {
 // one form share a text; whole amounts share a text only if they share a form, across the carries
 // and the unit boundaries. A fraction or an amount from 10^15 shares its form with no whole amount.
 TEST(ShortMoneyForm, AmountsOfOneFormShareATextAndWholeOnesOnlyThen) {
-  const double whole[] = {0,       1,          999,        1000,       1049,       1050,       1149,       1150,
-                          999949,  999950,     999999,     1000000,    1049999,    1050000,    999999999,  1000000000,
-                          1e12,    1049999999, 1050000000, 999999999999949, 999999999999950, 999999999999999};
+  const double whole[] = {0,
+                          1,
+                          999,
+                          1000,
+                          1049,
+                          1050,
+                          1149,
+                          1150,
+                          999949,
+                          999950,
+                          999999,
+                          1000000,
+                          1049999,
+                          1050000,
+                          999999999,
+                          1000000000,
+                          1e12,
+                          1049999999,
+                          1050000000,
+                          999999999999949,
+                          999999999999950,
+                          999999999999999};
   const double other[] = {12.5, 999.5, 1149.5, 1150.25, -5, -1500, 1e15, 1e15 + 2};
   for (double a : whole)
     for (double b : whole)
@@ -65,8 +83,8 @@ TEST(ShortMoneyForm, UnlockPricesInMillionsOrBillions) {
 }
 
 TEST(ShortMoneyForm, TimersCountWholeSecondsUp) {
-  const std::pair<float, const char*> forms[] = {{19.5f, "00:20"}, {9.2f, "00:10"}, {8.9f, "00:09"},
-                                                 {0.4f, "00:01"},  {-0.1f, "00:01"}};
+  const std::pair<float, const char*> forms[] = {
+      {19.5f, "00:20"}, {9.2f, "00:10"}, {8.9f, "00:09"}, {0.4f, "00:01"}, {-0.1f, "00:01"}};
   for (const auto& [left, text] : forms) EXPECT_EQ(GameManager::TimerText(left), text) << left;
 }
 
@@ -137,7 +155,9 @@ TEST_P(PreviousFactoryButton, IsShownAndPressableExactlyAfterTheFirstFactory) {
 
 INSTANTIATE_TEST_SUITE_P(Factories, PreviousFactoryButton,
                          testing::Values(WayBack{0, false}, WayBack{1, true}, WayBack{2, true}, WayBack{3, true}),
-                         [](const testing::TestParamInfo<WayBack>& i) { return "Factory" + std::to_string(i.param.factory); });
+                         [](const testing::TestParamInfo<WayBack>& i) {
+                           return "Factory" + std::to_string(i.param.factory);
+                         });
 
 TEST_F(Display, TheLockComparesTheMoneyWithThePriceOfTheCurrentFactory) {
   SeedInt("FactoryValue", 2);

@@ -11,7 +11,8 @@ struct Groups : ::testing::Test {
   Groups() { ResetProcess(); }
   ~Groups() override { ResetProcess(); }
   void Remote(std::vector<std::pair<std::string, std::string>> values) {
-    services::RemoteConfigService::SetDefaultInstance(std::make_unique<services::StaticRemoteConfigService>(std::move(values)));
+    services::RemoteConfigService::SetDefaultInstance(
+        std::make_unique<services::StaticRemoteConfigService>(std::move(values)));
   }
 };
 

@@ -28,8 +28,8 @@ struct HeadlessRun : ::testing::Test {
   HeadlessRun() { std::filesystem::remove_all(data); }
   ~HeadlessRun() override { std::filesystem::remove_all(data); }
   engine::Json Run(int seconds) {
-    const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory --headless --seconds " + std::to_string(seconds) +
-                            " --data " + data.string() + " 2>/dev/null";
+    const std::string cmd = std::string(FACTORY_BUILD_DIR) + "/app/factory --headless --seconds " +
+                            std::to_string(seconds) + " --data " + data.string() + " 2>/dev/null";
     const std::string line = LastLineOf(cmd);
     engine::Json j = engine::Json::parse(line, nullptr, false);
     EXPECT_TRUE(j.is_object()) << line;

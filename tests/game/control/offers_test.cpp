@@ -249,11 +249,17 @@ struct BoostSide {
   float GameManager::*multiplier;
   bool& (*workerFlag)();
 };
-const BoostSide kSpeed{.name = "speed", .key = "x4", .grant = &GameManager::SpeedReward,
-                       .press = &GameManager::AddSpeedOnClick, .multiplier = &GameManager::rewardSpeedMultp,
+const BoostSide kSpeed{.name = "speed",
+                       .key = "x4",
+                       .grant = &GameManager::SpeedReward,
+                       .press = &GameManager::AddSpeedOnClick,
+                       .multiplier = &GameManager::rewardSpeedMultp,
                        .workerFlag = &OperatorController::fast};
-const BoostSide kPayment{.name = "double pay", .key = "x2", .grant = &GameManager::PaymentReward,
-                         .press = &GameManager::AddPaymentOnClick, .multiplier = &GameManager::rewardPriceMultp,
+const BoostSide kPayment{.name = "double pay",
+                         .key = "x2",
+                         .grant = &GameManager::PaymentReward,
+                         .press = &GameManager::AddPaymentOnClick,
+                         .multiplier = &GameManager::rewardPriceMultp,
                          .workerFlag = &OperatorController::doublePay};
 struct BoostPair {
   BoostSide boost, other;

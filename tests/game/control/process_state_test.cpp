@@ -1,8 +1,8 @@
 // A new world (the simulator's next run, a run on another thread, a test's restart) starts from the
 // values a new process has, whatever another world did or does.
 #include "framework/boot/ProcessState.h"
-#include "game/line/RunTally.h"
 #include "game/line/EnterMachineController.h"
+#include "game/line/RunTally.h"
 #include "platform/engine/Tuning.h"
 #include "tests/game/MainSceneFixture.h"
 

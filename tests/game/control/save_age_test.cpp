@@ -16,7 +16,7 @@ namespace gametest {
 namespace {
 
 constexpr double kMostSecondsLost = 2 + 2 * kFrame;  // the resting spawn interval, and the frame of the kill
-constexpr double kPlayed = 3 * 60 * 60;  // into the fourth factory for the greedy bot
+constexpr double kPlayed = 3 * 60 * 60;              // into the fourth factory for the greedy bot
 
 struct SaveAge : MainSceneFixture, ::testing::WithParamInterface<AutoPlayPolicy::Style> {};
 
@@ -38,8 +38,8 @@ TEST_P(SaveAge, AKillAtAnyFrameLosesAtMostTheLastTwoSecondsOfPlay) {
     saved = now;
     worst = std::max(worst, age);
   }
-  std::printf("save age, %s bot: at most %.2f s of %.0f minutes of play behind\n",
-              AutoPlayPolicy::NameOf(GetParam()), worst, kPlayed / 60);
+  std::printf("save age, %s bot: at most %.2f s of %.0f minutes of play behind\n", AutoPlayPolicy::NameOf(GetParam()),
+              worst, kPlayed / 60);
   EXPECT_LE(worst, kMostSecondsLost);
 }
 

@@ -11,7 +11,8 @@ namespace gametest {
 // Counts the writes that reach the store.
 class WriteCountingStore : public SharedStore {
  public:
-  WriteCountingStore(std::shared_ptr<engine::PreferenceStore> s, int* writes) : SharedStore(std::move(s)), writes_(writes) {}
+  WriteCountingStore(std::shared_ptr<engine::PreferenceStore> s, int* writes)
+      : SharedStore(std::move(s)), writes_(writes) {}
   void SetInt(const std::string& k, int v) override { ++*writes_, SharedStore::SetInt(k, v); }
   void SetFloat(const std::string& k, double v) override { ++*writes_, SharedStore::SetFloat(k, v); }
   void SetString(const std::string& k, const std::string& v) override { ++*writes_, SharedStore::SetString(k, v); }
@@ -64,9 +65,7 @@ struct AlterSceneFixture : ::testing::Test {
 
  private:
   bool CanPlace() { return floor().progressCount > 0 && !floor().EmptySlot.empty(); }
-  bool CanMerge() {
-    return floor().UpgradeCount > 0 && floor().MergeableTier() != Tier::None;
-  }
+  bool CanMerge() { return floor().UpgradeCount > 0 && floor().MergeableTier() != Tier::None; }
 };
 
 }  // namespace gametest

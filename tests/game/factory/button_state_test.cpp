@@ -34,42 +34,46 @@ TEST_P(PurchaseButtonState, TheFloorSetsWhatEachButtonTellsThePlayer) {
   EXPECT_EQ(gm().UpgradeButton->state(), c.merge) << "merge";
   EXPECT_EQ(gm().AddStandButton->state(), c.stand) << "stand";
   // The texts stay the floor's own: a price, or "MAX" when nothing is left to buy.
-  if (c.workerLabel) EXPECT_EQ(gm()._opText->text, c.workerLabel);
-  else EXPECT_EQ(gm()._opText->text, FactoryManager::PriceLabel(factory()._currentOpPrice));
-  if (c.standLabel) EXPECT_EQ(gm()._standText->text, c.standLabel);
-  else EXPECT_EQ(gm()._standText->text, FactoryManager::PriceLabel(factory()._currentStandPrice));
+  if (c.workerLabel)
+    EXPECT_EQ(gm()._opText->text, c.workerLabel);
+  else
+    EXPECT_EQ(gm()._opText->text, FactoryManager::PriceLabel(factory()._currentOpPrice));
+  if (c.standLabel)
+    EXPECT_EQ(gm()._standText->text, c.standLabel);
+  else
+    EXPECT_EQ(gm()._standText->text, FactoryManager::PriceLabel(factory()._currentStandPrice));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Floors, PurchaseButtonState,
-    ::testing::Values(
-        Case{"ShortOfEveryPrice", [](MainSceneFixture& t) { t.factory().money = 0; }, ButtonState::Locked,
-             ButtonState::Idle, ButtonState::Locked, nullptr, nullptr},
-        Case{"RichEnoughForAll",
-             [](MainSceneFixture& t) {
-               t.ClearWorkers();
-               t.Place(Tier::Operator, {0, 1, 2});
-               t.factory().AddFreeStand();
-               t.SettlePurchases();
-               t.factory().money = 1e7;
-             },
-             ButtonState::Ready, ButtonState::Ready, ButtonState::Ready, nullptr, nullptr},
-        Case{"ThreeToMergeButShort",
-             [](MainSceneFixture& t) {
-               t.ClearWorkers();
-               t.Place(Tier::Operator, {0, 1, 2});
-               t.factory().money = std::min(t.factory()._currentUpPrice, t.factory()._currentStandPrice) - 1;
-             },
-             ButtonState::Full, ButtonState::Locked, ButtonState::Locked, "MAX", nullptr},
-        Case{"EveryStandBuilt",
-             [](MainSceneFixture& t) {
-               for (int i = 0; i < 4; ++i) {
-                 t.factory().AddFreeStand();
-                 t.SettlePurchases();
-               }
-               t.factory().money = 0;
-             },
-             ButtonState::Locked, ButtonState::Idle, ButtonState::Full, nullptr, "MAX"}),
+    ::testing::Values(Case{"ShortOfEveryPrice", [](MainSceneFixture& t) { t.factory().money = 0; }, ButtonState::Locked,
+                           ButtonState::Idle, ButtonState::Locked, nullptr, nullptr},
+                      Case{"RichEnoughForAll",
+                           [](MainSceneFixture& t) {
+                             t.ClearWorkers();
+                             t.Place(Tier::Operator, {0, 1, 2});
+                             t.factory().AddFreeStand();
+                             t.SettlePurchases();
+                             t.factory().money = 1e7;
+                           },
+                           ButtonState::Ready, ButtonState::Ready, ButtonState::Ready, nullptr, nullptr},
+                      Case{"ThreeToMergeButShort",
+                           [](MainSceneFixture& t) {
+                             t.ClearWorkers();
+                             t.Place(Tier::Operator, {0, 1, 2});
+                             t.factory().money =
+                                 std::min(t.factory()._currentUpPrice, t.factory()._currentStandPrice) - 1;
+                           },
+                           ButtonState::Full, ButtonState::Locked, ButtonState::Locked, "MAX", nullptr},
+                      Case{"EveryStandBuilt",
+                           [](MainSceneFixture& t) {
+                             for (int i = 0; i < 4; ++i) {
+                               t.factory().AddFreeStand();
+                               t.SettlePurchases();
+                             }
+                             t.factory().money = 0;
+                           },
+                           ButtonState::Locked, ButtonState::Idle, ButtonState::Full, nullptr, "MAX"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ButtonTurnsReady = MainSceneFixture;

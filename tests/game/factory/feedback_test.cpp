@@ -1,6 +1,6 @@
 // What the floor shows of its payments and purchases while a renderer draws it: one "+$N" over
-// each paying stand, gathering its pays, coins from a paying box to the money icon, a squash of what was bought, each tier's name
-// over its first worker. None of it changes the game or what it saves.
+// each paying stand, gathering its pays, coins from a paying box to the money icon, a squash of what was bought, each
+// tier's name over its first worker. None of it changes the game or what it saves.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -98,7 +98,8 @@ TEST_F(Feedback, APayingBoxSendsCoinsToTheMoneyIconAndShowsWhatItPaid) {
   EXPECT_EQ(coins.sprite, "coin");
   EXPECT_GT(coins.count, 1);
   EXPECT_GT(paid, 0);
-  EXPECT_EQ(LabelsReading("+" + FactoryManager::PriceLabel(paid)), 1) << "labels: " << ::testing::PrintToString(LabelTexts());
+  EXPECT_EQ(LabelsReading("+" + FactoryManager::PriceLabel(paid)), 1)
+      << "labels: " << ::testing::PrintToString(LabelTexts());
   Seconds(2);
   EXPECT_TRUE(fx().flights().empty()) << "the coins land and are gone";
 }
@@ -133,19 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  t.SettlePurchases();
                                  return &slot->Operator()->gameObject();
                                }},
-                      Purchase{"Stand",
-                               [](MainSceneFixture& t) -> engine::GameObject* {
-                                 t.factory().AddStand();
-                                 t.SettlePurchases();
-                                 return &t.factory().Stand.at(static_cast<size_t>(t.factory().StandValue))->gameObject();
-                               }},
+                      Purchase{
+                          "Stand",
+                          [](MainSceneFixture& t) -> engine::GameObject* {
+                            t.factory().AddStand();
+                            t.SettlePurchases();
+                            return &t.factory().Stand.at(static_cast<size_t>(t.factory().StandValue))->gameObject();
+                          }},
                       Purchase{"Merge",
                                [](MainSceneFixture& t) -> engine::GameObject* {
                                  t.ClearWorkers();
                                  t.Place(Tier::Machine, {0, 1, 2});
                                  t.factory().Upgrade();
                                  t.SettlePurchases();
-                                 for (SlotManager* s : t.factory().OpLaserActiveSlot()) return &s->TierObject(Tier::Laser)->gameObject();
+                                 for (SlotManager* s : t.factory().OpLaserActiveSlot())
+                                   return &s->TierObject(Tier::Laser)->gameObject();
                                  return nullptr;
                                }}),
     [](const auto& info) { return std::string(info.param.what); });

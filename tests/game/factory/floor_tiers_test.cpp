@@ -23,18 +23,32 @@ struct NamedRow {
 
 template <class Floor>
 std::vector<NamedRow<Floor>> Names() {
-  return {
-      {Tier::Operator, [](Floor& f) -> auto& { return f.OpActiveSlot(); }, [](Floor& f) -> auto& { return f.OpCount(); }},
-      {Tier::Machine, [](Floor& f) -> auto& { return f.OpMacActiveSlot(); },
-       [](Floor& f) -> auto& { return f.OpMacCount(); }},
-      {Tier::Laser, [](Floor& f) -> auto& { return f.OpLaserActiveSlot(); },
-       [](Floor& f) -> auto& { return f.OpLaserCount(); }},
-      {Tier::Hexa, [](Floor& f) -> auto& { return f.OpHexaActiveSlot(); },
-       [](Floor& f) -> auto& { return f.OpHexaCount(); }},
-      {Tier::Press, [](Floor& f) -> auto& { return f.OpPressActiveSlot(); },
-       [](Floor& f) -> auto& { return f.OpPressCount(); }},
-      {Tier::Termal, [](Floor& f) -> auto& { return f.OpTermalActiveSlot(); },
-       [](Floor& f) -> auto& { return f.OpTermalCount(); }}};
+  return {{Tier::Operator, [](Floor & f) -> auto& {return f.OpActiveSlot();
+}
+, [](Floor& f) -> auto& { return f.OpCount(); }
+}  // namespace
+, {Tier::Machine, [](Floor& f) -> auto& {return f.OpMacActiveSlot();
+}
+, [](Floor& f) -> auto& { return f.OpMacCount(); }
+}
+, {Tier::Laser, [](Floor& f) -> auto& {return f.OpLaserActiveSlot();
+}
+, [](Floor& f) -> auto& { return f.OpLaserCount(); }
+}
+, {Tier::Hexa, [](Floor& f) -> auto& {return f.OpHexaActiveSlot();
+}
+, [](Floor& f) -> auto& { return f.OpHexaCount(); }
+}
+, {Tier::Press, [](Floor& f) -> auto& {return f.OpPressActiveSlot();
+}
+, [](Floor& f) -> auto& { return f.OpPressCount(); }
+}
+, {
+  Tier::Termal, [](Floor & f) -> auto& { return f.OpTermalActiveSlot(); }
+  , [](Floor & f) -> auto& { return f.OpTermalCount(); }
+}
+}
+;
 }
 
 template <class Floor>

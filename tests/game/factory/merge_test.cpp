@@ -27,7 +27,8 @@ struct Placement {
 };
 
 TEST_F(Merges, TheMergedWorkerTakesTheHighestSlotAndTheOthersAreFreedLowestFirst) {
-  const Placement cases[] = {{{5, 9, 3}, 9, {3, 5}}, {{9, 5, 3}, 9, {3, 5}}, {{3, 5, 9}, 9, {3, 5}}, {{12, 0, 7}, 12, {0, 7}}};
+  const Placement cases[] = {
+      {{5, 9, 3}, 9, {3, 5}}, {{9, 5, 3}, 9, {3, 5}}, {{3, 5, 9}, 9, {3, 5}}, {{12, 0, 7}, 12, {0, 7}}};
   for (const Placement& c : cases) {
     BootEmptyFloor();
     FactoryManager& f = factory();

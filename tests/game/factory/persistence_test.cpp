@@ -39,8 +39,15 @@ TEST_F(Persistence, ARestartRestoresStandsWorkersPricesAndCounters) {
     double op, up, stand, money;
   };
   const FactoryManager& b = factory();
-  const Saved before{b.OpCount(), static_cast<int>(b.EmptySlot.size()), b.OpMacActiveSlot().front()->hierarchy, b.n, b.n1,
-                     b._currentOpPrice, b._currentUpPrice, b._currentStandPrice, b.money};
+  const Saved before{b.OpCount(),
+                     static_cast<int>(b.EmptySlot.size()),
+                     b.OpMacActiveSlot().front()->hierarchy,
+                     b.n,
+                     b.n1,
+                     b._currentOpPrice,
+                     b._currentUpPrice,
+                     b._currentStandPrice,
+                     b.money};
   Restart();
   const FactoryManager& f = factory();
   EXPECT_EQ(f.StandValue, 1);
@@ -152,9 +159,7 @@ TEST_F(Persistence, ASlotKeyOnAStandNotBuiltYetGivesNoFreeWorkerWhenTheStandIsBo
 // A counter out of range is settled by the price it led to and the floor (here: nothing bought
 // yet), so it can neither make the next price negative (buying would pay) nor overflow.
 TEST_F(Persistence, ASavedCounterOutOfRangeBuysAtAPositivePriceWithoutOverflowing) {
-  const struct {
-    int saved, loaded;
-  } cases[] = {{-10, 1}, {INT_MAX, 1}};
+  const struct { int saved, loaded; } cases[] = {{-10, 1}, {INT_MAX, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
     world.reset();
@@ -202,7 +207,8 @@ TEST_F(Persistence, CorruptedSavedAmountsFallBackWithOneLogLineEach) {
   EXPECT_EQ(log.Count("Saved value of OpPrice_0"), 1u);
   EXPECT_EQ(log.Count("Saved value of MoneyPer_1"), 1u);
   for (const char* key : {"MainMoney", "OpPrice_0", "MoneyPer_1"})
-    EXPECT_EQ(log.LevelOf(std::string("Saved value of ") + key), engine::LogLevel::Warn) << "the game goes on with a fallback";
+    EXPECT_EQ(log.LevelOf(std::string("Saved value of ") + key), engine::LogLevel::Warn)
+        << "the game goes on with a fallback";
   Seconds(2);
   EXPECT_TRUE(std::isfinite(factory().money));
 }

@@ -289,8 +289,7 @@ TEST_F(Purchases, AGrantedMergeDuringAMergeAnimationWaitsForItsSlots) {
   for (SlotManager* s : f.Slot) {
     if (!s->gameObject().transform().parent()->gameObject().activeSelf()) continue;
     int lists = static_cast<int>(std::count(f.EmptySlot.begin(), f.EmptySlot.end(), s));
-    for (Tier t : WorkerTiers())
-      lists += static_cast<int>(std::count(f.Of(t).slots.begin(), f.Of(t).slots.end(), s));
+    for (Tier t : WorkerTiers()) lists += static_cast<int>(std::count(f.Of(t).slots.begin(), f.Of(t).slots.end(), s));
     EXPECT_EQ(lists, 1) << s->gameObject().name();
   }
 }
@@ -327,7 +326,8 @@ TEST_F(Purchases, AStopAtAnyFrameOfItsAnimationFindsAPurchaseWholeInTheSave) {
       BuyStandAndWorkers(2);
       c.buy(gm());
       const FactoryManager& bought = factory();
-      const double money = bought.money, op = bought._currentOpPrice, up = bought._currentUpPrice, stand = bought._currentStandPrice;
+      const double money = bought.money, op = bought._currentOpPrice, up = bought._currentUpPrice,
+                   stand = bought._currentStandPrice;
       Frames(frames);
       animating = factory().progress || factory().purchaseBusy();
       ASSERT_EQ(factory().money, money) << "nothing but the purchase moved the money";
@@ -353,16 +353,16 @@ TEST_F(Purchases, AStopAtAnyFrameOfItsAnimationFindsAPurchaseWholeInTheSave) {
 
 TEST(PriceLabel, WritesDollarsWithKMBAndOneOptionalDecimal) {
   const std::pair<double, const char*> labels[] = {
-      {999.96, "$1000"}, {1000, "$1K"},      {1260, "$1.3K"},      {12.04, "$12"}, {0.5, "$0.5"},
+      {999.96, "$1000"}, {1000, "$1K"},      {1260, "$1.3K"},     {12.04, "$12"},  {0.5, "$0.5"},
       {0, "$0"},         {2500000, "$2.5M"}, {3000000000, "$3B"}, {1050, "$1.1K"}, {999999999, "$1000M"}};
   for (const auto& [price, text] : labels) EXPECT_EQ(FactoryManager::PriceLabel(price), text) << price;
 }
 
 // Ties as written round up, also where the binary value of the amount or its quotient lies below.
 TEST(PriceLabel, HalfwayPricesRoundAwayFromZero) {
-  const std::pair<double, const char*> labels[] = {{1150, "$1.2K"},     {9950, "$10K"},    {1.15, "$1.2"},
-                                                   {0.05, "$0.1"},      {2.25, "$2.3"},    {1149, "$1.1K"},
-                                                   {2450000, "$2.5M"},  {999950, "$1000K"}, {1150000000, "$1.2B"}};
+  const std::pair<double, const char*> labels[] = {{1150, "$1.2K"},    {9950, "$10K"},     {1.15, "$1.2"},
+                                                   {0.05, "$0.1"},     {2.25, "$2.3"},     {1149, "$1.1K"},
+                                                   {2450000, "$2.5M"}, {999950, "$1000K"}, {1150000000, "$1.2B"}};
   for (const auto& [price, text] : labels) EXPECT_EQ(FactoryManager::PriceLabel(price), text) << price;
 }
 
@@ -376,7 +376,6 @@ TEST_F(Purchases, LabelsReadMaxWhenNoSlotIsFreeOrTheLastStandIsBuilt) {
   EXPECT_EQ(gm()._standText->text, "MAX");
   EXPECT_EQ(gm()._mergeText->text, FactoryManager::PriceLabel(factory()._currentUpPrice));
 }
-
 
 // The stand's slow motion lasts as long as its animation, however the animation ends: finished, or
 // cut short with its floor (a factory switch reloads the scene in the middle of it).

@@ -25,7 +25,7 @@ struct Floor {
   int factory = 0;
   int stands = 0;
   std::array<std::vector<int>, kMaxTiers> tiers;  // by pay index: the slots of each tier, in list order
-  std::vector<int> empty;                 // the free slots, in order
+  std::vector<int> empty;                         // the free slots, in order
   double money = 0, op = 0, up = 0, stand = 0;
   int n = 0, n1 = 0, boxCapacity = 0, x = 0;
   int last = 0;                // the furthest factory unlocked
@@ -131,8 +131,8 @@ const Fault kFaults[] = {
     // the slots
     {"SlotCodeAboveTheTopTier", Value("S0_2_0", "9"), [](Floor& f, auto&) { Freed(f, Tier::Machine, 2); }, "S0_2_0"},
     {"SlotCodeNegative", Value("S1_0_0", "-1"), [](Floor& f, auto&) { Freed(f, Tier::Operator, 3); }, "S1_0_0"},
-    {"SlotOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'S1_1_0'", [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); },
-     "S1_1_0"},
+    {"SlotOfAnUnknownKind", "UPDATE prefs SET kind = 7 WHERE key = 'S1_1_0'",
+     [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); }, "S1_1_0"},
     {"SlotMissing", Delete("S1_1_0"), [](Floor& f, auto&) { Freed(f, Tier::Operator, 4); }, nullptr},
     {"SlotOnAStandNotBuilt", Value("S2_0_0", "1"), kKept, "S2_0_0"},
     // the prices

@@ -87,7 +87,8 @@ TEST_F(CountdownTest, CountsThreeTwoOneZeroAndAsksForTheAdAtThreePointOneSeconds
   EXPECT_NEAR(texts[2].first, 2, 0.02);
   EXPECT_NEAR(texts[3].first, 3, 0.02);
   EXPECT_NEAR(requestedAt, 3.1, 0.02);
-  EXPECT_EQ(Requests(), Lines{R"(telemetry interstitial_ad_skipped {"adUnitId":"inter-unit","placement":"TIME_TRIGGER"})"});
+  EXPECT_EQ(Requests(),
+            Lines{R"(telemetry interstitial_ad_skipped {"adUnitId":"inter-unit","placement":"TIME_TRIGGER"})"});
   EXPECT_FALSE(overlay->activeSelf());
 }
 

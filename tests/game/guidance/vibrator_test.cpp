@@ -18,8 +18,9 @@ TEST(Vibrator, LooksUpTheVibratorServiceOnceAndSendsEachCallToIt) {
       "Android bridge: ai.velmora.engine.PlayerActivity.currentActivity.getSystemService(\"vibrator\")";
   EXPECT_LE(std::count(first.lines().begin(), first.lines().end(), lookup), 1);
   ASSERT_FALSE(first.lines().empty());
-  EXPECT_EQ(first.lines().back(),
-            "Android bridge: ai.velmora.engine.PlayerActivity.currentActivity.getSystemService(\"vibrator\").vibrate(45)");
+  EXPECT_EQ(
+      first.lines().back(),
+      "Android bridge: ai.velmora.engine.PlayerActivity.currentActivity.getSystemService(\"vibrator\").vibrate(45)");
 
   engine::Log::Capture later;
   Vibrator::Vibrate(9000000000);

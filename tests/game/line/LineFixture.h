@@ -6,10 +6,9 @@
 
 #include <string>
 
+#include "framework/boot/ProcessState.h"
 #include "game/control/GameManager.h"
 #include "game/factory/EconomyManager.h"
-#include "framework/boot/ProcessState.h"
-#include "game/line/RunTally.h"
 #include "game/factory/FactoryManager.h"
 #include "game/line/BoxController.h"
 #include "game/line/FinishManager.h"

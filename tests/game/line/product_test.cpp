@@ -41,7 +41,6 @@ struct TierCase {
 };
 inline void PrintTo(const TierCase& c, std::ostream* os) { *os << c.tag; }
 
-
 class EachTier : public ProductTest, public testing::WithParamInterface<TierCase> {};
 
 TEST_P(EachTier, PaysItsTierTimesTheMultiplierAndLiftsTheFormAboveIt) {
@@ -143,7 +142,6 @@ struct BlockCase {
 };
 inline void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
-
 class ProcessingBlock : public ProductTest, public testing::WithParamInterface<BlockCase> {};
 
 TEST_P(ProcessingBlock, LastsAsLongAsTheChosenRoutine) {
@@ -157,17 +155,16 @@ TEST_P(ProcessingBlock, LastsAsLongAsTheChosenRoutine) {
 
 // Normal routine 0.12 s, fast 0.04 s, no form change 0.08 s. A tap speed of exactly 1 is fast for
 // the first five tiers but not for Termal ("Op5"), which needs a tap speed above 1.
-INSTANTIATE_TEST_SUITE_P(
-    Routines, ProcessingBlock,
-    testing::Values(BlockCase{"NoTapIsNormal", "Operator", 0, 1, 0, 0.12},
-                    BlockCase{"TapOneIsFastForOperator", "Operator", 1, 1, 0, 0.04},
-                    BlockCase{"TapOneIsFastForPress", "Op4", 1, 1, 0, 0.04},
-                    BlockCase{"TapOneIsNormalForTermal", "Op5", 1, 1, 0, 0.12},
-                    BlockCase{"TapAboveOneIsFastForTermal", "Op5", 1.01f, 1, 0, 0.04},
-                    BlockCase{"SpeedBoostIsFast", "Op5", 1, 2, 0, 0.04},
-                    BlockCase{"SpeedBoostIsFastWithoutTaps", "Op2", 0, 2, 0, 0.04},
-                    BlockCase{"NoFormChangeBlocksBriefly", "Op1", 2, 2, 4, 0.08}),
-    [](const testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Routines, ProcessingBlock,
+                         testing::Values(BlockCase{"NoTapIsNormal", "Operator", 0, 1, 0, 0.12},
+                                         BlockCase{"TapOneIsFastForOperator", "Operator", 1, 1, 0, 0.04},
+                                         BlockCase{"TapOneIsFastForPress", "Op4", 1, 1, 0, 0.04},
+                                         BlockCase{"TapOneIsNormalForTermal", "Op5", 1, 1, 0, 0.12},
+                                         BlockCase{"TapAboveOneIsFastForTermal", "Op5", 1.01f, 1, 0, 0.04},
+                                         BlockCase{"SpeedBoostIsFast", "Op5", 1, 2, 0, 0.04},
+                                         BlockCase{"SpeedBoostIsFastWithoutTaps", "Op2", 0, 2, 0, 0.04},
+                                         BlockCase{"NoFormChangeBlocksBriefly", "Op1", 2, 2, 4, 0.08}),
+                         [](const testing::TestParamInfo<BlockCase>& i) { return i.param.name; });
 
 TEST_F(ProductTest, TheFastRoutineSwitchesItsColliderBackOn) {
   auto* collider = product->gameObject().GetComponent<engine::Collider>();

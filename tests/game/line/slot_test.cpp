@@ -105,7 +105,8 @@ TEST(WorkAnimation, TheTriggerNameCountsTheSetFlags) {
   const struct {
     bool fast, tapFast;
     const char* name;
-  } cases[] = {{false, false, "Working"}, {true, false, "Working1"}, {false, true, "Working1"}, {true, true, "Working2"}};
+  } cases[] = {
+      {false, false, "Working"}, {true, false, "Working1"}, {false, true, "Working1"}, {true, true, "Working2"}};
   for (const auto& c : cases) {
     OperatorController::fast() = c.fast;
     OperatorController::tapFast() = c.tapFast;

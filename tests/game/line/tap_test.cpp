@@ -120,7 +120,6 @@ struct BeltCase {
 };
 inline void PrintTo(const BeltCase& c, std::ostream* os) { *os << c.name; }
 
-
 class Belt : public LineFixture, public testing::WithParamInterface<BeltCase> {};
 
 TEST_P(Belt, ScrollsAlongItsAxisTwiceAsFastWhileTapping) {
@@ -141,7 +140,8 @@ TEST_P(Belt, ScrollsAlongItsAxisTwiceAsFastWhileTapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, Belt,
-                         testing::Values(BeltCase{"AlongV", false, 0, {0, 0.5f}}, BeltCase{"AlongU", true, 0, {0.5f, 0}},
+                         testing::Values(BeltCase{"AlongV", false, 0, {0, 0.5f}},
+                                         BeltCase{"AlongU", true, 0, {0.5f, 0}},
                                          BeltCase{"TapOneIsNotYetFast", false, 1, {0, 0.5f}},
                                          BeltCase{"TappingAlongU", true, 1.5f, {1, 0}}),
                          [](const testing::TestParamInfo<BeltCase>& i) { return i.param.name; });

@@ -67,7 +67,8 @@ TEST(TierTable, AnEmptySlotSavesZeroAndEarnsNothing) {
 TEST(TierTable, CodesIndexesAndTagsThatNoTierHasAreRecognisedAsSuch) {
   for (int code : {-1, 7, 9}) EXPECT_EQ(TierFromSlotCode(code), std::nullopt) << code;
   for (int index : {-1, 6}) EXPECT_EQ(TierFromPayIndex(index), std::nullopt) << index;
-  for (const char* tag : {"Box", "ProductObj", "Stand", "Op6"}) EXPECT_EQ(TierOfTag(engine::Tag(tag)), Tier::None) << tag;
+  for (const char* tag : {"Box", "ProductObj", "Stand", "Op6"})
+    EXPECT_EQ(TierOfTag(engine::Tag(tag)), Tier::None) << tag;
   EXPECT_EQ(TierOfTag(engine::Tag()), Tier::None) << "an untagged object";
 }
 
@@ -176,9 +177,15 @@ TEST(TierTableContent, ATableThatCannotBePlayedFallsBackToTheShippedSixWithOneLi
       {"not a list", [](engine::Json& j) { j["tiers"] = "Operator"; }, "lists no tiers"},
       {"a row without a tag", [](engine::Json& j) { j["tiers"][2].erase("tag"); }, "tier 3 needs a name, a tag"},
       {"an unknown shape", [](engine::Json& j) { j["tiers"][0]["shape"] = "Star"; }, "tier 1 has no shape"},
-      {"a short colour", [](engine::Json& j) { j["tiers"][1]["color"] = engine::Json::array({1, 0}); },
+      {"a short colour",
+       [](engine::Json& j) {
+         j["tiers"][1]["color"] = engine::Json::array({1, 0});
+       },
        "tier 2 needs a color"},
-      {"a negative size", [](engine::Json& j) { j["tiers"][4]["size"] = engine::Json::array({1, -1, 1}); },
+      {"a negative size",
+       [](engine::Json& j) {
+         j["tiers"][4]["size"] = engine::Json::array({1, -1, 1});
+       },
        "tier 5 needs a size"},
       {"a tag twice", [](engine::Json& j) { j["tiers"][3]["tag"] = "Tag1"; }, "gives the tag Tag1 to two tiers"},
       {"an object twice", [](engine::Json& j) { j["tiers"][5]["slotObject"] = "Obj2"; },

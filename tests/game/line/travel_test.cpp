@@ -26,7 +26,6 @@ struct SpeedCase {
 };
 inline void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TravelSpeed : public TravelTest, public testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(TravelSpeed, FollowsTapsAndTheSpeedBoost) {

@@ -68,9 +68,13 @@ inline std::string Riff(const std::string& chunks) {
   Put32(b, static_cast<uint32_t>(4 + chunks.size()));
   return b + "WAVE" + chunks;
 }
-inline std::string Wav(const std::vector<int16_t>& samples, WavForm form = {}) { return Riff(FormatChunk(form) + DataChunk(samples)); }
+inline std::string Wav(const std::vector<int16_t>& samples, WavForm form = {}) {
+  return Riff(FormatChunk(form) + DataChunk(samples));
+}
 
-inline void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

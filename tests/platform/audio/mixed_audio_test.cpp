@@ -30,7 +30,8 @@ struct FileRun {
 
   explicit FileRun(bool silenced = false) {
     std::string why;
-    auto out = WavFileOutput::Create(path, [this] { return now; }, &why);
+    auto out = WavFileOutput::Create(
+        path, [this] { return now; }, &why);
     EXPECT_TRUE(out) << why;
     audio = std::make_unique<MixedAudio>(Bank(), std::move(out), silenced);
   }
@@ -52,12 +53,14 @@ TEST(MixedAudio, ARunsFileIsAsLongAsItsClockRanWithEachSoundAtTheFrameItWasRaise
   const std::vector<int16_t> samples = run.Finish();
   ASSERT_EQ(samples.size(), 2u * kSampleRate);
   const size_t tap = kSampleRate / 2, coin = kSampleRate + 5513;  // 0.25 s is 5512.5 frames, rounded
-  EXPECT_EQ(std::vector<int16_t>(samples.begin() + tap, samples.begin() + tap + 3), (std::vector<int16_t>{100, 200, 300}));
+  EXPECT_EQ(std::vector<int16_t>(samples.begin() + tap, samples.begin() + tap + 3),
+            (std::vector<int16_t>{100, 200, 300}));
   EXPECT_EQ(std::vector<int16_t>(samples.begin() + coin, samples.begin() + coin + 2), (std::vector<int16_t>{-7, -8}));
   int nonZero = 0;
   for (int16_t s : samples) nonZero += s != 0;
   EXPECT_EQ(nonZero, 5) << "silence everywhere else";
-  EXPECT_EQ(CuesOf(ReadFile(run.path)), (Cues{{static_cast<uint32_t>(tap), "tap"}, {static_cast<uint32_t>(coin), "coin"}}));
+  EXPECT_EQ(CuesOf(ReadFile(run.path)),
+            (Cues{{static_cast<uint32_t>(tap), "tap"}, {static_cast<uint32_t>(coin), "coin"}}));
   run.audio->Play("tap");
   EXPECT_EQ(run.audio->mixer().voices(), 0u) << "nothing plays after the end";
 }

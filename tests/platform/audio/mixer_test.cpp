@@ -10,7 +10,9 @@
 namespace audio {
 namespace {
 
-SoundClip Clip(std::vector<int16_t> samples, std::string name = "clip") { return {std::move(name), std::move(samples)}; }
+SoundClip Clip(std::vector<int16_t> samples, std::string name = "clip") {
+  return {std::move(name), std::move(samples)};
+}
 
 // Renders frames in chunks of the given sizes, repeated until frames are done (empty: one chunk).
 std::vector<int16_t> Render(Mixer& mixer, size_t frames, std::vector<size_t> chunks = {}) {
@@ -39,7 +41,8 @@ TEST(Mixer, AClipSoundsFromTheFrameItStartsAtForItsLengthWhateverTheChunks) {
     const int64_t expected = r.renderedBefore + std::max<int64_t>(r.delay, 0);
     ASSERT_EQ(start, expected) << "a negative delay is now";
     std::vector<int16_t> want(12, 0);
-    for (size_t i = 0; i < clip.samples.size(); ++i) want[static_cast<size_t>(expected - r.renderedBefore) + i] = clip.samples[i];
+    for (size_t i = 0; i < clip.samples.size(); ++i)
+      want[static_cast<size_t>(expected - r.renderedBefore) + i] = clip.samples[i];
     EXPECT_EQ(Render(mixer, 12, r.chunks), want);
     EXPECT_EQ(mixer.voices(), 0u) << "a clip that has sounded is dropped";
   }
@@ -89,7 +92,8 @@ TEST(Mixer, TheMusicLoopsWithoutASeamKeepsItsPlaceThroughAMuteAndGoesOnWhenNamed
 
 TEST(Mixer, ABusyLineDropsTheClipThatStartedFirst) {
   std::vector<SoundClip> clips;
-  for (int i = 0; i <= static_cast<int>(Mixer::kMaxVoices); ++i) clips.push_back(Clip({static_cast<int16_t>(1 << (i % 8)), 0}));
+  for (int i = 0; i <= static_cast<int>(Mixer::kMaxVoices); ++i)
+    clips.push_back(Clip({static_cast<int16_t>(1 << (i % 8)), 0}));
   clips[0].samples = {1000, 0};
   Mixer mixer;
   for (const SoundClip& c : clips) mixer.Start(c);

@@ -31,7 +31,8 @@ TEST(WavFiles, ReadsTheGamesFormAndRefusesEveryOtherWithTheReason) {
       {"compressed", Wav(samples, {.format = 3}), "format 3"},
       {"cut short", cut, "its data chunk is cut short"},
       {"no samples", Riff(FormatChunk({})), "it holds no samples"},
-      {"samples before their format", Riff(DataChunk(samples) + FormatChunk({})), "its samples come before their format"},
+      {"samples before their format", Riff(DataChunk(samples) + FormatChunk({})),
+       "its samples come before their format"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -60,15 +61,16 @@ TEST(WavFiles, AWrittenFileReadsBackWithACuePointAtEachMarkedFrameWithinIt) {
   const std::vector<int16_t> first = {1, 2, 3}, second = {-4, 5};
   file->Append(first);
   file->Cue(0, "tap");
-  file->Cue(3, "coin");         // an odd-sized label, padded
+  file->Cue(3, "coin");  // an odd-sized label, padded
   file->Append(second);
   file->Cue(4, "boost-start");
-  file->Cue(5, "box");          // past the last frame: never played
+  file->Cue(5, "box");  // past the last frame: never played
   EXPECT_EQ(file->frames(), 5);
   ASSERT_TRUE(file->Close(&why)) << why;
   EXPECT_TRUE(file->Close(&why)) << "a second close answers as the first";
   EXPECT_EQ(ReadWav(path, &why), (std::vector<int16_t>{1, 2, 3, -4, 5}));
-  EXPECT_EQ(CuesOf(ReadFile(path)), (std::vector<std::pair<uint32_t, std::string>>{{0, "tap"}, {3, "coin"}, {4, "boost-start"}}));
+  EXPECT_EQ(CuesOf(ReadFile(path)),
+            (std::vector<std::pair<uint32_t, std::string>>{{0, "tap"}, {3, "coin"}, {4, "boost-start"}}));
   const std::string bytes = ReadFile(path);
   EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8) << "the RIFF size covers the cue chunks";
 }
@@ -94,7 +96,8 @@ TEST(SoundBank, ReadsEveryWavOfItsFolderByNameAndNamesEachFileItCannotPlay) {
   EXPECT_EQ(bank.Find("boost-start")->name, "boost-start");
   EXPECT_FALSE(bank.Find("loud"));
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("Sound file " + (dir.path / "loud.wav").string() + " cannot be played: it is not 16-bit mono"),
+  EXPECT_NE(log.lines()[0].find("Sound file " + (dir.path / "loud.wav").string() +
+                                " cannot be played: it is not 16-bit mono"),
             std::string::npos)
       << log.lines()[0];
   EXPECT_EQ(log.LevelOf("loud.wav"), engine::LogLevel::Warn);

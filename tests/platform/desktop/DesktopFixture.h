@@ -23,9 +23,7 @@ inline bool Near(engine::Color a, engine::Color b, float tolerance = 0.03f) {
 }
 inline bool Reddish(engine::Color c) { return c.r > 0.4f && c.g < 0.15f && c.b < 0.15f; }
 inline bool Greenish(engine::Color c) { return c.g > 0.4f && c.r < 0.3f && c.b < 0.3f; }
-inline float Saturation(engine::Color c) {
-  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
-}
+inline float Saturation(engine::Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
 
 // Remembers pointer presses on its object.
 class PressRecorder : public engine::ComponentOf<PressRecorder> {
@@ -45,8 +43,7 @@ struct DesktopFixture : ::testing::Test {
     o.offscreen = true;
     std::string error;
     host = desktop::DesktopHost::Open(o, &error);
-    ASSERT_NE(host, nullptr) << "No offscreen OpenGL 3.3 context (SDL offscreen driver, EGL, Mesa llvmpipe): "
-                             << error;
+    ASSERT_NE(host, nullptr) << "No offscreen OpenGL 3.3 context (SDL offscreen driver, EGL, Mesa llvmpipe): " << error;
   }
 
   // One frame as the game runs it: window events, a world step, drawing.

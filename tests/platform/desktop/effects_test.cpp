@@ -32,13 +32,14 @@ TEST_P(Motions, PlayForTheTriggerSetLast) {
       << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triggers, Motions,
-    ::testing::Values(Triggering{"work", {"Working"}, true}, Triggering{"work, then rest at once", {"Working", "Idle"}, true},
-                      Triggering{"faster work, then rest", {"Working2", "Idle"}, true},
-                      Triggering{"rest alone", {"Idle"}, false}, Triggering{"an unknown trigger", {"Dance"}, false},
-                      Triggering{"a box taking a product", {"Blob", "Idle"}, true}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Triggers, Motions,
+                         ::testing::Values(Triggering{"work", {"Working"}, true},
+                                           Triggering{"work, then rest at once", {"Working", "Idle"}, true},
+                                           Triggering{"faster work, then rest", {"Working2", "Idle"}, true},
+                                           Triggering{"rest alone", {"Idle"}, false},
+                                           Triggering{"an unknown trigger", {"Dance"}, false},
+                                           Triggering{"a box taking a product", {"Blob", "Idle"}, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Motion, FasterWorkTriggersBounceFasterAndAllEndAtRest) {
   EXPECT_GT(AnimatorMotion::Length("Working"), AnimatorMotion::Length("Working1"));

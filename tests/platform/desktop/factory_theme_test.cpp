@@ -35,7 +35,9 @@ struct Rgb {
     auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
     return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
   }
-  float Distance(const Rgb& o) const { return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b)); }
+  float Distance(const Rgb& o) const {
+    return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
+  }
 };
 
 float Contrast(const Rgb& a, const Rgb& b) {
@@ -82,7 +84,8 @@ Box PartOf(const nlohmann::json& report, const std::string& name) {
 
 // A few seconds into factory f, opened with one worker placed.
 Shot Play(int f) {
-  const auto dir = std::filesystem::temp_directory_path() / ("factory-theme-" + std::to_string(::getpid()) + "-" + std::to_string(f));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("factory-theme-" + std::to_string(::getpid()) + "-" + std::to_string(f));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   Shot shot;
@@ -97,9 +100,10 @@ Shot Play(int f) {
     if (!store->CommitFrame()) return ADD_FAILURE() << "not saved", shot;
   }
   const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " + png +
-                          " --layout-report " + json + " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          " --seconds 3 --scene MainScene --data " + dir.string() + " > /dev/null 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " +
+                          png + " --layout-report " + json + " --size " + std::to_string(kWidth) + "x" +
+                          std::to_string(kHeight) + " --seconds 3 --scene MainScene --data " + dir.string() +
+                          " > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return ADD_FAILURE() << cmd, shot;
   std::ifstream in(json);
   shot.report = nlohmann::json::parse(in);
@@ -109,7 +113,8 @@ Shot Play(int f) {
   SDL_FreeSurface(loaded);
   for (int y = 0; y < s->h; ++y) {
     const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x) shot.pixels.push_back({row[x * 4] / 255.0f, row[x * 4 + 1] / 255.0f, row[x * 4 + 2] / 255.0f});
+    for (int x = 0; x < s->w; ++x)
+      shot.pixels.push_back({row[x * 4] / 255.0f, row[x * 4 + 1] / 255.0f, row[x * 4 + 2] / 255.0f});
   }
   SDL_FreeSurface(s);
   std::filesystem::remove_all(dir);

@@ -52,15 +52,16 @@ struct Picture {
 // the screenshot, which must be width x height (--size in args).
 void Shoot(double seconds, Picture& out, const std::string& args = "--autoplay --scene MainScene", int width = 1280,
            int height = 720) {
-  const auto dir = std::filesystem::temp_directory_path() / ("factory-shot-" + std::to_string(static_cast<int>(seconds)) + "-" +
-                                                             std::to_string(std::hash<std::string>{}(args) % 100000) +
-                                                             "-" + std::to_string(std::random_device{}()));
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("factory-shot-" + std::to_string(static_cast<int>(seconds)) + "-" +
+       std::to_string(std::hash<std::string>{}(args) % 100000) + "-" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string png = (dir / "shot.png").string();
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) +
-                          "/app/factory --screenshot " + png + " --seconds " + std::to_string(seconds) +
-                          " " + args + " --data " + dir.string() + " > /dev/null 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " +
+                          png + " --seconds " + std::to_string(seconds) + " " + args + " --data " + dir.string() +
+                          " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   SDL_Surface* loaded = IMG_Load(png.c_str());
   std::filesystem::remove_all(dir);  // each shot has a folder of its own: tests run at once

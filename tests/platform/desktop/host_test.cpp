@@ -13,7 +13,9 @@ namespace {
 
 struct HostTest : DesktopFixture {};
 
-uint32_t BigEndian(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 TEST(HostOpen, AWindowThatCannotOpenSaysWhyInsteadOfCrashing) {
   engine::Log::Capture log;
@@ -60,7 +62,9 @@ TEST_F(HostTest, TheFrameIsMultisampledSoEdgesBlendIntoTheBackground) {
   AddShape({0, 0, 0}, {1, 1, 1, 1}, engine::MeshRenderer::Shape::Sphere).transform().SetLocalScale(engine::Vec3(6));
   Frame();
   const desktop::FrameImage f = host->ReadFrame();
-  auto away = [](engine::Color a, engine::Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  auto away = [](engine::Color a, engine::Color b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
   int rows = 0, blended = 0;
   for (int y = kHeight / 2 - 100; y < kHeight / 2 + 100; y += 5) {
     int x = 0;

@@ -1,9 +1,9 @@
 // Widget placement without drawing: anchors, pivots, offsets, sizes and scale inside the parent
 // rectangle, the reference layout fitted to any window, and the camera's screen mapping.
+#include <gtest/gtest.h>
 #include "platform/desktop/CameraView.h"
 #include "platform/desktop/UiLayout.h"
 #include "platform/engine.h"
-#include <gtest/gtest.h>
 
 namespace desktoptest {
 namespace {
@@ -39,11 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Placing{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {1, 1}, {1, 1}, {250, 130, 100, 40}},
         Placing{"bottom left corner", {0, 0}, {0, 0}, {0, 0}, {100, 40}, {1, 1}, {1, 1}, {100, 50, 100, 40}},
-        Placing{"top right, pivot top right", {1, 1}, {1, 1}, {-10, -5}, {100, 40}, {1, 1}, {1, 1}, {390, 205, 100, 40}},
-        Placing{"offset moves the pivot", {0.5f, 0}, {0.5f, 0}, {30, 20}, {100, 40}, {1, 1}, {1, 1}, {280, 70, 100, 40}},
-        Placing{"own scale swells about the pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {1, 1}, {1.1f, 1.1f},
+        Placing{
+            "top right, pivot top right", {1, 1}, {1, 1}, {-10, -5}, {100, 40}, {1, 1}, {1, 1}, {390, 205, 100, 40}},
+        Placing{
+            "offset moves the pivot", {0.5f, 0}, {0.5f, 0}, {30, 20}, {100, 40}, {1, 1}, {1, 1}, {280, 70, 100, 40}},
+        Placing{"own scale swells about the pivot",
+                {0.5f, 0.5f},
+                {0.5f, 0.5f},
+                {0, 0},
+                {100, 40},
+                {1, 1},
+                {1.1f, 1.1f},
                 {245, 128, 110, 44}},
-        Placing{"parent scale shrinks offset and size", {0, 0}, {0, 0}, {100, 100}, {100, 40}, {0.5f, 0.5f}, {1, 1},
+        Placing{"parent scale shrinks offset and size",
+                {0, 0},
+                {0, 0},
+                {100, 100},
+                {100, 40},
+                {0.5f, 0.5f},
+                {1, 1},
                 {150, 100, 50, 20}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -60,15 +74,15 @@ TEST_P(ReferenceLayout, ScalesTheCanvasByTheMatchOfWidthAndHeight) {
   EXPECT_NEAR(UiLayout::ScaleFor(s.width, s.height), s.scale, 1e-4f) << s.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ReferenceLayout,
-    ::testing::Values(Scaling{"the reference phone", 1080, 1920, 1}, Scaling{"a smaller phone, same shape", 720, 1280, 2.0f / 3},
-                      Scaling{"turned landscape: the reference turns too", 1920, 1080, 1},
-                      Scaling{"landscape 16:9", 1280, 720, 2.0f / 3},
-                      Scaling{"4:3, between width and height", 800, 600, 0.4811252f},
-                      Scaling{"a tall phone: the short side caps the match", 1080, 2340, 1},
-                      Scaling{"a shorter window: the match of both", 1080, 1600, 0.9128709f}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Screens, ReferenceLayout,
+                         ::testing::Values(Scaling{"the reference phone", 1080, 1920, 1},
+                                           Scaling{"a smaller phone, same shape", 720, 1280, 2.0f / 3},
+                                           Scaling{"turned landscape: the reference turns too", 1920, 1080, 1},
+                                           Scaling{"landscape 16:9", 1280, 720, 2.0f / 3},
+                                           Scaling{"4:3, between width and height", 800, 600, 0.4811252f},
+                                           Scaling{"a tall phone: the short side caps the match", 1080, 2340, 1},
+                                           Scaling{"a shorter window: the match of both", 1080, 1600, 0.9128709f}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct SafeCase {
   const char* what;
@@ -95,13 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SafeCase{"a notch upright: off the top", 720, 1280, {80, 0}, {0, 0, 720, 1200}},
                       SafeCase{"a notch turned landscape: off the left", 1280, 720, {80, 0}, {80, 0, 1200, 720}},
                       SafeCase{"rounded corners: every edge", 720, 1280, {0, 100}, {29.29f, 29.29f, 661.42f, 1221.42f}},
-                      SafeCase{"a notch deeper than the corners wins at the top", 720, 1280, {80, 100},
+                      SafeCase{"a notch deeper than the corners wins at the top",
+                               720,
+                               1280,
+                               {80, 100},
                                {29.29f, 29.29f, 661.42f, 1170.71f}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct LayoutWorld : ::testing::Test {
   engine::World world;
-  engine::GameObject& Widget(const char* name, Vec2 anchor, Vec2 pivot, Vec2 size, engine::Transform* parent = nullptr) {
+  engine::GameObject& Widget(const char* name, Vec2 anchor, Vec2 pivot, Vec2 size,
+                             engine::Transform* parent = nullptr) {
     engine::GameObject& go = world.CreateObject(name, parent);
     auto& rt = go.AddComponent<engine::RectTransform>();
     rt.anchor = anchor;
@@ -244,14 +262,13 @@ TEST_P(CameraFit, TheFramingFitsWholeAndCentredBetweenTheMargins) {
   EXPECT_NEAR((bottom + top) / 2, free.center().y, 0.5f) << f.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, CameraFit,
-    ::testing::Values(Fitting{"portrait: the width decides", 720, 1280, {440, 530, 0, 0}},
-                      Fitting{"a tall phone", 1080, 2340, {440, 530, 0, 0}},
-                      Fitting{"landscape with side columns", 1280, 720, {150, 370, 345, 345}},
-                      Fitting{"4:3", 800, 600, {150, 370, 345, 345}},
-                      Fitting{"no margins", 1280, 720, {0, 0, 0, 0}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Screens, CameraFit,
+                         ::testing::Values(Fitting{"portrait: the width decides", 720, 1280, {440, 530, 0, 0}},
+                                           Fitting{"a tall phone", 1080, 2340, {440, 530, 0, 0}},
+                                           Fitting{"landscape with side columns", 1280, 720, {150, 370, 345, 345}},
+                                           Fitting{"4:3", 800, 600, {150, 370, 345, 345}},
+                                           Fitting{"no margins", 1280, 720, {0, 0, 0, 0}}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(CameraFitChoice, TakesTheFreePartThatShowsTheFramingLargest) {
   engine::World world;
@@ -269,7 +286,8 @@ TEST(CameraFitChoice, TakesTheFreePartThatShowsTheFramingLargest) {
     const UiRect free = desktop::CameraView::FreeRect(cam, c.width, c.height);
     const float s = UiLayout::ScaleFor(c.width, c.height);
     EXPECT_NEAR(free.x, c.wins[2] * s, 0.01f) << c.width << "x" << c.height;
-    EXPECT_NEAR(free.height, static_cast<float>(c.height) - (c.wins[0] + c.wins[1]) * s, 0.01f) << c.width << "x" << c.height;
+    EXPECT_NEAR(free.height, static_cast<float>(c.height) - (c.wins[0] + c.wins[1]) * s, 0.01f)
+        << c.width << "x" << c.height;
   }
 }
 
@@ -353,9 +371,9 @@ TEST(UprightView, IsOnlyTakenWithATurnAndAFramingOnAnOrthographicCamera) {
 struct Framing {
   const char* what;
   int width, height;
-  float halfLength;         // of the box, along the line
-  float closestShortSide;   // world units the short side must show at least
-  const char* decides;      // "box", "floor" or "closest"
+  float halfLength;        // of the box, along the line
+  float closestShortSide;  // world units the short side must show at least
+  const char* decides;     // "box", "floor" or "closest"
 };
 
 class FramedBox : public ::testing::TestWithParam<Framing> {};
@@ -428,7 +446,8 @@ TEST(UprightView, IsTakenUpToTheCamerasAspect) {
   for (const Case k : {Case{720, 1280, 1, true}, Case{1280, 720, 1, false}, Case{1280, 720, 2.5f, true},
                        Case{800, 600, 1.2f, false}, Case{2560, 1000, 2.5f, false}}) {
     c.cam.portraitUpToAspect = k.upTo;
-    EXPECT_EQ(desktop::CameraView::Upright(c.cam, k.width, k.height), k.upright) << k.width << "x" << k.height << " up to " << k.upTo;
+    EXPECT_EQ(desktop::CameraView::Upright(c.cam, k.width, k.height), k.upright)
+        << k.width << "x" << k.height << " up to " << k.upTo;
   }
 }
 
@@ -470,7 +489,8 @@ INSTANTIATE_TEST_SUITE_P(Cameras, ScreenMapping,
                                            Viewing{"orthographic tilted", {0, 12, -8}, {45, 20, 0}, true},
                                            Viewing{"perspective ahead", {0, 0, -10}, {0, 0, 0}, false},
                                            Viewing{"perspective tilted", {0, 12, -8}, {45, 20, 0}, false},
-                                           Viewing{"orthographic fitted off centre", {0, 12, -8}, {45, 20, 0}, true, true}),
+                                           Viewing{
+                                               "orthographic fitted off centre", {0, 12, -8}, {45, 20, 0}, true, true}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -36,7 +36,8 @@ struct LineWorld : ::testing::Test {
     camera->portraitFramingWidth = 0.6f, camera->portraitFramingHeight = 1.1f;
     camera->portraitMargins = {{200, 400, 0, 0}};
     Section("Entry", -1, {0, 1, 5}, {2, 2, 2});
-    for (int i = 0; i < 3; ++i) stands.push_back(&Section("Stand" + std::to_string(i), i, {0, 0, -6.0f * i}, {4.6f, 2, 6}));
+    for (int i = 0; i < 3; ++i)
+      stands.push_back(&Section("Stand" + std::to_string(i), i, {0, 0, -6.0f * i}, {4.6f, 2, 6}));
     engine::GameObject& canvas = world.CreateObject("Canvas");
     canvas.AddComponent<engine::RectTransform>().stretch = true;
     engine::GameObject& b = world.CreateObject("Button", &canvas.transform());

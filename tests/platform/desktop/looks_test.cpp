@@ -72,7 +72,8 @@ struct Slot {
 // The parts of a recorded look, as shapes and colours, in a form two looks compare by.
 std::multiset<int> Outline(const Recorder& r) {
   std::multiset<int> shapes;
-  for (const auto& [shape, m] : r.parts) shapes.insert(static_cast<int>(shape) * 1000 + static_cast<int>(m.color.r * 100));
+  for (const auto& [shape, m] : r.parts)
+    shapes.insert(static_cast<int>(shape) * 1000 + static_cast<int>(m.color.r * 100));
   return shapes;
 }
 

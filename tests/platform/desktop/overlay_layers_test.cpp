@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
-#include <unistd.h>
 
 #include "tests/support/ChildProcess.h"
 
@@ -32,10 +32,14 @@ struct Rect {
   bool Overlaps(const Rect& o) const {
     return std::min(right(), o.right()) - std::max(x, o.x) > 1 && std::min(bottom(), o.bottom()) - std::max(y, o.y) > 1;
   }
-  bool Inside(const Rect& o) const { return x >= o.x - 1 && y >= o.y - 1 && right() <= o.right() + 1 && bottom() <= o.bottom() + 1; }
+  bool Inside(const Rect& o) const {
+    return x >= o.x - 1 && y >= o.y - 1 && right() <= o.right() + 1 && bottom() <= o.bottom() + 1;
+  }
 };
 
-Rect RectFrom(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
+Rect RectFrom(const nlohmann::json& j) {
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
@@ -46,12 +50,15 @@ struct Shot {
   nlohmann::json report;
   std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
 
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  uint32_t At(int x, int y) const {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 
 // A fresh folder for one run; tag tells apart the runs of one screen size.
 fs::path RunFolder(const std::string& size, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / ("factory-overlays-" + std::to_string(::getpid()) + "-" + size + "-" + tag);
+  const fs::path dir =
+      fs::temp_directory_path() / ("factory-overlays-" + std::to_string(::getpid()) + "-" + size + "-" + tag);
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   return dir;
@@ -65,16 +72,17 @@ Shot Play(int width, int height, double seconds, const std::string& extra, const
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const fs::path dir = RunFolder(size, tag);
   const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
-  std::vector<std::string> args{"--screenshot", png, "--layout-report", json, "--size", size, "--seconds",
-                                std::to_string(seconds), "--data", (dir / "data").string()};
+  std::vector<std::string> args{
+      "--screenshot", png,         "--layout-report",       json,     "--size",
+      size,           "--seconds", std::to_string(seconds), "--data", (dir / "data").string()};
   std::istringstream words("--autoplay " + extra);
   for (std::string w; words >> w;) args.push_back(w);
   // The pictures are written by whoever runs the game.
   fs::permissions(dir, fs::perms::all);
   const std::string factory = std::string(FACTORY_BUILD_DIR) + "/app/factory";
-  const auto run = testing_support::RunInChild(
-      [&] { return testing_support::Exec(factory, args, {"SDL_VIDEODRIVER=offscreen"}); },
-      readOnlyData ? std::vector<fs::path>{dir / "data"} : std::vector<fs::path>{});
+  const auto run =
+      testing_support::RunInChild([&] { return testing_support::Exec(factory, args, {"SDL_VIDEODRIVER=offscreen"}); },
+                                  readOnlyData ? std::vector<fs::path>{dir / "data"} : std::vector<fs::path>{});
   Shot shot;
   if (!run.skipped.empty()) {
     ADD_FAILURE() << "the game could not be run without write access: " << run.skipped;
@@ -97,7 +105,8 @@ Shot Play(int width, int height, double seconds, const std::string& extra, const
   shot.height = s->h;
   for (int y = 0; y < s->h; ++y) {
     const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x) shot.pixels.push_back(uint32_t(row[x * 4]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4 + 2]);
+    for (int x = 0; x < s->w; ++x)
+      shot.pixels.push_back(uint32_t(row[x * 4]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4 + 2]);
   }
   SDL_FreeSurface(s);
   return shot;
@@ -147,7 +156,9 @@ const Opening kOpenings[] = {
 
 void PrintTo(const Opening& o, std::ostream* out) { *out << o.name; }
 
-bool Within(const std::string& path, const std::string& parent) { return path == parent || path.rfind(parent + "/", 0) == 0; }
+bool Within(const std::string& path, const std::string& parent) {
+  return path == parent || path.rfind(parent + "/", 0) == 0;
+}
 
 class OpenOverTheGame : public ::testing::TestWithParam<std::tuple<Screen, Opening>> {};
 
@@ -155,7 +166,8 @@ TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
   // Named one by one: clang 14's lambdas cannot capture structured bindings.
   const Screen& screen = std::get<0>(GetParam());
   const Opening& opening = std::get<1>(GetParam());
-  const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + std::to_string(::getpid()) + "-" + SizeName(screen) + "-" + opening.name + ".json");
+  const fs::path ads = fs::temp_directory_path() / ("factory-layout-long-ads-" + std::to_string(::getpid()) + "-" +
+                                                    SizeName(screen) + "-" + opening.name + ".json");
   std::ofstream(ads) << kLongAds;
   std::string args = std::string(opening.args) + " " + SafeAreaArgs(screen);
   if (const auto at = args.find("ADS"); at != std::string::npos) args.replace(at, 3, ads.string());
@@ -163,7 +175,8 @@ TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
   if (HasFailure()) return;
 
   const auto& widgets = shot.report.at("widgets");
-  const auto modal = std::find_if(widgets.begin(), widgets.end(), [&](const auto& w) { return w.at("path") == opening.modal; });
+  const auto modal =
+      std::find_if(widgets.begin(), widgets.end(), [&](const auto& w) { return w.at("path") == opening.modal; });
   ASSERT_NE(modal, widgets.end()) << opening.modal << " is not open at the end of the run";
   const int covers = modal->at("order");
   const Rect area = RectFrom(modal->at("rect"));
@@ -177,12 +190,13 @@ TEST_P(OpenOverTheGame, NothingTheGameShowsIsDrawnOverIt) {
   for (const auto& w : widgets) {
     const std::string path = w.at("path");
     if (w.at("order").get<int>() <= covers || Within(path, opening.modal)) continue;
-    EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(area)) << path << " " << RectFrom(w.at("rect")) << " is drawn over "
-                                                        << opening.modal << " " << area;
+    EXPECT_FALSE(RectFrom(w.at("rect")).Overlaps(area))
+        << path << " " << RectFrom(w.at("rect")) << " is drawn over " << opening.modal << " " << area;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, OpenOverTheGame, ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::ValuesIn(kOpenings)),
+INSTANTIATE_TEST_SUITE_P(Screens, OpenOverTheGame,
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::ValuesIn(kOpenings)),
                          [](const auto& info) {
                            return SizeName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
@@ -243,10 +257,12 @@ TEST_P(SaveNoticeOnScreen, AGameThatCannotSaveSaysSoReadablyAboveTheBanner) {
 
   // A warning's colour, there to be seen in the picture.
   const auto& c = text->at("color");
-  EXPECT_TRUE(c[0] >= 0.9f && c[2] <= 0.4f && c[0].get<float>() - c[2].get<float>() >= 0.5f) << "not a warning colour: " << c;
+  EXPECT_TRUE(c[0] >= 0.9f && c[2] <= 0.4f && c[0].get<float>() - c[2].get<float>() >= 0.5f)
+      << "not a warning colour: " << c;
   int amber = 0, all = 0;
   for (int y = static_cast<int>(glyphs.y); y < static_cast<int>(glyphs.bottom()); ++y)
-    for (int x = static_cast<int>(glyphs.x); x < static_cast<int>(glyphs.right()); ++x, ++all) amber += Amber(shot.At(x, y));
+    for (int x = static_cast<int>(glyphs.x); x < static_cast<int>(glyphs.right()); ++x, ++all)
+      amber += Amber(shot.At(x, y));
   EXPECT_GE(amber, all / 20) << "the notice's text is hardly in the picture: " << amber << " of " << all << " pixels";
 }
 

@@ -89,11 +89,12 @@ TEST_P(CameraPlacement, ABoxAppearsWhereTheCameraSays) {
 // y from the top = 360 - (wy / 5 + 1) * 180.
 INSTANTIATE_TEST_SUITE_P(
     Cameras, CameraPlacement,
-    ::testing::Values(Placement{"orthographic, looking along +Z", {0, 0, -10}, {0, 0, 0}, true, 5, {3, 2, 0}, 428, 108},
-                      Placement{"orthographic, moved with the camera", {2, 1, -10}, {0, 0, 0}, true, 5, {5, 3, 0}, 428, 108},
-                      Placement{"orthographic, zoomed out", {0, 0, -10}, {0, 0, 0}, true, 10, {6, 4, 0}, 428, 108},
-                      Placement{"orthographic, looking down: +Z is up", {0, 10, 0}, {90, 0, 0}, true, 5, {3, 0, 2}, 428, 108},
-                      Placement{"perspective, 60 degrees", {0, 0, -10}, {0, 0, 0}, false, 5, {2, 1, 0}, 382, 149}),
+    ::testing::Values(
+        Placement{"orthographic, looking along +Z", {0, 0, -10}, {0, 0, 0}, true, 5, {3, 2, 0}, 428, 108},
+        Placement{"orthographic, moved with the camera", {2, 1, -10}, {0, 0, 0}, true, 5, {5, 3, 0}, 428, 108},
+        Placement{"orthographic, zoomed out", {0, 0, -10}, {0, 0, 0}, true, 10, {6, 4, 0}, 428, 108},
+        Placement{"orthographic, looking down: +Z is up", {0, 10, 0}, {90, 0, 0}, true, 5, {3, 0, 2}, 428, 108},
+        Placement{"perspective, 60 degrees", {0, 0, -10}, {0, 0, 0}, false, 5, {2, 1, 0}, 382, 149}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct Hiding {
@@ -142,7 +143,8 @@ TEST_F(SceneRenderTest, EachOfManyFramesShowsTheSceneAsItIsThen) {
   for (int i = 0; i < 7; ++i) {
     const float wx = -6.0f + 2.0f * static_cast<float>(i);
     box.transform().SetLocalPosition({wx, 0, 0});
-    panel.GetComponent<engine::RectTransform>()->offset = engine::Vec2(160.0f + 160.0f * static_cast<float>(i), 100) * kUnit;
+    panel.GetComponent<engine::RectTransform>()->offset =
+        engine::Vec2(160.0f + 160.0f * static_cast<float>(i), 100) * kUnit;
     Frame();
     const int x = static_cast<int>((wx / 8.889f + 1) * 320), panelX = 80 + 80 * i;
     EXPECT_TRUE(Reddish(Pixel(x, 180))) << "frame " << i << ": the box is not where it is now";
@@ -317,7 +319,8 @@ TEST_F(SceneRenderTest, AFilledBoxIsDrawnAtItsPlaceWhereverItsTransformFlies) {
   Frame();
   // The waiting box stands nearer the camera: were it drawn, it would hide the paying one.
   EXPECT_TRUE(Reddish(Pixel(320, 180))) << "the paying box is not at its place on the line";
-  EXPECT_TRUE(Near(Pixel(static_cast<int>((5 / 8.889f + 1) * 320), 180 - 108), kBackground)) << "it is drawn in the sky";
+  EXPECT_TRUE(Near(Pixel(static_cast<int>((5 / 8.889f + 1) * 320), 180 - 108), kBackground))
+      << "it is drawn in the sky";
   paying.SetActive(false);
   Frame();
   EXPECT_TRUE(Greenish(Pixel(320, 180))) << "once paid, the box's place shows the next one";
@@ -356,34 +359,32 @@ TEST_P(Marked, ThingsAreDrawnAsTheirLookSaysWhateverTheirNames) {
 
 // Looks under names the renderer never heard of, and the names the factory templates give their
 // parts without a look: a name or a tag alone makes no model.
-INSTANTIATE_TEST_SUITE_P(
-    Looks, Marked,
-    ::testing::Values(Marking{"Hall", "", "Slab", Kind::Floor, Drawn::Model},
-                      Marking{"Bench", "", "Top", Kind::Table, Drawn::Model},
-                      Marking{"Line", "", "Runner", Kind::Belt, Drawn::Model},
-                      Marking{"Hall", "", "Hopper", Kind::EntryMachine, Drawn::Model},
-                      Marking{"Bin", "", "Shell", Kind::OpenCrate, Drawn::Model},
-                      Marking{"Bin", "", "Shell", Kind::ClosedCrate, Drawn::Model},
-                      Marking{"Welder", "Welder", "Body", Kind::Worker, Drawn::Model},
-                      Marking{"Bin", "", "Inside", Kind::Hidden, Drawn::Nothing},
-                      Marking{"Bin", "", "Shell", Kind::Plain, Drawn::OwnShape}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Looks, Marked,
+                         ::testing::Values(Marking{"Hall", "", "Slab", Kind::Floor, Drawn::Model},
+                                           Marking{"Bench", "", "Top", Kind::Table, Drawn::Model},
+                                           Marking{"Line", "", "Runner", Kind::Belt, Drawn::Model},
+                                           Marking{"Hall", "", "Hopper", Kind::EntryMachine, Drawn::Model},
+                                           Marking{"Bin", "", "Shell", Kind::OpenCrate, Drawn::Model},
+                                           Marking{"Bin", "", "Shell", Kind::ClosedCrate, Drawn::Model},
+                                           Marking{"Welder", "Welder", "Body", Kind::Worker, Drawn::Model},
+                                           Marking{"Bin", "", "Inside", Kind::Hidden, Drawn::Nothing},
+                                           Marking{"Bin", "", "Shell", Kind::Plain, Drawn::OwnShape}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    OldNames, Marked,
-    ::testing::Values(Marking{"Workshop", "", "Floor", std::nullopt, Drawn::OwnShape},
-                      Marking{"Backgrounds", "", "Fon0", std::nullopt, Drawn::OwnShape},
-                      Marking{"Stand0", "", "Table", std::nullopt, Drawn::OwnShape},
-                      Marking{"Piece", "", "Belt", std::nullopt, Drawn::OwnShape},
-                      Marking{"Workshop", "", "EntryBelt", std::nullopt, Drawn::OwnShape},
-                      Marking{"Workshop", "", "EnterMachine", std::nullopt, Drawn::OwnShape},
-                      Marking{"Crate", "", "Look", std::nullopt, Drawn::OwnShape},
-                      Marking{"Replacement", "", "Look", std::nullopt, Drawn::OwnShape},
-                      Marking{"Filled", "", "Look", std::nullopt, Drawn::OwnShape},
-                      Marking{"Opening", "", "Look", std::nullopt, Drawn::OwnShape},
-                      Marking{"Operator", "Operator", "Model", std::nullopt, Drawn::OwnShape},
-                      Marking{"OpTermal", "Op5", "ModelAlt", std::nullopt, Drawn::OwnShape}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(OldNames, Marked,
+                         ::testing::Values(Marking{"Workshop", "", "Floor", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Backgrounds", "", "Fon0", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Stand0", "", "Table", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Piece", "", "Belt", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Workshop", "", "EntryBelt", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Workshop", "", "EnterMachine", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Crate", "", "Look", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Replacement", "", "Look", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Filled", "", "Look", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Opening", "", "Look", std::nullopt, Drawn::OwnShape},
+                                           Marking{"Operator", "Operator", "Model", std::nullopt, Drawn::OwnShape},
+                                           Marking{"OpTermal", "Op5", "ModelAlt", std::nullopt, Drawn::OwnShape}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SceneRenderTest, AReplacedThingIsNotDrawnWithItsChildrenWhileItsStandInIsActive) {
   AddCamera({0, 0, -10});

@@ -20,9 +20,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/engine/SqlitePreferenceStore.h"
 
@@ -36,10 +36,14 @@ struct Rect {
   bool Overlaps(const Rect& o) const {
     return std::min(right(), o.right()) - std::max(x, o.x) > 1 && std::min(bottom(), o.bottom()) - std::max(y, o.y) > 1;
   }
-  bool Inside(const Rect& o) const { return x >= o.x - 1 && y >= o.y - 1 && right() <= o.right() + 1 && bottom() <= o.bottom() + 1; }
+  bool Inside(const Rect& o) const {
+    return x >= o.x - 1 && y >= o.y - 1 && right() <= o.right() + 1 && bottom() <= o.bottom() + 1;
+  }
 };
 
-Rect RectFrom(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
+Rect RectFrom(const nlohmann::json& j) {
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
@@ -65,7 +69,8 @@ void SeedFinishedFloor(const std::filesystem::path& dir) {
   store->SetFloat("MainMoney", 1e9);
   for (int stand = 0; stand < 5; ++stand)
     for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
-      store->SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory), 1 + (stand + slot) % 6);
+      store->SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory),
+                    1 + (stand + slot) % 6);
   ASSERT_TRUE(store->CommitFrame());
 }
 
@@ -80,9 +85,10 @@ Shot Play(int width, int height, double seconds, const std::string& extra, bool 
   if (finishedFloor) SeedFinishedFloor(dir);
   if (::testing::Test::HasFatalFailure()) return shot;
   const std::string png = (dir / "shot.png").string(), json = (dir / "layout.json").string();
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " + png +
-                          " --layout-report " + json + " --size " + size + " --seconds " + std::to_string(seconds) +
-                          (finishedFloor ? "" : " --autoplay") + " " + extra + " --data " + dir.string() + " > /dev/null 2>&1";
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(FACTORY_BUILD_DIR) + "/app/factory --screenshot " +
+                          png + " --layout-report " + json + " --size " + size + " --seconds " +
+                          std::to_string(seconds) + (finishedFloor ? "" : " --autoplay") + " " + extra + " --data " +
+                          dir.string() + " > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) {
     ADD_FAILURE() << cmd;
     return shot;
@@ -100,7 +106,8 @@ Shot Play(int width, int height, double seconds, const std::string& extra, bool 
   shot.height = s->h;
   for (int y = 0; y < s->h; ++y) {
     const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x) shot.pixels.push_back(uint32_t(row[x * 4]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4 + 2]);
+    for (int x = 0; x < s->w; ++x)
+      shot.pixels.push_back(uint32_t(row[x * 4]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4 + 2]);
   }
   SDL_FreeSurface(s);
   return shot;
@@ -241,12 +248,16 @@ TEST_P(ScreenLayout, TheViewFramesTheStandBeingBuiltAndTheHudSharesTheScreenClea
 
   std::unordered_map<uint32_t, size_t> counts;
   for (uint32_t p : shot.pixels) ++counts[p];
-  const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto most =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   EXPECT_LE(static_cast<double>(most->second), 0.4 * static_cast<double>(shot.pixels.size()))
       << "one colour, " << std::hex << most->first << ", floods the picture";
 
-  if (!hud.count("GameCanvas/AddOpButton") || !hud.count("GameCanvas/UpgradeButton") || !hud.count("GameCanvas/AddStandButton")) return;
-  const Rect row[] = {hud.at("GameCanvas/AddOpButton"), hud.at("GameCanvas/UpgradeButton"), hud.at("GameCanvas/AddStandButton")};
+  if (!hud.count("GameCanvas/AddOpButton") || !hud.count("GameCanvas/UpgradeButton") ||
+      !hud.count("GameCanvas/AddStandButton"))
+    return;
+  const Rect row[] = {hud.at("GameCanvas/AddOpButton"), hud.at("GameCanvas/UpgradeButton"),
+                      hud.at("GameCanvas/AddStandButton")};
   if (upright) {
     if (hud.count("GameCanvas/MoneyPanel")) {
       EXPECT_LT(hud.at("GameCanvas/MoneyPanel").bottom(), 0.15f * picture.h) << "the money counter is not at the top";
@@ -274,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
                                             ::testing::ValuesIn(kStages)),
                          [](const auto& info) {
                            const Screen& s = std::get<0>(info.param);
-                           return std::to_string(s.width) + "x" + std::to_string(s.height) + std::get<1>(info.param).name;
+                           return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                  std::get<1>(info.param).name;
                          });
 
 }  // namespace

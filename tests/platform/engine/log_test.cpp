@@ -68,17 +68,20 @@ TEST(LogLine, StartsWithTheUtcTimeToTheMillisecondAndTheLevel) {
       {At(1835481599999), LogLevel::Error, "2028-02-29T23:59:59.999Z error FactoryValue; 0"},  // a leap day
       {At(-1), LogLevel::Info, "1969-12-31T23:59:59.999Z info FactoryValue; 0"},  // a clock set before 1970
       // Parts of a millisecond are cut, never rounded up into the next second.
-      {At(1798963199999) + std::chrono::microseconds(999), LogLevel::Info, "2027-01-03T07:59:59.999Z info FactoryValue; 0"},
+      {At(1798963199999) + std::chrono::microseconds(999), LogLevel::Info,
+       "2027-01-03T07:59:59.999Z info FactoryValue; 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Log::Stamped(c.time, c.level, "FactoryValue; 0"), c.line);
-  EXPECT_EQ(Log::Stamped(kFixed, LogLevel::Info, ""), "2027-01-03T08:00:00.123Z info ") << "an empty text keeps its place";
+  EXPECT_EQ(Log::Stamped(kFixed, LogLevel::Info, ""), "2027-01-03T08:00:00.123Z info ")
+      << "an empty text keeps its place";
 }
 
 TEST(LogLine, LevelNamesGoBothWaysAndNothingElseIsALevel) {
   EXPECT_EQ(Log::LevelNames(), (std::vector<std::string>{"debug", "info", "warn", "error"}));
   for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error})
     EXPECT_EQ(Log::LevelNamed(Log::NameOf(level)), level);
-  for (const char* name : {"", "Info", "warning", "err", "info "}) EXPECT_EQ(Log::LevelNamed(name), std::nullopt) << name;
+  for (const char* name : {"", "Info", "warning", "err", "info "})
+    EXPECT_EQ(Log::LevelNamed(name), std::nullopt) << name;
 }
 
 TEST_F(LogFixture, TheFileHoldsEveryLineFromInfoUpWithItsTimeAndLevel) {
@@ -109,11 +112,13 @@ TEST_F(LogFixture, TheThresholdKeepsLinesBelowItOutOfTheFileButNotOutOfACapture)
     const Log::Capture capture;
     OneOfEach();
     std::vector<std::string> levels;
-    for (const std::string& line : rotatingtest::LinesOf(file)) levels.push_back(line.substr(25, line.find(' ', 25) - 25));
+    for (const std::string& line : rotatingtest::LinesOf(file))
+      levels.push_back(line.substr(25, line.find(' ', 25) - 25));
     EXPECT_EQ(levels, c.levelsInFile);
     // Tests check the text the game wrote, whatever this run's threshold.
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"a debug line", "an info line", "a warning", "an error"}));
-    EXPECT_EQ(capture.levels(), (std::vector<LogLevel>{LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error}));
+    EXPECT_EQ(capture.levels(),
+              (std::vector<LogLevel>{LogLevel::Debug, LogLevel::Info, LogLevel::Warn, LogLevel::Error}));
     EXPECT_EQ(capture.LevelOf("warning"), LogLevel::Warn);
     EXPECT_EQ(capture.LevelOf("not written"), std::nullopt);
   }
@@ -133,7 +138,8 @@ TEST_F(LogFixture, StderrShowsOnlyWarningsAndErrorsUnlessVerbose) {
   EXPECT_EQ(StderrOfOneOfEach().rfind("2027-01-03T08:00:00.123Z debug a debug line\n", 0), 0u);
   Log::SetThreshold(LogLevel::Error);
   Log::SetVerbose(false);
-  EXPECT_EQ(StderrOfOneOfEach(), "2027-01-03T08:00:00.123Z error an error\n") << "a threshold above warn holds warnings back";
+  EXPECT_EQ(StderrOfOneOfEach(), "2027-01-03T08:00:00.123Z error an error\n")
+      << "a threshold above warn holds warnings back";
   Log::SetQuiet(true);
   EXPECT_EQ(StderrOfOneOfEach(), "");
 }

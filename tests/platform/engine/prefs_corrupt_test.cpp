@@ -8,10 +8,10 @@
 #include "platform/engine.h"
 #include "tests/platform/engine/prefs_fixture.h"
 
-using prefstest::fs::path;
 using prefstest::ExecuteOn;
 using prefstest::ReadBytes;
 using prefstest::WriteBytes;
+using prefstest::fs::path;
 using SaveFile = prefstest::PrefsFolder;
 
 namespace {

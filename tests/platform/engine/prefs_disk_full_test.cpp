@@ -17,8 +17,8 @@ namespace {
 namespace fs = prefstest::fs;
 using engine::SqlitePreferenceStore;
 
-constexpr int kFullFrames = 150;     // long enough for the store to try its file again meanwhile
-constexpr int kLongestResume = 200;  // frames after the disk has room until a commit works
+constexpr int kFullFrames = 150;      // long enough for the store to try its file again meanwhile
+constexpr int kLongestResume = 200;   // frames after the disk has room until a commit works
 const std::string kBig(200000, 'b');  // needs room the full disk does not have
 
 uintmax_t SizeOf(const fs::path& file) {

@@ -42,17 +42,22 @@ const Row kRows[] = {
     {"KindAsText", "'float'", "5", AsInt(0), "0", "Saved value of entry cannot be read (kind is text); using 0"},
     {"TextInAFloat", "1", "'lots'", AsFloat(0), std::to_string(0.0),
      "Saved value of entry cannot be read (text under the float kind); using 0"},
-    {"TextInAnInt", "0", "'ten'", AsInt(1), "1", "Saved value of entry cannot be read (text under the integer kind); using 1"},
-    {"BytesInAnInt", "0", "X'00FF'", AsInt(0), "0", "Saved value of entry cannot be read (bytes under the integer kind); using 0"},
-    {"IntWithoutValue", "0", "NULL", AsInt(0), "0", "Saved value of entry cannot be read (no value under the integer kind); using 0"},
+    {"TextInAnInt", "0", "'ten'", AsInt(1), "1",
+     "Saved value of entry cannot be read (text under the integer kind); using 1"},
+    {"BytesInAnInt", "0", "X'00FF'", AsInt(0), "0",
+     "Saved value of entry cannot be read (bytes under the integer kind); using 0"},
+    {"IntWithoutValue", "0", "NULL", AsInt(0), "0",
+     "Saved value of entry cannot be read (no value under the integer kind); using 0"},
     {"NumberInText", "2", "5", AsText("MainScene"), "MainScene",
      "Saved value of entry cannot be read (an integer under the text kind); using \"MainScene\""},
     // integers beyond the int range: the nearest bound, for the reader's own range check to report
     {"IntAboveTheIntRange", "0", "99999999999", AsInt(0), std::to_string(INT_MAX), nullptr},
     {"IntBelowTheIntRange", "0", "-99999999999", AsInt(0), std::to_string(INT_MIN), nullptr},
     // a number of the other number kind converts
-    {"FloatStoredUnderTheIntKind", "0", "3.0", AsInt(0), "3", "Saved value of entry is a float, not an integer; reading it as 3"},
-    {"FractionReadAsAnInt", "1", "2.6", AsInt(0), "3", "Saved value of entry is a float, not an integer; reading it as 3"},
+    {"FloatStoredUnderTheIntKind", "0", "3.0", AsInt(0), "3",
+     "Saved value of entry is a float, not an integer; reading it as 3"},
+    {"FractionReadAsAnInt", "1", "2.6", AsInt(0), "3",
+     "Saved value of entry is a float, not an integer; reading it as 3"},
     {"HugeFloatReadAsAnInt", "1", "1e12", AsInt(0), std::to_string(INT_MAX),
      "Saved value of entry is a float, not an integer; reading it as 2147483647"},
     {"IntReadAsAFloat", "0", "500", AsFloat(0), std::to_string(500.0),
@@ -60,7 +65,8 @@ const Row kRows[] = {
     {"IntegerStoredUnderTheFloatKind", "1", "500", AsFloat(0), std::to_string(500.0), nullptr},
     // other kinds do not
     {"TextReadAsAnInt", "2", "'12'", AsInt(4), "4", "Saved value of entry is text, not an integer; using 4"},
-    {"TextReadAsAFloat", "2", "'12.5'", AsFloat(0), std::to_string(0.0), "Saved value of entry is text, not a float; using 0"},
+    {"TextReadAsAFloat", "2", "'12.5'", AsFloat(0), std::to_string(0.0),
+     "Saved value of entry is text, not a float; using 0"},
     {"NotANumberReadAsAnInt", "1", "NULL", AsInt(0), "0", "Saved value of entry is not a finite number; using 0"},
     {"NumberReadAsText", "0", "5", AsText(""), "", "Saved value of entry is an integer, not text; using \"\""},
 };
@@ -77,8 +83,8 @@ class DamagedEntry : public prefstest::PrefsFolder, public ::testing::WithParamI
       store->SetString("after", "kept");
       EXPECT_TRUE(store->CommitFrame());
     }
-    prefstest::ExecuteOn(file, std::string("INSERT INTO prefs VALUES ('entry', ") + GetParam().kind + ", " +
-                                   GetParam().value + ")");
+    prefstest::ExecuteOn(
+        file, std::string("INSERT INTO prefs VALUES ('entry', ") + GetParam().kind + ", " + GetParam().value + ")");
     return Open();
   }
 };

@@ -69,8 +69,7 @@ class IoFault : public prefstest::PrefsFolder, public ::testing::WithParamInterf
   }
   // Frames of play while the fault lasts: each changes the money; the first also adds a big value
   // (under bigKey) and the second deletes a key.
-  void PlayFaultyFrames(SqlitePreferenceStore& store, int frames, int money = 100,
-                        const std::string& bigKey = "big") {
+  void PlayFaultyFrames(SqlitePreferenceStore& store, int frames, int money = 100, const std::string& bigKey = "big") {
     for (int i = 1; i <= frames; ++i) {
       store.SetInt("MainMoney", money + i);
       if (i == 1) store.SetString(bigKey, kBig);

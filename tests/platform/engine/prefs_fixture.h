@@ -30,9 +30,7 @@ inline void WriteBytes(const fs::path& file, const std::string& bytes) {
 // Another connection to the same file, opened read-only; what it reads is what survived on disk.
 class DiskView {
  public:
-  explicit DiskView(const fs::path& file) {
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  }
+  explicit DiskView(const fs::path& file) { sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr); }
   ~DiskView() { sqlite3_close_v2(db_); }
   DiskView(const DiskView&) = delete;
   DiskView& operator=(const DiskView&) = delete;

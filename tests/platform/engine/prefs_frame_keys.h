@@ -25,8 +25,10 @@ inline void WriteFrame(engine::PreferenceStore& store, int frame) {
   for (int i = 0; i < kFrameFloats; ++i) store.SetFloat("float" + std::to_string(i), FrameFloat(frame, i));
   store.SetString("text", FrameText(frame));
   store.SetString("blob", FrameBlob(frame));
-  if (frame % 2) store.SetInt("odd", frame);  // exists on odd frames only: deletions are part of a frame
-  else store.DeleteKey("odd");
+  if (frame % 2)
+    store.SetInt("odd", frame);  // exists on odd frames only: deletions are part of a frame
+  else
+    store.DeleteKey("odd");
 }
 
 // Empty when the store holds exactly the keys of `frame` (frame 0: none at all, nothing was saved

@@ -42,8 +42,9 @@ struct SaveWithJournal : prefstest::PrefsFolder {
   }
   // Then a run that commits MainMoney 2 and then 3 and is killed: both commits are in the journal.
   void CommitTwiceAndKill() {
-    RunAndKill(file, "UPDATE prefs SET value = 2 WHERE key = 'MainMoney';"
-                     "UPDATE prefs SET value = 3 WHERE key = 'MainMoney';");
+    RunAndKill(file,
+               "UPDATE prefs SET value = 2 WHERE key = 'MainMoney';"
+               "UPDATE prefs SET value = 3 WHERE key = 'MainMoney';");
   }
   // Puts the journal of another database, killed the same way, beside the save.
   void JournalOf(const std::string& otherSql) {
@@ -85,8 +86,9 @@ const JournalCase kCases[] = {
      3, false},
     {"AJournalOfAnotherDatabase",
      [](SaveWithJournal& s) {
-       s.JournalOf("CREATE TABLE scores (player, points); INSERT INTO scores VALUES ('a', 1);"
-                   "INSERT INTO scores SELECT * FROM scores;");
+       s.JournalOf(
+           "CREATE TABLE scores (player, points); INSERT INTO scores VALUES ('a', 1);"
+           "INSERT INTO scores SELECT * FROM scores;");
      },
      1, true},
     {"AJournalOfADatabaseWithSmallerPages",

@@ -31,7 +31,7 @@ struct NotAFileCase {
   const char* name;
   const char* suffix;  // where it stands: "" (the save), "-wal" or "-shm"
   void (*make)(const fs::path& at);
-  const char* kind;    // what the log line calls it
+  const char* kind;  // what the log line calls it
 };
 
 void PrintTo(const NotAFileCase& c, std::ostream* out) { *out << c.name; }
@@ -52,7 +52,8 @@ const NotAFileCase kCases[] = {
     {"AFifoAtTheJournal", "-wal", Fifo, "a FIFO"},
     {"AFolderAtTheJournal", "-wal", [](const fs::path& at) { fs::create_directory(at); }, "a folder"},
     {"AFifoAtTheIndex", "-shm", Fifo, "a FIFO"},
-    {"ASymlinkToADeviceAtTheIndex", "-shm", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "a device"},
+    {"ASymlinkToADeviceAtTheIndex", "-shm", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+     "a device"},
 };
 
 class NotAFile : public prefstest::PrefsFolder, public ::testing::WithParamInterface<NotAFileCase> {};

@@ -222,4 +222,3 @@ TEST_F(PreferencesOnDisk, AnUnusablePathKeepsPreferencesInMemoryWithOneLogLine) 
   }
   EXPECT_TRUE(prefstest::fs::is_directory(folder));  // a folder in the way is not moved aside
 }
-

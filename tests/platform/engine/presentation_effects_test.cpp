@@ -99,8 +99,8 @@ TEST_F(PresentationEffectsTest, AMarkIsAFirstTimeOnceAndMarksOutsideTheRangeNeve
     int mark;
     bool first;
   };
-  for (const Ask& a : {Ask{2, true}, Ask{2, false}, Ask{5, true}, Ask{2, false}, Ask{63, true}, Ask{64, false},
-                       Ask{-1, false}})
+  for (const Ask& a :
+       {Ask{2, true}, Ask{2, false}, Ask{5, true}, Ask{2, false}, Ask{63, true}, Ask{64, false}, Ask{-1, false}})
     EXPECT_EQ(fx().FirstTime(a.mark), a.first) << "mark " << a.mark;
   fx().Clear();
   EXPECT_TRUE(fx().FirstTime(2)) << "a cleared list forgets its marks";

@@ -188,7 +188,9 @@ TEST(RotatingFile, AFileThatCouldNotBeOpenedIsOpenedAtALaterLine) {
 // The log's lines at a fixed time, so that a file's text can be compared whole.
 struct FixedLogClock {
   static constexpr auto kAt = engine::Log::TimePoint{} + std::chrono::milliseconds(1798963200123);
-  FixedLogClock() { engine::Log::SetClock([] { return kAt; }); }
+  FixedLogClock() {
+    engine::Log::SetClock([] { return kAt; });
+  }
   ~FixedLogClock() { engine::Log::SetClock({}); }
 };
 constexpr const char* kInfoAt = "2027-01-03T08:00:00.123Z info ";
@@ -212,9 +214,10 @@ TEST(LogFile, ALogTheDiskRefusedResumesAndSaysHowManyLinesAreMissing) {
     return 0;
   });
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadAll(file), std::string(kInfoAt) + "before\n" +
-                               "2027-01-03T08:00:00.123Z warn 3 log lines before this one could not be written to this file\n" +
-                               kInfoAt + "after\n");
+  EXPECT_EQ(ReadAll(file),
+            std::string(kInfoAt) + "before\n" +
+                "2027-01-03T08:00:00.123Z warn 3 log lines before this one could not be written to this file\n" +
+                kInfoAt + "after\n");
 }
 
 // What the folder's files look like now, to see the writer start.

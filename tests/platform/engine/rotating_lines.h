@@ -10,7 +10,9 @@
 
 namespace rotatingtest {
 
-inline std::string Line(long n) { return std::to_string(n) + " " + std::string(static_cast<size_t>(n % 97), static_cast<char>('a' + n % 26)); }
+inline std::string Line(long n) {
+  return std::to_string(n) + " " + std::string(static_cast<size_t>(n % 97), static_cast<char>('a' + n % 26));
+}
 
 // The number of a whole line, nullopt for anything else.
 inline std::optional<long> NumberOf(const std::string& line) {

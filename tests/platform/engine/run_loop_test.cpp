@@ -37,8 +37,9 @@ TEST(RunLoop, EachFramePumpsAsksStepsObservesRendersAndPresentsUntilTheHostStops
   } cases[] = {
       {0, {"pump", "stop?"}},
       {1, {"pump", "stop?", "step", "after", "render", "present", "pump", "stop?"}},
-      {2, {"pump", "stop?", "step", "after", "render", "present", "pump", "stop?", "step", "after", "render", "present",
-           "pump", "stop?"}},
+      {2,
+       {"pump", "stop?", "step", "after", "render", "present", "pump", "stop?", "step", "after", "render", "present",
+        "pump", "stop?"}},
   };
   for (const auto& c : cases) {
     Log log;

@@ -44,8 +44,8 @@ TEST_F(TimeInputTest, TheTimeScaleScalesGameTimeButNotRealTime) {
     double scale, realStep;
     float delta;
   };
-  for (const Case& c : {Case{1, kFrame, 1 / 60.0f}, Case{0.5, kFrame, 1 / 120.0f}, Case{2, 0.1, 0.2f},
-                        Case{0, kFrame, 0}}) {
+  for (const Case& c :
+       {Case{1, kFrame, 1 / 60.0f}, Case{0.5, kFrame, 1 / 120.0f}, Case{2, 0.1, 0.2f}, Case{0, kFrame, 0}}) {
     SCOPED_TRACE(c.scale);
     World w;
     Time::SetTimeScale(static_cast<float>(c.scale));
@@ -100,10 +100,8 @@ TEST_F(TimeInputTest, AButtonRunsItsListenersOnlyWhenItCanBePressed) {
     bool runs;
   };
   const Case cases[] = {
-      {"interactable and active", true, true, true, true, true},
-      {"not interactable", false, true, true, true, false},
-      {"inactive object", true, false, true, true, false},
-      {"inactive parent", true, true, false, true, false},
+      {"interactable and active", true, true, true, true, true}, {"not interactable", false, true, true, true, false},
+      {"inactive object", true, false, true, true, false},       {"inactive parent", true, true, false, true, false},
       {"disabled button", true, true, true, false, false},
   };
   for (const Case& c : cases) {

@@ -20,8 +20,8 @@ namespace {
 
 ::testing::AssertionResult Near(Vec3 a, Vec3 b, float eps = 1e-4f) {
   if (glm::all(glm::lessThan(glm::abs(a - b), Vec3(eps)))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                       << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
 }
 
 ::testing::AssertionResult Same(Quat a, Quat b) {
@@ -142,31 +142,71 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
     std::function<void()> apply;
   };
   const std::vector<Step> steps = {
-      {"leaf moves", [&] { leaf.transform().SetLocalPosition({1, 2, 3}); }},
-      {"leaf moves again", [&] { leaf.transform().SetLocalPosition({1.5f, 2, 3.25f}); }},
-      {"leaf's offset turns negative", [&] { leaf.transform().SetLocalPosition({-1, 2, 3}); }},
-      {"leaf's offset becomes -0", [&] { leaf.transform().SetLocalPosition({z, z, 3}); }},
-      {"leaf's offset becomes +0", [&] { leaf.transform().SetLocalPosition({0, 0, 3}); }},
-      {"mid moves", [&] { mid.transform().SetLocalPosition({0, 4, -1}); }},
-      {"mid moves, then leaf", [&] {
+      {"leaf moves",
+       [&] {
+         leaf.transform().SetLocalPosition({1, 2, 3});
+       }},
+      {"leaf moves again",
+       [&] {
+         leaf.transform().SetLocalPosition({1.5f, 2, 3.25f});
+       }},
+      {"leaf's offset turns negative",
+       [&] {
+         leaf.transform().SetLocalPosition({-1, 2, 3});
+       }},
+      {"leaf's offset becomes -0",
+       [&] {
+         leaf.transform().SetLocalPosition({z, z, 3});
+       }},
+      {"leaf's offset becomes +0",
+       [&] {
+         leaf.transform().SetLocalPosition({0, 0, 3});
+       }},
+      {"mid moves",
+       [&] {
+         mid.transform().SetLocalPosition({0, 4, -1});
+       }},
+      {"mid moves, then leaf",
+       [&] {
          mid.transform().SetLocalPosition({0, 5, -1});
          leaf.transform().SetLocalPosition({2, 2, 2});
        }},
-      {"top moves", [&] { top.transform().SetLocalPosition({3, 1, 2}); }},
-      {"top's offset turns negative", [&] { top.transform().SetLocalPosition({-3, -1, 2}); }},
-      {"top's offset becomes -0", [&] { top.transform().SetLocalPosition({z, -1, z}); }},
-      {"top goes to infinity", [&] { top.transform().SetLocalPosition({INFINITY, -1, 0}); }},
-      {"top comes back", [&] { top.transform().SetLocalPosition({1, -1, 0}); }},
-      {"top turns, then leaf moves", [&] {
+      {"top moves",
+       [&] {
+         top.transform().SetLocalPosition({3, 1, 2});
+       }},
+      {"top's offset turns negative",
+       [&] {
+         top.transform().SetLocalPosition({-3, -1, 2});
+       }},
+      {"top's offset becomes -0",
+       [&] {
+         top.transform().SetLocalPosition({z, -1, z});
+       }},
+      {"top goes to infinity",
+       [&] {
+         top.transform().SetLocalPosition({INFINITY, -1, 0});
+       }},
+      {"top comes back",
+       [&] {
+         top.transform().SetLocalPosition({1, -1, 0});
+       }},
+      {"top turns, then leaf moves",
+       [&] {
          top.transform().SetLocalEulerAngles({0, 90, 0});
          leaf.transform().SetLocalPosition({2, 3, 2});
        }},
-      {"leaf moves, then mid scales", [&] {
+      {"leaf moves, then mid scales",
+       [&] {
          leaf.transform().SetLocalPosition({2, 3, 4});
          mid.transform().SetLocalScale({1, 3, 1});
        }},
-      {"leaf turns", [&] { leaf.transform().SetLocalEulerAngles({0, 0, 90}); }},
-      {"leaf moves under a new parent", [&] {
+      {"leaf turns",
+       [&] {
+         leaf.transform().SetLocalEulerAngles({0, 0, 90});
+       }},
+      {"leaf moves under a new parent",
+       [&] {
          leaf.transform().SetParent(&top.transform(), false);
          leaf.transform().SetLocalPosition({-3, 1, 0});
        }},
@@ -176,7 +216,8 @@ TEST_F(TransformTest, AMoveAloneKeepsTheWorldMatrixExactThroughChangesAbove) {
     step.apply();
     GameObject& top2 = fresh(top, nullptr);
     GameObject& mid2 = fresh(mid, &top2.transform());
-    GameObject& leaf2 = fresh(leaf, leaf.transform().parent() == &mid.transform() ? &mid2.transform() : &top2.transform());
+    GameObject& leaf2 =
+        fresh(leaf, leaf.transform().parent() == &mid.transform() ? &mid2.transform() : &top2.transform());
     for (auto [go, copy] : {std::pair{&top, &top2}, std::pair{&mid, &mid2}, std::pair{&leaf, &leaf2}}) {
       const Mat4& got = go->transform().localToWorld();
       const Mat4& want = copy->transform().localToWorld();
@@ -287,20 +328,25 @@ TEST_F(TransformTest, ActiveInHierarchyIsTheOwnFlagAndEveryAncestors) {
       {"all on", [](auto&, auto&, auto&, auto&) {}, true, {}},
       {"own flag off", [](auto&, auto&, GameObject& l, auto&) { l.SetActive(false); }, false, {"disable"}},
       {"grandparent off", [](GameObject& r, auto&, auto&, auto&) { r.SetActive(false); }, false, {"disable"}},
-      {"grandparent off and on", [](GameObject& r, auto&, auto&, auto&) { r.SetActive(false), r.SetActive(true); },
-       true, {"disable", "enable"}},
+      {"grandparent off and on",
+       [](GameObject& r, auto&, auto&, auto&) { r.SetActive(false), r.SetActive(true); },
+       true,
+       {"disable", "enable"}},
       {"moved under an inactive object",
-       [](auto&, auto&, GameObject& l, GameObject& off) { l.transform().SetParent(&off.transform()); }, false,
+       [](auto&, auto&, GameObject& l, GameObject& off) { l.transform().SetParent(&off.transform()); },
+       false,
        {"disable"}},
       {"moved under an inactive object and out again",
        [](auto&, auto&, GameObject& l, GameObject& off) {
          l.transform().SetParent(&off.transform());
          l.transform().SetParent(nullptr);
        },
-       true, {"disable", "enable"}},
+       true,
+       {"disable", "enable"}},
       {"own flag off while the parent is off, parent back on",
        [](auto&, GameObject& m, GameObject& l, auto&) { m.SetActive(false), l.SetActive(false), m.SetActive(true); },
-       false, {"disable"}},
+       false,
+       {"disable"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

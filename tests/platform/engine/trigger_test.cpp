@@ -309,7 +309,9 @@ namespace {
 class EnterLog : public ComponentOf<EnterLog> {
  public:
   Names* log = nullptr;
-  void OnTriggerEnter(Collider& other) override { log->push_back(gameObject().name() + ">" + other.gameObject().name()); }
+  void OnTriggerEnter(Collider& other) override {
+    log->push_back(gameObject().name() + ">" + other.gameObject().name());
+  }
 };
 }  // namespace
 
@@ -371,14 +373,18 @@ TEST_F(TriggerTest, LastingContactsStayLastingWhileOtherCollidersComeAndGo) {
   };
   const Change changes[] = {
       {"one made before them switched off", [](TriggerTest&, auto& e) { e[1]->SetActive(false); }},
-      {"all made before them switched off", [](TriggerTest&, auto& e) { for (GameObject* g : e) g->SetActive(false); }},
+      {"all made before them switched off",
+       [](TriggerTest&, auto& e) {
+         for (GameObject* g : e) g->SetActive(false);
+       }},
       {"one made before them switched off and on",
        [](TriggerTest& t, auto& e) {
          e[0]->SetActive(false);
          t.Frames(1);
          e[0]->SetActive(true);
        }},
-      {"seventy more made", [](TriggerTest& t, auto&) {
+      {"seventy more made",
+       [](TriggerTest& t, auto&) {
          for (int i = 0; i < 70; ++i) t.Box("extra", {-500, 0, 3.0f * static_cast<float>(i)}, false);
        }},
   };

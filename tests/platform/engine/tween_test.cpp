@@ -27,21 +27,45 @@ const Vec3 kRotTarget{0, 90, 0};
 
 std::vector<Kind> Kinds() {
   return {
-      {"Move", [](Transform& t) { t.SetPosition({1, 2, 3}); },
-       [](Transform& t, float d) { return tween::Move(t, {4, -2, 7}, d); },
-       [](const Transform& t) { return t.position(); }, {1, 2, 3}, {4, -2, 7},
+      {"Move",
+       [](Transform& t) {
+         t.SetPosition({1, 2, 3});
+       },
+       [](Transform& t, float d) {
+         return tween::Move(t, {4, -2, 7}, d);
+       },
+       [](const Transform& t) { return t.position(); },
+       {1, 2, 3},
+       {4, -2, 7},
        [](const Transform& t) { return t.position() == Vec3(4, -2, 7); }},
-      {"MoveLocalX", [](Transform& t) { t.SetLocalPosition({1, 2, 3}); },
+      {"MoveLocalX",
+       [](Transform& t) {
+         t.SetLocalPosition({1, 2, 3});
+       },
        [](Transform& t, float d) { return tween::MoveLocalX(t, 5, d); },
-       [](const Transform& t) { return t.localPosition(); }, {1, 2, 3}, {5, 2, 3},
+       [](const Transform& t) { return t.localPosition(); },
+       {1, 2, 3},
+       {5, 2, 3},
        [](const Transform& t) { return t.localPosition() == Vec3(5, 2, 3); }},
-      {"RotateLocal", [](Transform& t) { t.SetLocalEulerAngles({0, 0, 0}); },
+      {"RotateLocal",
+       [](Transform& t) {
+         t.SetLocalEulerAngles({0, 0, 0});
+       },
        [](Transform& t, float d) { return tween::RotateLocal(t, kRotTarget, d); },
-       [](const Transform& t) { return t.localEulerAngles(); }, {0, 0, 0}, kRotTarget,
+       [](const Transform& t) { return t.localEulerAngles(); },
+       {0, 0, 0},
+       kRotTarget,
        [](const Transform& t) { return t.localRotation() == QuatFromEuler(kRotTarget); }},
-      {"Scale", [](Transform& t) { t.SetLocalScale({1, 1, 1}); },
-       [](Transform& t, float d) { return tween::Scale(t, {3, 0.5f, 2}, d); },
-       [](const Transform& t) { return t.localScale(); }, {1, 1, 1}, {3, 0.5f, 2},
+      {"Scale",
+       [](Transform& t) {
+         t.SetLocalScale({1, 1, 1});
+       },
+       [](Transform& t, float d) {
+         return tween::Scale(t, {3, 0.5f, 2}, d);
+       },
+       [](const Transform& t) { return t.localScale(); },
+       {1, 1, 1},
+       {3, 0.5f, 2},
        [](const Transform& t) { return t.localScale() == Vec3(3, 0.5f, 2); }},
   };
 }

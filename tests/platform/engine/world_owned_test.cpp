@@ -2,8 +2,8 @@
 // settings assets, date-time and services, and an installed service reaches the worlds it should.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <barrier>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>

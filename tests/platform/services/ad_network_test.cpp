@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -43,7 +43,8 @@ struct AdNetworkTest : ::testing::Test {
   void Make(AdNetworkConfig config, bool closesByItself = true) {
     net = std::make_unique<SimulatedAdNetwork>(std::move(config), closesByItself);
     for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner}) {
-      net->AddLoadedHandler(f, [this](const std::string& id, const AdInfo& i) { seen.push_back("loaded " + id + " " + i.networkName); });
+      net->AddLoadedHandler(
+          f, [this](const std::string& id, const AdInfo& i) { seen.push_back("loaded " + id + " " + i.networkName); });
       net->AddLoadFailedHandler(f, [this](const std::string& id, const services::AdError& e) {
         seen.push_back("failed " + id + " " + std::to_string(e.code));
       });
@@ -53,7 +54,8 @@ struct AdNetworkTest : ::testing::Test {
         seen.push_back("paid " + id + " " + i.format + " " + i.placement);
       });
     }
-    net->AddRewardHandler([this](const std::string& id, const services::AdReward&, const AdInfo&) { seen.push_back("reward " + id); });
+    net->AddRewardHandler(
+        [this](const std::string& id, const services::AdReward&, const AdInfo&) { seen.push_back("reward " + id); });
   }
   void Start() {
     net->SetSdkKey("key");
@@ -186,7 +188,8 @@ TEST_F(AdNetworkTest, NotificationsRunOnTheThreadThatStepsTheWorld) {
   Make(OneNetwork());
   Start();
   std::thread::id where;
-  net->AddLoadedHandler(AdFormat::Rewarded, [&](const std::string&, const AdInfo&) { where = std::this_thread::get_id(); });
+  net->AddLoadedHandler(AdFormat::Rewarded,
+                        [&](const std::string&, const AdInfo&) { where = std::this_thread::get_id(); });
   net->Load(AdFormat::Rewarded, "rew");
   Run(2);
   EXPECT_EQ(where, std::this_thread::get_id());

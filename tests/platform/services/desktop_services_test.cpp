@@ -76,15 +76,18 @@ TEST_F(DesktopServicesTest, EveryTelemetryPublishIsOneLineWithItsExactDataText) 
 
 TEST_F(DesktopServicesTest, AnAdImpressionKeepsItsSixParametersInOrderWithTheValueAsANumber) {
   Install();
-  services::AnalyticsService::Instance().LogEvent(
-      "ad_impression", {{"ad_platform", std::string("AppLovin")}, {"ad_source", std::string("Northwind Ads")},
-                        {"ad_unit_name", std::string("inter-1")}, {"ad_format", std::string("INTER")},
-                        {"value", 0.012}, {"currency", std::string("USD")}});
+  services::AnalyticsService::Instance().LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
+                                                                    {"ad_source", std::string("Northwind Ads")},
+                                                                    {"ad_unit_name", std::string("inter-1")},
+                                                                    {"ad_format", std::string("INTER")},
+                                                                    {"value", 0.012},
+                                                                    {"currency", std::string("USD")}});
   const auto lines = ReadLines(dir.path / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["name"], "ad_impression");
-  EXPECT_EQ(lines[0]["parameters"].dump(),
-            R"({"ad_platform":"AppLovin","ad_source":"Northwind Ads","ad_unit_name":"inter-1","ad_format":"INTER","value":0.012,"currency":"USD"})");
+  EXPECT_EQ(
+      lines[0]["parameters"].dump(),
+      R"({"ad_platform":"AppLovin","ad_source":"Northwind Ads","ad_unit_name":"inter-1","ad_format":"INTER","value":0.012,"currency":"USD"})");
   EXPECT_TRUE(lines[0].contains("time"));
 }
 
@@ -102,8 +105,9 @@ TEST_F(DesktopServicesTest, AdRevenueReportsGoToTheAttributionFile) {
   const auto lines = ReadLines(dir.path / "attribution.jsonl");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["name"], "ad_revenue");
-  EXPECT_EQ(lines[0]["parameters"].dump(),
-            R"({"source":"applovin_max_sdk","revenue":0.024,"currency":"USD","network":"Kestrel Media","adUnit":"rewarded-1","placement":"RV_SPEED","impressions":1})");
+  EXPECT_EQ(
+      lines[0]["parameters"].dump(),
+      R"({"source":"applovin_max_sdk","revenue":0.024,"currency":"USD","network":"Kestrel Media","adUnit":"rewarded-1","placement":"RV_SPEED","impressions":1})");
 }
 
 TEST_F(DesktopServicesTest, RunsOnOneDataFolderAppendToTheSameFiles) {
@@ -163,8 +167,7 @@ TEST(JsonLinesWriter, AfterAnOutageEntriesAreWrittenAgainWithOneLineEachWay) {
   const WriterOutage outages[] = {
       {"AFullDisk", [](const fs::path&, auto& full) { full.emplace(0); },
        [](const fs::path&, auto& full) { full.reset(); }},
-      {"AFileWhereTheFolderShouldBe",
-       [](const fs::path& file, auto&) { WriteFile(file.parent_path(), "x"); },
+      {"AFileWhereTheFolderShouldBe", [](const fs::path& file, auto&) { WriteFile(file.parent_path(), "x"); },
        [](const fs::path& file, auto&) { fs::remove(file.parent_path()); }},
   };
   for (const WriterOutage& outage : outages) {
@@ -186,7 +189,8 @@ TEST(JsonLinesWriter, AfterAnOutageEntriesAreWrittenAgainWithOneLineEachWay) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto lines = engine::Json::parse(run.out, nullptr, false);
     ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_NE(lines[0].get<std::string>().find("its entries are dropped until it can be written again"), std::string::npos)
+    EXPECT_NE(lines[0].get<std::string>().find("its entries are dropped until it can be written again"),
+              std::string::npos)
         << lines[0];
     EXPECT_EQ(lines[1], "Writing to " + file.string() + " works again; 3 entries were dropped");
     const auto entries = ReadLines(file);

@@ -38,7 +38,7 @@ TEST(HttpHeaders, AValueWithAControlCharacterIsLeftOutWithOneLineAndTheOthersGoO
       {"If-None-Match", "\"v\t7\"", false},
       {"If-Modified-Since", "Mon\x1f", false},
       {"Accept-Encoding", "gzip\x7f", false},
-      {"If-None-Match", "W/\"v 7 ~\"", true},               // 0x20 and 0x7E are text
+      {"If-None-Match", "W/\"v 7 ~\"", true},                  // 0x20 and 0x7E are text
       {"User-Agent", "factory/1.0.0 (linux) \xc3\xa9", true},  // so is every byte above 0x7F
       {"If-None-Match", "", true},
   };
@@ -54,9 +54,9 @@ TEST(HttpHeaders, AValueWithAControlCharacterIsLeftOutWithOneLineAndTheOthersGoO
     if (row.sent) {
       EXPECT_TRUE(log.lines().empty());
     } else {
-      EXPECT_EQ(log.lines(), std::vector<std::string>{"Remote config request sent without its " +
-                                                      std::string(row.header) +
-                                                      " header: its value holds a control character"});
+      EXPECT_EQ(log.lines(),
+                std::vector<std::string>{"Remote config request sent without its " + std::string(row.header) +
+                                         " header: its value holds a control character"});
     }
   }
 }

@@ -40,12 +40,14 @@ struct RemoteConfigClientTest : ::testing::Test {
     world.reset();
     world = std::make_unique<engine::World>();
     world->SetPrefs(std::make_unique<testing_support::SharedPreferenceStore>(disk));
-    client = std::make_unique<RemoteConfigClient>(source, [this] { return nowMs; }, caFile);
+    client = std::make_unique<RemoteConfigClient>(
+        source, [this] { return nowMs; }, caFile);
     client->SetConfigSettings(settings);
   }
   PendingTask<bool> Fetch(std::chrono::milliseconds limit = 5s) {
     auto task = client->FetchAndActivate();
-    EXPECT_TRUE(testing_support::StepUntil(*world, [&] { return task.IsCompleted(); }, limit));
+    EXPECT_TRUE(testing_support::StepUntil(
+        *world, [&] { return task.IsCompleted(); }, limit));
     world->Step(1.0 / 60);  // the frame's preference writes commit at its end
     return task;
   }
@@ -55,7 +57,8 @@ struct RemoteConfigClientTest : ::testing::Test {
     return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
   }
   std::string TempFile(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / ("remoteconfig-" + std::to_string(::getpid()) + "-" + name);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("remoteconfig-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << text;
     files.push_back(path);
     return path.string();

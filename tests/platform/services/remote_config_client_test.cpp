@@ -16,7 +16,8 @@ TEST_F(RemoteConfigClientTest, FetchedValuesBecomeActiveOnlyOnceTheFetchHasEnded
   StartRun(server.url());
   auto task = client->FetchAndActivate();
   EXPECT_TRUE(Keys().empty());
-  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return task.IsCompleted(); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *world, [&] { return task.IsCompleted(); }, 5s));
   EXPECT_TRUE(task.Result());
   EXPECT_EQ(Keys("LevelSettings"), (std::vector<std::string>{"LevelSettings_LevelOrder", "LevelSettings_vibrationOn"}));
   EXPECT_EQ(Value("LevelSettings_LevelOrder"), R"(["A","B"])");
@@ -30,7 +31,8 @@ TEST_F(RemoteConfigClientTest, ContinuationsOfTheFetchRunOnTheMainThread) {
   std::thread::id ranOn;
   auto after = client->FetchAndActivate().ContinueWithOnMainThread(
       [&](const PendingTask<bool>&) { ranOn = std::this_thread::get_id(); });
-  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return after.IsCompleted(); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *world, [&] { return after.IsCompleted(); }, 5s));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
@@ -141,7 +143,8 @@ TEST_F(RemoteConfigClientTest, ASecondCallDuringAFetchSharesIt) {
   StartRun(server.url());
   auto first = client->FetchAndActivate();
   auto second = client->FetchAndActivate();
-  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return first.IsCompleted() && second.IsCompleted(); }, 5s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *world, [&] { return first.IsCompleted() && second.IsCompleted(); }, 5s));
   EXPECT_TRUE(second.Result());
   EXPECT_EQ(server.requests(), 1);
 }
@@ -150,7 +153,8 @@ TEST_F(RemoteConfigClientTest, DestroyingTheClientAbandonsAFetchInFlightAtOnce) 
   LoopbackHttpServer server(LoopbackHttpServer::Reply::Hang());
   StartRun(server.url());
   auto task = client->FetchAndActivate();
-  ASSERT_TRUE(testing_support::StepUntil(*world, [&] { return server.requests() == 1; }, 2s));
+  ASSERT_TRUE(testing_support::StepUntil(
+      *world, [&] { return server.requests() == 1; }, 2s));
   const auto start = std::chrono::steady_clock::now();
   client.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
@@ -199,7 +203,9 @@ std::vector<BadReply> BadReplies() {
   return {
       {"an HTTP error", {500, R"({"A_x":"2"})"}, "the server answered HTTP 500"},
       {"a missing document", {404, ""}, "the server answered HTTP 404"},
-      {"a body cut short of its length", {200, R"({"A_x":"2"})", 100}, "the connection ended before the reply was complete"},
+      {"a body cut short of its length",
+       {200, R"({"A_x":"2"})", 100},
+       "the connection ended before the reply was complete"},
       {"a truncated document", {200, R"({"A_x":"2")"}, "not valid JSON"},
       {"an empty body", {200, ""}, "the body is empty"},
       {"an array", {200, R"(["A_x","2"])"}, "not a JSON object"},
@@ -277,23 +283,54 @@ TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWi
   using std::chrono::hours;
   TestCertificateAuthority ca("Test CA"), other("Other CA");
   const TlsCase cases[] = {
-      {"a valid certificate from the trusted CA", false, {"127.0.0.1", "localhost"}, hours(-1), hours(24), true, nullptr},
-      {"a certificate from another CA", true, {"127.0.0.1"}, hours(-1), hours(24), true,
+      {"a valid certificate from the trusted CA",
+       false,
+       {"127.0.0.1", "localhost"},
+       hours(-1),
+       hours(24),
+       true,
+       nullptr},
+      {"a certificate from another CA",
+       true,
+       {"127.0.0.1"},
+       hours(-1),
+       hours(24),
+       true,
        "the server's certificate is not trusted (unable to get local issuer certificate)"},
-      {"a certificate for another host", false, {"config.example.com"}, hours(-1), hours(24), true,
+      {"a certificate for another host",
+       false,
+       {"config.example.com"},
+       hours(-1),
+       hours(24),
+       true,
        "the server's certificate is not trusted (IP address mismatch)"},
-      {"an expired certificate", false, {"127.0.0.1"}, hours(-48), hours(-24), true,
+      {"an expired certificate",
+       false,
+       {"127.0.0.1"},
+       hours(-48),
+       hours(-24),
+       true,
        "the server's certificate is not trusted (certificate has expired)"},
-      {"a certificate not yet valid", false, {"127.0.0.1"}, hours(24), hours(48), true,
+      {"a certificate not yet valid",
+       false,
+       {"127.0.0.1"},
+       hours(24),
+       hours(48),
+       true,
        "the server's certificate is not trusted (certificate is not yet valid)"},
-      {"a private CA that the system's store does not hold", false, {"127.0.0.1"}, hours(-1), hours(24), false,
+      {"a private CA that the system's store does not hold",
+       false,
+       {"127.0.0.1"},
+       hours(-1),
+       hours(24),
+       false,
        "the server's certificate is not trusted (unable to get local issuer certificate)"},
   };
   for (const TlsCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto cert = (c.otherCa ? other : ca).Issue(c.names, c.from, c.until);
-    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); },
-                              cert);
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); }, cert);
     disk->SetString(RemoteConfigClient::kActiveValuesKey, R"({"A_x":"1"})");
     disk->DeleteKey(RemoteConfigClient::kLastFetchTimeKey);
     StartRun(server.url(), kBootSettings, c.trustTestCa ? ca.certFile() : "");
@@ -311,8 +348,9 @@ TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWi
     EXPECT_EQ(server.requests(), 0) << "nothing is asked of a server that is not trusted";
     EXPECT_EQ(Keys(), std::vector<std::string>{"A_x"}) << "the kept values stay active";
     EXPECT_EQ(Value("A_x"), "1");
-    EXPECT_EQ(log.Count("Remote config fetch from " + server.url() + " failed (" + c.reason + "); keeping the active values"),
-              1u)
+    EXPECT_EQ(
+        log.Count("Remote config fetch from " + server.url() + " failed (" + c.reason + "); keeping the active values"),
+        1u)
         << log.lines().front();
     EXPECT_EQ(log.levels().front(), engine::LogLevel::Warn) << "a failed fetch leaves the kept values playing";
   }
@@ -320,8 +358,9 @@ TEST_F(RemoteConfigClientTest, OverHttpsOnlyACertificateOfATrustedCaForTheHostWi
 
 TEST_F(RemoteConfigClientTest, ACaFileThatCannotBeReadFailsTheHttpsFetchWithOneLine) {
   TestCertificateAuthority ca("Test CA");
-  LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); },
-                            ca.Issue({"127.0.0.1"}));
+  LoopbackHttpServer server(
+      [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, kTwoValues); },
+      ca.Issue({"127.0.0.1"}));
   const struct {
     std::string caFile, reason;
   } cases[] = {

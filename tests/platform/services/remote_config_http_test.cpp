@@ -102,37 +102,66 @@ namespace {
 struct RedirectCase {
   std::string name;
   std::map<std::string, Reply> routes;
-  std::string start;      // the source
-  std::string finalUrl;   // where the last answer came from; the log line names it
-  std::string reason;     // empty: the values are delivered
+  std::string start;     // the source
+  std::string finalUrl;  // where the last answer came from; the log line names it
+  std::string reason;    // empty: the values are delivered
 };
 
 std::vector<RedirectCase> RedirectCases() {
   std::vector<RedirectCase> cases;
   for (int status : {301, 302, 303, 307, 308})
-    cases.push_back({"HTTP " + std::to_string(status), {{"/a", Redirect(status, "/doc")}}, "{http}/a", "{http}/doc", ""});
+    cases.push_back(
+        {"HTTP " + std::to_string(status), {{"/a", Redirect(status, "/doc")}}, "{http}/a", "{http}/doc", ""});
   cases.push_back({"five redirects in a row", Chain(5), "{http}/r5", "{http}/doc", ""});
   cases.push_back({"a sixth redirect", Chain(6), "{http}/r6", "{http}/r1", "the server redirected more than 5 times"});
-  cases.push_back({"a loop", {{"/a", Redirect(302, "/b")}, {"/b", Redirect(302, "/a")}}, "{http}/a", "{http}/b",
+  cases.push_back({"a loop",
+                   {{"/a", Redirect(302, "/b")}, {"/b", Redirect(302, "/a")}},
+                   "{http}/a",
+                   "{http}/b",
                    "the redirects go round in a loop (back to {http}/a)"});
-  cases.push_back({"an upgrade from http to https", {{"/a", Redirect(301, "{https}/doc")}}, "{http}/a", "{https}/doc", ""});
-  cases.push_back({"a step down from https to http", {{"/a", Redirect(302, "{http}/doc")}}, "{https}/a", "{https}/a",
+  cases.push_back(
+      {"an upgrade from http to https", {{"/a", Redirect(301, "{https}/doc")}}, "{http}/a", "{https}/doc", ""});
+  cases.push_back({"a step down from https to http",
+                   {{"/a", Redirect(302, "{http}/doc")}},
+                   "{https}/a",
+                   "{https}/a",
                    "the server answered HTTP 302 to {http}/doc: a redirect from https:// to http:// is refused"});
-  cases.push_back({"a Location relative to the folder", {{"/dir/a?x=1", Redirect(307, "b.json")}}, "{http}/dir/a?x=1",
-                   "{http}/dir/b.json", ""});
-  cases.push_back({"a Location that climbs out of the folder", {{"/dir/sub/a", Redirect(302, "../doc/good")}},
-                   "{http}/dir/sub/a", "{http}/dir/doc/good", ""});
-  cases.push_back({"a Location that climbs past the root", {{"/a", Redirect(302, "../../doc")}}, "{http}/a",
-                   "{http}/doc", ""});
-  cases.push_back({"a Location of a query alone", {{"/dir/doc", Redirect(302, "?v=2")}}, "{http}/dir/doc",
-                   "{http}/dir/doc?v=2", ""});
-  cases.push_back({"a Location of a query alone from a URL without a path", {{"/", Redirect(302, "?v=2")}}, "{http}",
-                   "{http}?v=2", ""});
-  cases.push_back({"a Location with a fragment, which is not sent", {{"/a", Redirect(302, "./doc#part")}}, "{http}/a",
-                   "{http}/doc", ""});
-  cases.push_back({"a redirect without a Location", {{"/a", Reply(302, "")}}, "{http}/a", "{http}/a",
+  cases.push_back({"a Location relative to the folder",
+                   {{"/dir/a?x=1", Redirect(307, "b.json")}},
+                   "{http}/dir/a?x=1",
+                   "{http}/dir/b.json",
+                   ""});
+  cases.push_back({"a Location that climbs out of the folder",
+                   {{"/dir/sub/a", Redirect(302, "../doc/good")}},
+                   "{http}/dir/sub/a",
+                   "{http}/dir/doc/good",
+                   ""});
+  cases.push_back(
+      {"a Location that climbs past the root", {{"/a", Redirect(302, "../../doc")}}, "{http}/a", "{http}/doc", ""});
+  cases.push_back({"a Location of a query alone",
+                   {{"/dir/doc", Redirect(302, "?v=2")}},
+                   "{http}/dir/doc",
+                   "{http}/dir/doc?v=2",
+                   ""});
+  cases.push_back({"a Location of a query alone from a URL without a path",
+                   {{"/", Redirect(302, "?v=2")}},
+                   "{http}",
+                   "{http}?v=2",
+                   ""});
+  cases.push_back({"a Location with a fragment, which is not sent",
+                   {{"/a", Redirect(302, "./doc#part")}},
+                   "{http}/a",
+                   "{http}/doc",
+                   ""});
+  cases.push_back({"a redirect without a Location",
+                   {{"/a", Reply(302, "")}},
+                   "{http}/a",
+                   "{http}/a",
                    "the server answered HTTP 302 without a Location"});
-  cases.push_back({"a redirect out of HTTP", {{"/a", Redirect(302, "ftp://127.0.0.1/doc")}}, "{http}/a", "{http}/a",
+  cases.push_back({"a redirect out of HTTP",
+                   {{"/a", Redirect(302, "ftp://127.0.0.1/doc")}},
+                   "{http}/a",
+                   "{http}/a",
                    "the server answered HTTP 302 to ftp://127.0.0.1/doc, which is not an http:// or https:// URL"});
   return cases;
 }
@@ -198,10 +227,10 @@ struct AnswerCase {
   // the server
   std::function<Reply(const Request&)> serve;
   // after it
-  bool delivered;              // the two values became active; else the kept value stays
+  bool delivered;  // the two values became active; else the kept value stays
   bool faulted;
-  std::string line;            // the end of the one log line, after the source
-  int64_t nextFetchIn;         // from now; 0: due at once
+  std::string line;     // the end of the one log line, after the source
+  int64_t nextFetchIn;  // from now; 0: due at once
   std::string sentIfNoneMatch, sentIfModifiedSince;
   std::string storedEtag;
 };
@@ -211,8 +240,8 @@ std::vector<AnswerCase> AnswerCases() {
   const std::string kept = "; keeping the active values";
   const int64_t second = 1000;
   return {
-      {"a first document and its validators", false, "", "", Versioned, true, false,
-       " and activated them", kInterval, "", "", "\"v1\""},
+      {"a first document and its validators", false, "", "", Versioned, true, false, " and activated them", kInterval,
+       "", "", "\"v1\""},
       {"a 304 to the kept ETag", true, "\"v1\"", "Mon, 13 Nov 2023 08:00:00 GMT", Versioned, false, false,
        " is unchanged since the last fetch (HTTP 304); the 1 kept value stays active", kInterval, "\"v1\"",
        "Mon, 13 Nov 2023 08:00:00 GMT", "\"v1\""},
@@ -231,7 +260,8 @@ std::vector<AnswerCase> AnswerCases() {
        always(Reply(503, "")
                   .With("Retry-After", "Tue, 14 Nov 2023 12:00:00 GMT")
                   .With("Date", "Tue, 14 Nov 2023 10:00:00 GMT")),
-       false, true, " failed (the server answered HTTP 503)" + kept + "; as the server asks, the next fetch waits 7200 s",
+       false, true,
+       " failed (the server answered HTTP 503)" + kept + "; as the server asks, the next fetch waits 7200 s",
        7200 * second, "", "", ""},
       {"503 with Retry-After as a date and no Date", false, "", "",
        always(Reply(503, "").With("Retry-After", "Tue, 14 Nov 2023 23:13:20 GMT")), false, true,
@@ -407,11 +437,24 @@ TEST_F(RemoteConfigHttpTest, AKeptValidatorWithAControlCharacterIsLeftOutOfTheRe
       {"a bare LF", "\"v\n1\"", kDate, false, true},
       {"CRLF with a header and a second request after it",
        "\"v1\"\r\nX-Injected: yes\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: 127.0.0.1", kDate, false, true},
-      {"a NUL", std::string("\"v\0" "1\"", 5), kDate, false, true},
-      {"0x01", "\"v\x01" "1\"", kDate, false, true},
+      {"a NUL",
+       std::string("\"v\0"
+                   "1\"",
+                   5),
+       kDate, false, true},
+      {"0x01",
+       "\"v\x01"
+       "1\"",
+       kDate, false, true},
       {"a tab", "\"v\t1\"", kDate, false, true},
-      {"0x1F", "\"v\x1f" "1\"", kDate, false, true},
-      {"DEL", "\"v\x7f" "1\"", kDate, false, true},
+      {"0x1F",
+       "\"v\x1f"
+       "1\"",
+       kDate, false, true},
+      {"DEL",
+       "\"v\x7f"
+       "1\"",
+       kDate, false, true},
       {"a CRLF in the Last-Modified", "\"v1\"", "Mon, 13 Nov 2023\r\nX-Injected: yes", true, false},
       {"both bad", "\"v\r1\"", "Mon\x01", false, false},
       {"a space, a tilde and UTF-8 go out as kept", "W/\"v 1~\xc3\xa9\"", kDate, true, true},
@@ -429,8 +472,9 @@ TEST_F(RemoteConfigHttpTest, AKeptValidatorWithAControlCharacterIsLeftOutOfTheRe
 
     ASSERT_EQ(server.requests(), 1);
     const Request sent = server.received().front();
-    std::set<std::string> expected{"host", "accept", "user-agent", "accept-encoding", "x-instance-id",
-                                   "x-instance-percentile", "x-app-version", "x-platform", "connection"};
+    std::set<std::string> expected{
+        "host",          "accept",     "user-agent", "accept-encoding", "x-instance-id", "x-instance-percentile",
+        "x-app-version", "x-platform", "connection"};
     if (row.etagSent) expected.insert("if-none-match");
     if (row.lastModifiedSent) expected.insert("if-modified-since");
     EXPECT_EQ(OneCleanRequest(sent.raw), expected) << sent.raw;
@@ -454,7 +498,10 @@ TEST_F(RemoteConfigHttpTest, AValidatorWithAControlCharacterFromTheServerIsNotKe
     std::string keptEtag, keptLastModified;
   } rows[] = {
       {"a bare CR in the ETag of a document", 200, "\"v1\"\rX-Evil: 1", kDate, "ETag", "", kDate},
-      {"DEL in the ETag of a document", 200, "\"v\x7f" "1\"", kDate, "ETag", "", kDate},
+      {"DEL in the ETag of a document", 200,
+       "\"v\x7f"
+       "1\"",
+       kDate, "ETag", "", kDate},
       {"a tab in the Last-Modified of a document", 200, "\"v1\"", "Mon,\t13 Nov 2023 08:00:00 GMT", "Last-Modified",
        "\"v1\"", ""},
       {"a bare CR in the ETag of a 304: the kept one stays", 304, "\"v1\"\rX-Evil: 1", "", "ETag", "\"v0\"", "Sun"},

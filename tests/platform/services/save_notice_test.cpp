@@ -25,8 +25,8 @@ class SwitchedStore : public engine::CachedPreferenceStore {
 };
 
 struct Stretch {
-  double seconds;     // of frames at 1/60 s
-  bool unavailable;   // saving during them
+  double seconds;    // of frames at 1/60 s
+  bool unavailable;  // saving during them
   bool shownAtEnd;
 };
 
@@ -45,9 +45,7 @@ const Timeline kTimelines[] = {
     {"ASecondOutageWaitsAgain", {{3, true, true}, {1, false, false}, {1.5, true, false}, {1, true, true}}},
 };
 
-void Play(engine::World& world, double seconds) {
-  testing_support::StepSeconds(world, seconds);
-}
+void Play(engine::World& world, double seconds) { testing_support::StepSeconds(world, seconds); }
 
 class SaveNoticeTimeline : public ::testing::TestWithParam<Timeline> {};
 

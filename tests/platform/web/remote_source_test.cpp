@@ -69,7 +69,8 @@ TEST(RemoteSource, OnlyThePagesOriginAndTheListedOnesAreRead) {
 TEST(RemoteSource, APageNotServedOverHttpReadsNoPathsAndAPlainBuildListsNoOrigins) {
   EXPECT_FALSE(CheckRemoteSource("config.json", "file:///home/player/index.html", kListed).accepted);
   EXPECT_FALSE(CheckRemoteSource("//config.example.com/rc.json", "file:///home/player/index.html", kListed).accepted);
-  EXPECT_TRUE(CheckRemoteSource("https://config.example.com/rc.json", "file:///home/player/index.html", kListed).accepted);
+  EXPECT_TRUE(
+      CheckRemoteSource("https://config.example.com/rc.json", "file:///home/player/index.html", kListed).accepted);
   EXPECT_FALSE(CheckRemoteSource("https://config.example.com/rc.json", kPage, {}).accepted);
   EXPECT_TRUE(CheckRemoteSource("/rc.json", "http://127.0.0.1:80/index.html", {}).accepted);
   // An https: page's //host source is https:.

@@ -70,9 +70,8 @@ TEST(SaveText, TextsThatAreNoSaveAreRefusedWithTheReason) {
 }
 
 TEST(SaveText, AnEntryOfTheWrongShapeMakesOnlyItsKeyUnreadable) {
-  const char* text =
-      R"({"format":1,"values":{"good":["i",7],"bare":7,"kind":["x",1],"big":["i",4294967296],)"
-      R"("word":["f","many"],"text":["s",3]}})";
+  const char* text = R"({"format":1,"values":{"good":["i",7],"bare":7,"kind":["x",1],"big":["i",4294967296],)"
+                     R"("word":["f","many"],"text":["s",3]}})";
   const auto read = ReadSaveText(text, nullptr);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->values, (SavedValues{{"good", 7}}));
