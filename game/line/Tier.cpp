@@ -155,9 +155,10 @@ TierTable TierTable::Shipped() {
 const TierTable& TierTable::LoadCurrent() {
   const std::lock_guard<std::mutex> lock(loaded_.mutex);
   if (const TierTable* t = loaded_.current.load(std::memory_order_relaxed)) return *t;
-  loaded_.kept.push_back(std::make_unique<TierTable>(ReadContent()));
-  loaded_.current.store(loaded_.kept.back().get(), std::memory_order_release);
-  return *loaded_.kept.back();
+  loaded_.kept =
+      std::make_unique<Kept>(Kept{std::make_unique<const TierTable>(ReadContent()), std::move(loaded_.kept)});
+  loaded_.current.store(loaded_.kept->table.get(), std::memory_order_release);
+  return *loaded_.kept->table;
 }
 
 void TierTable::Reload() {

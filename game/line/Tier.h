@@ -70,10 +70,16 @@ class TierTable {
   static const TierTable& LoadCurrent();
   // The process's tables, in one object: like the content folder they are read from, they are the
   // program's, not a run's; every world reads the same table.
+  // Every table handed out stays valid: each loaded one keeps the one before it. A list of owners
+  // rather than a vector, so that the whole is constant-initialised with every standard library.
+  struct Kept {
+    std::unique_ptr<const TierTable> table;
+    std::unique_ptr<Kept> older;
+  };
   struct Loaded {
     std::atomic<const TierTable*> current{nullptr};  // null until loaded, or after Reload
     std::mutex mutex;                                // one load at a time
-    std::vector<std::unique_ptr<TierTable>> kept;    // every table handed out stays valid
+    std::unique_ptr<Kept> kept;                      // the last loaded, and through it the rest
   };
   static Loaded loaded_;
 
