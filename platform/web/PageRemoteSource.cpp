@@ -11,6 +11,7 @@
 
 namespace web {
 namespace {
+// clang-format off
 EM_JS(char*, PageHref, (), {
   const href = window.location.href;
   const n = lengthBytesUTF8(href) + 1;
@@ -18,6 +19,7 @@ EM_JS(char*, PageHref, (), {
   stringToUTF8(href, p, n);
   return p;
 });
+// clang-format on
 
 const std::vector<std::string>& ListedOrigins() {
   static const std::vector<std::string> listed = OriginList(FACTORY_REMOTE_CONFIG_ORIGINS);

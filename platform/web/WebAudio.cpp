@@ -6,8 +6,11 @@
 
 namespace web {
 namespace {
-EM_JS(int, PageAudioRunning, (),
-      { return typeof AL != = 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state == = 'running' ? 1 : 0; });
+// clang-format off
+EM_JS(int, PageAudioRunning, (), {
+  return typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'running' ? 1 : 0;
+});
+// clang-format on
 }  // namespace
 
 bool AudioRunning() { return PageAudioRunning() != 0; }

@@ -41,6 +41,7 @@ std::string Flatten(const HttpHeaders& headers) {
 
 // The page's side: answers with WebFetchDone(read, status, error, url, body, headers), where the
 // answer's ETag, Last-Modified, Retry-After and Date come as four lines in headers.
+// clang-format off
 EM_JS(void, StartBrowserFetch, (int read, const char* url, const char* headers, int timeoutMs), {
   const target = UTF8ToString(url);
   const lines = UTF8ToString(headers).split("\n");
@@ -50,50 +51,41 @@ EM_JS(void, StartBrowserFetch, (int read, const char* url, const char* headers, 
   Module.browserReads = Module.browserReads || {};
   Module.browserReads[read] = controller;
   let timedOut = false;
-  const timer = setTimeout(() = >
-                                {
-                                  timedOut = true;
-                                  controller.abort();
-                                },
-                           timeoutMs);
-  const report = (status, error, finalUrl, body, kept) = > {
+  const timer = setTimeout(() => { timedOut = true; controller.abort(); }, timeoutMs);
+  const report = (status, error, finalUrl, body, kept) => {
     clearTimeout(timer);
     delete Module.browserReads[read];
-    const str = (s) = > {
-      const n = lengthBytesUTF8(s) + 1;
-      const p = _malloc(n);
-      stringToUTF8(s, p, n);
-      return p;
-    };
+    const str = (s) => { const n = lengthBytesUTF8(s) + 1; const p = _malloc(n); stringToUTF8(s, p, n); return p; };
     const bytes = new TextEncoder().encode(body);
     const bodyPtr = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, bodyPtr);
-    const ptrs = [ str(error), str(finalUrl), str(kept) ];
+    const ptrs = [str(error), str(finalUrl), str(kept)];
     _WebFetchDone(read, status, ptrs[0], ptrs[1], bodyPtr, bytes.length, ptrs[2]);
-    ptrs.forEach((p) = > _free(p));
+    ptrs.forEach((p) => _free(p));
     _free(bodyPtr);
   };
-  fetch(target, {headers : sent, signal : controller.signal, cache : "no-store"})
-      .then(async(r) = >
-                       {
-                         const h = (name) = > r.headers.get(name) || "";
-                         const kept = [ h("ETag"), h("Last-Modified"), h("Retry-After"), h("Date") ].join("\n");
-                         const body = r.ok ? await r.text() : "";
-                         report(r.status, "", r.url || target, body, kept);
-                       })
-      .catch((e) = > {
-        if (!(read in Module.browserReads)) return;  // aborted by its owner
-        report(0, timedOut ? "no answer within " + timeoutMs + " ms" : "the request failed (" + e + ")", target, "",
-               "");
-      });
+  fetch(target, {headers: sent, signal: controller.signal, cache: "no-store"})
+    .then(async (r) => {
+      const h = (name) => r.headers.get(name) || "";
+      const kept = [h("ETag"), h("Last-Modified"), h("Retry-After"), h("Date")].join("\n");
+      const body = r.ok ? await r.text() : "";
+      report(r.status, "", r.url || target, body, kept);
+    })
+    .catch((e) => {
+      if (!(read in Module.browserReads)) return;  // aborted by its owner
+      report(0, timedOut ? "no answer within " + timeoutMs + " ms" : "the request failed (" + e + ")", target, "", "");
+    });
+  // clang-format on
 });
 
+// clang-format off
 EM_JS(void, AbortBrowserFetch, (int read), {
   const reads = Module.browserReads || {};
   const controller = reads[read];
   delete reads[read];
   if (controller) controller.abort();
 });
+// clang-format on
 
 struct BrowserRead {
   static void Answer(int read, int status, const char* error, const char* url, const char* body, int bodyLength,

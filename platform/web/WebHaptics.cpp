@@ -6,11 +6,13 @@
 
 namespace web {
 namespace {
+// clang-format off
 EM_JS(void, BrowserVibrate, (int ms, int cancel), {
   if (!navigator.vibrate) return;
   if (cancel) navigator.vibrate(0);
   navigator.vibrate(ms);
 });
+// clang-format on
 }  // namespace
 
 void WebHaptics::Vibrate(int64_t milliseconds, int /*amplitude*/, bool cancelRunning) {

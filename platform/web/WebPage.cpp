@@ -9,6 +9,7 @@
 
 namespace web {
 namespace {
+// clang-format off
 EM_JS(char*, QueryText, (), {
   const q = window.location.search || "";
   const n = lengthBytesUTF8(q) + 1;
@@ -16,22 +17,32 @@ EM_JS(char*, QueryText, (), {
   stringToUTF8(q, p, n);
   return p;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, CallPage, (const char* what, const char* text), {
   if (Module.onGame) Module.onGame(UTF8ToString(what), UTF8ToString(text));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, RecordInPage, (const char* file, const char* line), {
   const from = UTF8ToString(file);
   const entry = UTF8ToString(line);
   console.log(from + ": " + entry);
-  (Module.records = Module.records || []).push({file : from, line : entry});
+  (Module.records = Module.records || []).push({file: from, line: entry});
+  // clang-format on
 });
 
+// clang-format off
 EM_JS(void, MarkInPage, (const char* name), { performance.mark(UTF8ToString(name)); });
+// clang-format on
 
-EM_JS(void, DefineAnswer, (const char* name, int index),
-      { Module[UTF8ToString(name)] = () = > UTF8ToString(_WebPageAnswer(index)); });
+// clang-format off
+EM_JS(void, DefineAnswer, (const char* name, int index), {
+  Module[UTF8ToString(name)] = () => UTF8ToString(_WebPageAnswer(index));
+});
+// clang-format on
 
 void (*g_frame)() = nullptr;
 std::vector<std::function<std::string()>> g_answers;

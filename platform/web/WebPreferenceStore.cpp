@@ -15,24 +15,33 @@ namespace {
 WebPreferenceStore* g_store = nullptr;
 
 // 1 when the page's pre-run opened the database, 0 when storage is refused.
-EM_JS(int, SaveStorageOpen, (), { return Module["factorySave"].state == = "open" ? 1 : 0; });
+// clang-format off
+EM_JS(int, SaveStorageOpen, (), { return Module["factorySave"].state === "open" ? 1 : 0; });
+// clang-format on
 
 // The save text the pre-run found: malloc'ed (the caller frees), null when there is none;
 // *fromLocal is 1 when it came from localStorage.
+// clang-format off
 EM_JS(char*, SaveStorageText, (int* fromLocal), {
   const save = Module["factorySave"];
-  if (save.text == = null) return 0;
-  HEAP32[fromLocal >> 2] = save.from == = "localStorage" ? 1 : 0;
+  if (save.text === null) return 0;
+  HEAP32[fromLocal >> 2] = save.from === "localStorage" ? 1 : 0;
   const n = lengthBytesUTF8(save.text) + 1;
   const p = _malloc(n);
   stringToUTF8(save.text, p, n);
   return p;
 });
+// clang-format on
 
-EM_JS(void, SaveStorageWrite, (int write, const char* text, int migrate),
-      { Module["factorySaveWrite"](write, UTF8ToString(text), migrate); });
+// clang-format off
+EM_JS(void, SaveStorageWrite, (int write, const char* text, int migrate), {
+  Module["factorySaveWrite"](write, UTF8ToString(text), migrate);
+});
+// clang-format on
 
+// clang-format off
 EM_JS(int, SaveStorageAside, (const char* text), { return Module["factorySaveAside"](UTF8ToString(text)) ? 1 : 0; });
+// clang-format on
 
 // The game time of the frame being committed.
 double GameTime() {
