@@ -53,6 +53,20 @@ EM_JS(void, LoseCurrentContext, (), {
   if (lose) lose.loseContext();
 });
 
+// Whether the browser draws WebGL with a software rasteriser (SwiftShader, llvmpipe): asked of a
+// throwaway canvas, since a canvas keeps the attributes of its first context. As on the desktop,
+// a multisampled frame there costs every sample in shading; 1 when it does.
+EM_JS(int, SoftwareWebGl, (), {
+  const gl = document.createElement("canvas").getContext("webgl2");
+  if (!gl) return 0;
+  const info = gl.getExtension("WEBGL_debug_renderer_info");
+  const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  const lose = gl.getExtension("WEBGL_lose_context");
+  if (lose) lose.loseContext();
+  const software = ["SwiftShader", "llvmpipe", "softpipe", "Software Rasterizer"];
+  return software.some((name) => renderer.indexOf(name) >= 0) ? 1 : 0;
+});
+
 // A lost context stays lost on its canvas: a fresh copy of the canvas takes its place.
 EM_JS(void, ReplaceCanvas, (const char* canvas), {
   const old = document.querySelector(UTF8ToString(canvas));
@@ -66,6 +80,7 @@ EM_JS(void, ReplaceCanvas, (const char* canvas), {
 // The page's safe-area insets (its #safe-area element is padded by env(safe-area-inset-*) over
 // the whole viewport) where they fall on the canvas, in canvas pixels: top, right, bottom, left.
 // Zeros without the element.
+// clang-format off
 EM_JS(void, CanvasInsetsOf, (const char* canvas, float* out), {
   const probe = document.getElementById("safe-area");
   const target = document.querySelector(UTF8ToString(canvas));
@@ -74,12 +89,13 @@ EM_JS(void, CanvasInsetsOf, (const char* canvas, float* out), {
   const view = probe.getBoundingClientRect();
   const box = target.getBoundingClientRect();
   const scale = box.width > 0 ? target.width / box.width : 1;
-  const inset = (padding, gap) = > Math.max(0, (parseFloat(padding) || 0) - gap) * scale;
+  const inset = (padding, gap) => Math.max(0, (parseFloat(padding) || 0) - gap) * scale;
   HEAPF32[(out >> 2) + 0] = inset(pad.paddingTop, box.top - view.top);
   HEAPF32[(out >> 2) + 1] = inset(pad.paddingRight, view.right - box.right);
   HEAPF32[(out >> 2) + 2] = inset(pad.paddingBottom, view.bottom - box.bottom);
   HEAPF32[(out >> 2) + 3] = inset(pad.paddingLeft, box.left - view.left);
 });
+// clang-format on
 
 struct KeyName {
   const char* code;
@@ -136,7 +152,8 @@ bool WebHost::Impl::Create(const WebHostOptions& options) {
   attrs.minorVersion = 0;
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
-  attrs.antialias = EM_TRUE;
+  // Smooth edges on a GPU; a software rasteriser draws hard ones at a fraction of the cost.
+  attrs.antialias = SoftwareWebGl() ? EM_FALSE : EM_TRUE;
   attrs.preserveDrawingBuffer = EM_TRUE;  // a screenshot of the page shows the last frame drawn
   context = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
   if (context <= 0) {
