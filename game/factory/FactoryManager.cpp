@@ -221,16 +221,7 @@ void FactoryManager::Save() {
   PlayerPrefs::SetFloat("MainMoney", money);
 }
 
-LineFloor::State FactoryManager::LineState() {
-  return {.tapSpeed = tapSpeed,
-          .productSpeed = productSpeed,
-          .money = money,
-          .productBoxCount = productBoxCount,
-          .boxCapacity = boxCapacity,
-          .x = x,
-          .boxMultp = boxMultp,
-          .storesBox = storesBox};
-}
+LineFloor::State FactoryManager::LineState() { return CoreLineState(tapSpeed, productSpeed); }
 
 FloorSnapshot FactoryManager::Snapshot() const {
   FloorSnapshot s;

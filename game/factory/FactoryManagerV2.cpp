@@ -157,16 +157,7 @@ AlternatePrices FactoryManagerV2::Prices() const {
   return {.opVar1 = e.opVar1, .opVar2 = e.opVar2, .upVar1 = e.upVar1, .upVar2 = e.upVar2};
 }
 
-LineFloor::State FactoryManagerV2::LineState() {
-  return {.tapSpeed = tapSpeed,
-          .productSpeed = tappedSpawnInterval_,
-          .money = money,
-          .productBoxCount = productBoxCount,
-          .boxCapacity = boxCapacity,
-          .x = x,
-          .boxMultp = boxMultp,
-          .storesBox = storesBox};
-}
+LineFloor::State FactoryManagerV2::LineState() { return CoreLineState(tapSpeed, tappedSpawnInterval_); }
 
 void FactoryManagerV2::ShowWorkerPay(engine::Vec3 at, double pay) { floor_feedback::ShowWorkerPay(*this, at, pay); }
 void FactoryManagerV2::ShowBoxPay(engine::Vec3 at, double pay) { floor_feedback::ShowBoxPay(*this, at, pay, nullptr); }

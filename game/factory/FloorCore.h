@@ -74,6 +74,19 @@ class FloorCore : public LineFloor, public FloorWorkerLists {
 
   void VisitCoreRefs(engine::CloneMap& map);
 
+  // The floor as its line sees it: the core's wallet and box with the floor's own tap speed and
+  // the spawn interval its taps write.
+  State CoreLineState(float& tapSpeed, float& productSpeed) {
+    return {.tapSpeed = tapSpeed,
+            .productSpeed = productSpeed,
+            .money = money,
+            .productBoxCount = productBoxCount,
+            .boxCapacity = boxCapacity,
+            .x = x,
+            .boxMultp = boxMultp,
+            .storesBox = storesBox};
+  }
+
  private:
   bool purchaseRunning_ = false;                       // a purchase animation is under way
   std::deque<std::function<void()>> queuedPurchases_;  // started while one ran
