@@ -26,6 +26,7 @@ std::string Increment(std::string digits) {
 // decimal text is its digits, so they are value / 10^(shift-1), raised by one when the next digit
 // is 5 or more.
 uint64_t WholeTenths(uint64_t value, int shift) {
+  if (shift < 2) return shift == 1 ? value : value * 10;  // no digit below the tenths to round by
   uint64_t unit = 1;
   for (int i = 1; i < shift; ++i) unit *= 10;
   return value / unit + ((value / (unit / 10)) % 10 >= 5 ? 1 : 0);

@@ -155,8 +155,10 @@ TierTable TierTable::Shipped() {
 const TierTable& TierTable::LoadCurrent() {
   const std::lock_guard<std::mutex> lock(loaded_.mutex);
   if (const TierTable* t = loaded_.current.load(std::memory_order_relaxed)) return *t;
-  loaded_.kept =
-      std::make_unique<Kept>(Kept{std::make_unique<const TierTable>(ReadContent()), std::move(loaded_.kept)});
+  auto kept = std::make_unique<Kept>();
+  kept->table = std::make_unique<const TierTable>(ReadContent());
+  kept->older = std::move(loaded_.kept);
+  loaded_.kept = std::move(kept);
   loaded_.current.store(loaded_.kept->table.get(), std::memory_order_release);
   return *loaded_.kept->table;
 }

@@ -37,7 +37,7 @@ void MixedAudio::SetMusic(std::string_view name) {
   if (finished_) return;
   output_->Feed(mixer_);
   const SoundClip* clip = name.empty() ? nullptr : Find(name);
-  if (mixer_.SetMusic(clip) && !mixer_.muted()) {
+  if (mixer_.SetMusic(clip) && clip && !mixer_.muted()) {
     ++started_;
     output_->Started(clip->name, mixer_.rendered());
   }

@@ -45,7 +45,7 @@ std::vector<Json> Lines(const fs::path& file) {
 }
 
 // The report without the one figure that depends on the wall clock of the machine that played.
-std::string WithoutSpeed(std::string report) {
+std::string WithoutSpeed(const std::string& report) {
   if (const Json j = Json::parse(report, nullptr, false); !j.is_discarded()) {
     Json copy = j;
     copy.erase("speedup");

@@ -49,7 +49,8 @@ struct Box {
   int x0, y0, x1, y1;  // pixels from the top left, x1 and y1 past the end
 };
 
-struct Shot {
+// Its implicit moves call nlohmann::json's, which are noexcept; the lint still finds a throw inside.
+struct Shot {  // NOLINT(bugprone-exception-escape)
   std::vector<Rgb> pixels;
   nlohmann::json report;
   // The median of each channel over a box: a worker, a shadow or a stripe in it does not move it.

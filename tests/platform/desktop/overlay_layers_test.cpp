@@ -45,7 +45,8 @@ std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
 }
 
-struct Shot {
+// Its implicit moves call nlohmann::json's, which are noexcept; the lint still finds a throw inside.
+struct Shot {  // NOLINT(bugprone-exception-escape)
   int width = 0, height = 0;
   nlohmann::json report;
   std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
