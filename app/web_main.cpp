@@ -11,6 +11,7 @@
 #include "app/RunSound.h"
 #include "app/Setup.h"
 #include "game/control/AutoPlayPolicy.h"
+#include "game/control/FinishedFloor.h"
 #include "platform/audio/OpenAlOutput.h"
 #include "platform/engine.h"
 #include "platform/engine/Log.h"
@@ -76,21 +77,11 @@ void Frame() {
   if (!goesOn) EndRun(run);
 }
 
-// The finished last floor (all stands built, every slot worked), held in memory: what the page
-// measures its frame time on. The same floor as the desktop's render benchmark.
+// The finished last floor, held in memory: what the page measures its frame time on. The same
+// floor as the desktop's render benchmark.
 std::unique_ptr<engine::PreferenceStore> FullFactoryStore() {
-  constexpr int kFactory = 3;
-  constexpr int kSlotsPerStand[] = {3, 4, 6, 7, 8};
   auto store = engine::MakeMemoryPreferenceStore();
-  store->SetInt("FactoryValue", kFactory);
-  store->SetInt("LastFactory", kFactory);
-  store->SetInt("StandValue_3", 4);
-  store->SetFloat("MainMoney", 1e9);
-  for (int stand = 0; stand < 5; ++stand)
-    for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
-      store->SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory),
-                    1 + (stand + slot) % 6);
-  store->CommitFrame();
+  SeedFinishedFloor(*store);
   return store;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "game/control/FinishedFloor.h"
 #include "game/control/MainSceneBuilder.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/engine.h"
@@ -188,21 +189,6 @@ void BM_RenderFactoryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFactoryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save of a finished floor: the last factory (number 3, stands of 3, 4, 6, 7 and 8 slots),
-// all five stands built and every slot worked, by a mix of tiers, with money to spare.
-void SeedFullFactory(engine::PreferenceStore& store) {
-  constexpr int kFactory = 3;
-  constexpr int kSlotsPerStand[] = {3, 4, 6, 7, 8};
-  store.SetInt("FactoryValue", kFactory);
-  store.SetInt("LastFactory", kFactory);
-  store.SetInt("StandValue_3", 4);
-  store.SetFloat("MainMoney", 1e9);
-  for (int stand = 0; stand < 5; ++stand)
-    for (int slot = 0; slot < kSlotsPerStand[stand]; ++slot)
-      store.SetInt("S" + std::to_string(stand) + "_" + std::to_string(slot) + "_" + std::to_string(kFactory),
-                   1 + (stand + slot) % 6);
-}
-
 double ProcessCpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -220,7 +206,7 @@ double Percentile(std::vector<double> ms, double share) {
 void LoadFullFactory(engine::World& world) {
   engine::Log::SetQuiet(true);
   auto store = engine::MakeMemoryPreferenceStore();
-  SeedFullFactory(*store);
+  SeedFinishedFloor(*store);
   world.SetPrefs(std::move(store));
   MainSceneBuilder::Register(world.scenes(), 2);
   world.scenes().LoadSceneNow(MainSceneBuilder::kName);
