@@ -25,36 +25,11 @@
 #include <vector>
 
 #include "platform/engine/SqlitePreferenceStore.h"
+#include "tests/platform/desktop/ShotReading.h"
 
 namespace {
 
-struct Rect {
-  float x = 0, y = 0, w = 0, h = 0;  // pixels from the top left
-  float right() const { return x + w; }
-  float bottom() const { return y + h; }
-  // Overlap of more than a pixel's sliver: touching edges are fine.
-  bool Overlaps(const Rect& o) const {
-    return std::min(right(), o.right()) - std::max(x, o.x) > 1 && std::min(bottom(), o.bottom()) - std::max(y, o.y) > 1;
-  }
-  bool Inside(const Rect& o) const {
-    return x >= o.x - 1 && y >= o.y - 1 && right() <= o.right() + 1 && bottom() <= o.bottom() + 1;
-  }
-};
-
-Rect RectFrom(const nlohmann::json& j) {
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-}
-
-std::ostream& operator<<(std::ostream& os, const Rect& r) {
-  return os << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
-}
-
-// Its implicit moves call nlohmann::json's, which are noexcept; the lint still finds a throw inside.
-struct Shot {  // NOLINT(bugprone-exception-escape)
-  int width = 0, height = 0;
-  nlohmann::json report;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
-};
+using namespace shots;
 
 // The finished last factory (number 3, stands of 3, 4, 6, 7 and 8 slots): every stand built and
 // every slot worked by a mix of tiers, with money to spare, as the render benchmark seeds it.
@@ -93,23 +68,7 @@ Shot Play(int width, int height, double seconds, const std::string& extra, bool 
     ADD_FAILURE() << cmd;
     return shot;
   }
-  std::ifstream in(json);
-  shot.report = nlohmann::json::parse(in);
-  SDL_Surface* loaded = IMG_Load(png.c_str());
-  if (!loaded) {
-    ADD_FAILURE() << IMG_GetError();
-    return shot;
-  }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  shot.width = s->w;
-  shot.height = s->h;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w; ++x)
-      shot.pixels.push_back(uint32_t(row[x * 4]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4 + 2]);
-  }
-  SDL_FreeSurface(s);
+  ReadShot(png, json, shot);
   return shot;
 }
 
@@ -128,10 +87,6 @@ std::vector<std::pair<std::string, Rect>> Sections(const nlohmann::json& report)
   for (const auto& s : report.at("view").at("sections"))
     if (s.contains("rect")) out.emplace_back(s.at("name"), RectFrom(s.at("rect")));
   return out;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The HUD's separate widgets: the game canvas's own children (a purchase button's grey backing
